@@ -1,0 +1,120 @@
+#include "atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace velano {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::runtime_error systemError(const std::string &what, const fs::path &path)
+{
+    return std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+struct HeldLock {
+    int fd = -1;
+    int depth = 0;
+    std::thread::id owner;
+};
+
+std::mutex g_locksMutex;
+std::condition_variable g_locksReleased;
+std::map<std::string, HeldLock> g_locks;
+
+} // namespace
+
+void writeFileAtomically(const fs::path &path, std::string_view bytes)
+{
+    static thread_local std::mt19937 random{std::random_device{}()};
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path temp = folder / ("." + path.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw systemError("cannot create", temp);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const auto error = systemError("cannot write", temp);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw error;
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const auto error = systemError("cannot flush", temp);
+        ::unlink(temp.c_str());
+        throw error;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const auto error = systemError("cannot replace", path);
+        ::unlink(temp.c_str());
+        throw error;
+    }
+    // Make the rename itself durable.
+    if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+std::string readFileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path.string());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw std::runtime_error("cannot read " + path.string());
+    return bytes;
+}
+
+FileLock::FileLock(const fs::path &path) : m_key(path.string() + ".lock")
+{
+    std::unique_lock guard(g_locksMutex);
+    // One thread of the process holds the file lock at a time; the same thread may nest.
+    g_locksReleased.wait(guard, [&] {
+        auto it = g_locks.find(m_key);
+        return it == g_locks.end() || it->second.owner == std::this_thread::get_id();
+    });
+    HeldLock &held = g_locks[m_key];
+    if (held.depth++ > 0)
+        return;
+    held.owner = std::this_thread::get_id();
+    held.fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (held.fd >= 0) {
+        while (::flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    // Without a lock file (a read-only folder) the write that follows fails on its own.
+}
+
+FileLock::~FileLock()
+{
+    std::lock_guard guard(g_locksMutex);
+    auto it = g_locks.find(m_key);
+    if (it == g_locks.end() || --it->second.depth > 0)
+        return;
+    if (it->second.fd >= 0)
+        ::close(it->second.fd); // closing releases the flock
+    g_locks.erase(it);
+    g_locksReleased.notify_all();
+}
+
+} // namespace velano

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velano {
+
+// Replaces a whole file safely: the bytes go to a temporary file in the same folder,
+// are flushed to disk, then renamed over the old file, so a power cut leaves either
+// the old or the new file, never half of one. Throws std::runtime_error on failure.
+void writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+
+// Reads a whole file; throws std::runtime_error when it cannot be read.
+std::string readFileBytes(const std::filesystem::path &path);
+
+// Holds an advisory lock on "<path>.lock" for the lifetime of the object, so
+// read-modify-write cycles on one file are serialised between processes. Nested locks
+// on the same file within one process are counted, not taken twice.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    std::string m_key;
+};
+
+} // namespace velano

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace velano {
+
+// The print and paper counts in "config.ini". Each update is one read-modify-write of
+// one key under the file's lock, so the booth and the print helper never lose a count.
+// The booth passes its AddLog so the counts are logged; the print helper passes nothing.
+class UsageCounters {
+public:
+    using LogHook = std::function<void(const std::string &)>;
+    explicit UsageCounters(LogHook log = {});
+
+    // Booth start: the since-start counts go back to 0, the day's amount on a new day.
+    // Returns false when no paper is left (the booth then shows status 1).
+    bool ResetStartCounters();
+    // "countwyd" += sheets, when sheets > 0.
+    void AddSheetsSinceStart(int sheets);
+    // The day's, total and paper counts after a good print; true while paper remains.
+    bool CountSheets(int sheets);
+    // "licznik" (product "Tomsel", default 700); text that is not a number counts as 0.
+    int PaperLeft();
+
+private:
+    // Adds delta to an integer key (missing or invalid text counts as 0) and returns the sum.
+    int add(const std::string &section, const std::string &key, int delta);
+    void log(const std::string &line);
+
+    LogHook m_log;
+};
+
+} // namespace velano

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velano {
+
+// An INI text with Windows semantics: section and key names compare without regard to
+// case, values are read trimmed (and a value in matching quotes loses them), the first
+// of duplicate keys wins, and a write changes only its own key's line, keeping every
+// other line, comment, order and line end as it was.
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(std::string_view text);
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    bool removeKey(std::string_view section, std::string_view key);
+    bool removeSection(std::string_view section);
+    bool hasSection(std::string_view section) const;
+    std::vector<std::string> sections() const;
+    // Key names of a section in file order (first spelling of each).
+    std::vector<std::string> keys(std::string_view section) const;
+
+    std::string text() const;
+
+private:
+    struct Line {
+        std::string content;
+        std::string ending; // "\r\n", "\n" or "" for a last line without a break
+    };
+    enum class Kind { Other, Section, Key };
+    static Kind kindOf(const std::string &content, std::string *name);
+    // [begin, end) line range of the first section with that name; nullopt when absent.
+    std::optional<std::pair<size_t, size_t>> sectionRange(std::string_view section) const;
+    std::optional<size_t> keyLine(std::string_view section, std::string_view key) const;
+
+    std::vector<Line> m_lines;
+};
+
+// "config.ini" and the language files on disk: Windows-1250 text, read afresh on every
+// call, replaced atomically on every write, and written under an advisory lock so that
+// two programs updating one file lose nothing.
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+
+    const std::filesystem::path &path() const { return m_path; }
+
+    // The whole document; an empty one when the file does not exist.
+    IniDocument load() const;
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    // "" when the key is absent.
+    std::string read(std::string_view section, std::string_view key) const;
+    // Creates the file (not its folder) when missing.
+    void write(std::string_view section, std::string_view key, std::string_view value);
+    // One read-modify-write cycle under the lock; the file is rewritten only if changed.
+    void update(const std::function<void(IniDocument &)> &change);
+
+private:
+    void save(const IniDocument &document) const;
+
+    std::filesystem::path m_path;
+};
+
+} // namespace velano

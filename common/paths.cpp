@@ -1,0 +1,79 @@
+#include "paths.h"
+
+#include "text.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace velano {
+namespace fs = std::filesystem;
+
+std::string programFilePath()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string programFolder()
+{
+    std::string folder;
+    if (const char *home = std::getenv("VELANO_HOME"); home && *home)
+        folder = home;
+    else
+        folder = fs::path(programFilePath()).parent_path().string();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+fs::path resolvePathUnder(const fs::path &base, std::string_view relative)
+{
+    std::string rel = replaceAll(std::string(relative), "\\", "/");
+    fs::path result = base;
+    bool existing = true; // once a component is missing, no deeper one can exist
+    size_t start = 0;
+    while (start <= rel.size()) {
+        size_t end = rel.find('/', start);
+        if (end == std::string::npos)
+            end = rel.size();
+        const std::string part = rel.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (existing && part != "..") {
+            std::error_code ec;
+            if (!fs::exists(result / part, ec)) {
+                bool found = false;
+                for (fs::directory_iterator it(result, ec), last; !ec && it != last; it.increment(ec)) {
+                    const std::string name = it->path().filename().string();
+                    if (equalsNoCase(name, part)) {
+                        result /= name;
+                        found = true;
+                        break;
+                    }
+                }
+                if (found)
+                    continue;
+                existing = false;
+            }
+        }
+        result /= part;
+    }
+    return result;
+}
+
+fs::path resolvePath(std::string_view relative)
+{
+    return resolvePathUnder(fs::path(programFolder()), relative);
+}
+
+void ensureFolder(const fs::path &folder)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec && !fs::is_directory(folder))
+        throw fs::filesystem_error("cannot create folder", folder, ec);
+}
+
+} // namespace velano

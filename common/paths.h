@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velano {
+
+// The folder of the running program, or VELANO_HOME when set; always ends with "/".
+std::string programFolder();
+// The full path of the running program file (what the booth's log lines name).
+std::string programFilePath();
+
+// A stored relative path ("FRAMES\thumb\img1.jpg", "patterns/TMP") as a full path under
+// the program folder. "\" becomes "/", and each component is matched without regard to
+// case against what exists, because installations spell one folder several ways; a
+// component that matches nothing keeps the spelling given, so new files get it.
+std::filesystem::path resolvePath(std::string_view relative);
+// The same below any base folder.
+std::filesystem::path resolvePathUnder(const std::filesystem::path &base, std::string_view relative);
+
+// Creates a folder (and its parents) when missing; the missing parts take the given spelling.
+void ensureFolder(const std::filesystem::path &folder);
+
+} // namespace velano

@@ -1,0 +1,193 @@
+#include "text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace velano {
+namespace {
+
+// One conversion with iconv; invalid or unmappable input becomes "?".
+std::string convert(std::string_view input, const char *from, const char *to)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    std::string out;
+    out.resize(input.size() * 4 + 16);
+    char *in = const_cast<char *>(input.data());
+    size_t inLeft = input.size();
+    char *outPtr = out.data();
+    size_t outLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const size_t used = outPtr - out.data();
+            out.resize(out.size() * 2);
+            outPtr = out.data() + used;
+            outLeft = out.size() - used;
+            continue;
+        }
+        // EILSEQ or EINVAL: skip one input character (a whole UTF-8 sequence) and mark it.
+        size_t skip = 1;
+        if (std::string_view(from) == "UTF-8") {
+            const auto lead = static_cast<unsigned char>(*in);
+            skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            skip = std::min(skip, inLeft);
+        }
+        in += skip;
+        inLeft -= skip;
+        if (outLeft == 0) {
+            const size_t used = outPtr - out.data();
+            out.resize(out.size() * 2);
+            outPtr = out.data() + used;
+            outLeft = out.size() - used;
+        }
+        *outPtr++ = '?';
+        --outLeft;
+    }
+    iconv_close(cd);
+    out.resize(outPtr - out.data());
+    return out;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+std::string cp1250ToUtf8(std::string_view bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(bytes);
+    return convert(bytes, "WINDOWS-1250", "UTF-8");
+}
+
+std::string utf8ToCp1250(std::string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    return convert(text, "UTF-8", "WINDOWS-1250");
+}
+
+std::string trim(std::string_view text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string toLowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && toLowerAscii(a) == toLowerAscii(b);
+}
+
+bool containsNoCase(std::string_view haystack, std::string_view needle)
+{
+    return toLowerAscii(haystack).find(toLowerAscii(needle)) != std::string::npos;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return text;
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+int parseInt(std::string_view text, int fallback)
+{
+    const std::string t = trim(text);
+    if (t.empty())
+        return fallback;
+    const char *first = t.data();
+    const char *last = t.data() + t.size();
+    if (*first == '+')
+        ++first;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last)
+        return fallback;
+    return value;
+}
+
+double parseDecimal(std::string_view text, double fallback)
+{
+    std::string t = trim(text);
+    std::replace(t.begin(), t.end(), ',', '.');
+    if (t.empty())
+        return fallback;
+    const char *first = t.data();
+    const char *last = t.data() + t.size();
+    if (*first == '+')
+        ++first;
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value))
+        return fallback;
+    return value;
+}
+
+std::string formatDecimal(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.10f", value);
+    std::string out = buffer;
+    if (out.find('.') != std::string::npos) {
+        while (!out.empty() && out.back() == '0')
+            out.pop_back();
+        if (!out.empty() && out.back() == '.')
+            out.pop_back();
+    }
+    if (out == "-0")
+        out = "0";
+    std::replace(out.begin(), out.end(), '.', ',');
+    return out;
+}
+
+long long truncToInt(double value)
+{
+    return static_cast<long long>(std::trunc(value));
+}
+
+long long roundHalfAway(double value)
+{
+    return static_cast<long long>(std::round(value));
+}
+
+} // namespace velano

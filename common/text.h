@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velano {
+
+// Files shared with an installation are Windows-1250 on disk; in memory all text is UTF-8.
+std::string cp1250ToUtf8(std::string_view bytes);
+// Characters Windows-1250 cannot hold become "?", as the Windows ANSI conversion does.
+std::string utf8ToCp1250(std::string_view text);
+
+std::string trim(std::string_view text);
+std::string toLowerAscii(std::string_view text);
+bool equalsNoCase(std::string_view a, std::string_view b);
+bool containsNoCase(std::string_view haystack, std::string_view needle);
+std::string replaceAll(std::string text, std::string_view from, std::string_view to);
+bool startsWith(std::string_view text, std::string_view prefix);
+bool endsWith(std::string_view text, std::string_view suffix);
+
+// Integer text as the system converts it: surrounding blanks allowed, an optional sign,
+// decimal digits only; anything else (or an overflow) gives the fallback.
+int parseInt(std::string_view text, int fallback = 0);
+// Decimal text with "," or "." as the separator; invalid text gives the fallback.
+double parseDecimal(std::string_view text, double fallback = 0.0);
+// A decimal written the way "config.ini" stores it: comma separator, no trailing zeros.
+std::string formatDecimal(double value);
+
+// Truncation towards zero and rounding half away from zero, as the pattern geometry uses.
+long long truncToInt(double value);
+long long roundHalfAway(double value);
+
+} // namespace velano

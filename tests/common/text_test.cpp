@@ -1,0 +1,58 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+namespace velano {
+namespace {
+
+TEST(Text, Cp1250RoundTripKeepsPolishLetters)
+{
+    const std::string polish = "Zażółć gęślą jaźń ĄĘŁŃÓŚŹŻ";
+    const std::string bytes = utf8ToCp1250(polish);
+    EXPECT_EQ(bytes.size(), std::string("Zazolc gesla jazn AELNOSZZ").size());
+    EXPECT_EQ(static_cast<unsigned char>(utf8ToCp1250("ż")[0]), 0xBF);
+    EXPECT_EQ(cp1250ToUtf8(bytes), polish);
+    EXPECT_EQ(utf8ToCp1250("日本"), "??");
+}
+
+struct IntCase {
+    const char *text;
+    int expected;
+};
+class ParseIntTest : public ::testing::TestWithParam<IntCase> {};
+TEST_P(ParseIntTest, ConvertsOrGivesZero)
+{
+    EXPECT_EQ(parseInt(GetParam().text), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ParseIntTest,
+                         ::testing::Values(IntCase{"42", 42}, IntCase{" 7 ", 7}, IntCase{"-3", -3}, IntCase{"+5", 5},
+                                           IntCase{"", 0}, IntCase{"abc", 0}, IntCase{"12x", 0}, IntCase{"1,5", 0},
+                                           IntCase{"99999999999", 0}));
+
+struct DecimalCase {
+    const char *text;
+    double expected;
+};
+class ParseDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+TEST_P(ParseDecimalTest, AcceptsCommaOrPoint)
+{
+    EXPECT_DOUBLE_EQ(parseDecimal(GetParam().text), GetParam().expected);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ParseDecimalTest,
+                         ::testing::Values(DecimalCase{"10,6", 10.6}, DecimalCase{"10.6", 10.6}, DecimalCase{"-0,05", -0.05},
+                                           DecimalCase{"15", 15}, DecimalCase{"", 0}, DecimalCase{"1,2,3", 0},
+                                           DecimalCase{"x", 0}));
+
+TEST(Text, RoundingAndTruncation)
+{
+    EXPECT_EQ(roundHalfAway(2.5), 3);
+    EXPECT_EQ(roundHalfAway(-2.5), -3);
+    EXPECT_EQ(roundHalfAway(124.9), 125);
+    EXPECT_EQ(truncToInt(-1.9), -1);
+    EXPECT_EQ(truncToInt(125.19), 125);
+    EXPECT_EQ(formatDecimal(0.5), "0,5");
+    EXPECT_EQ(formatDecimal(15), "15");
+}
+
+} // namespace
+} // namespace velano
