@@ -80,7 +80,12 @@ export async function open(browser, home, name, { viewport = LANDSCAPE, clock = 
     if (frame === page.mainFrame() && frame.url().includes('#')) reports.push(frame.url());
   });
   page.on('pageerror', (e) => errors.push(String(e)));
-  if (clock) await page.clock.install();
+  if (clock) {
+    // the page's time stands still from its first moment; the test moves it on
+    const start = new Date('2026-12-13T12:00:00Z').getTime();
+    await page.clock.install({ time: start });
+    await page.clock.pauseAt(start + 10000); // before the page exists: no timer fires
+  }
   await page.goto(home.url(name));
   await page.waitForFunction(() => document.body.classList.contains('ready'));
   const base = home.url(name) + '#';

@@ -29,7 +29,7 @@ async function withPage(name, options, fn) {
 }
 
 describe('every page', () => {
-  test('exists, loads without script errors and locks out selection and the context menu', async () => {
+  test('exists, loads without script errors, blocks selection and the context menu, has finger-sized buttons', async () => {
     for (const name of PAGES) {
       await withPage(name, { clock: true }, async (s) => {
         const state = await s.page.evaluate(() => {
@@ -39,24 +39,17 @@ describe('every page', () => {
             menuBlocked: e.defaultPrevented,
             userSelect: getComputedStyle(document.body).userSelect,
             page: document.documentElement.dataset.page,
+            small: Array.from(document.querySelectorAll('button'))
+              .filter((b) => b.offsetParent !== null)
+              .map((b) => ({ id: b.id || b.className, r: b.getBoundingClientRect() }))
+              .filter((b) => b.r.width < 60 || b.r.height < 60)
+              .map((b) => `${b.id} ${Math.round(b.r.width)}x${Math.round(b.r.height)}`),
           };
         });
         assert.equal(state.page, name);
         assert.ok(state.menuBlocked, `${name}: context menu`);
         assert.equal(state.userSelect, 'none', `${name}: selection`);
-      });
-    }
-  });
-
-  test('buttons are large enough for a finger at 1920x1080', async () => {
-    for (const name of PAGES) {
-      await withPage(name, { clock: true }, async (s) => {
-        const small = await s.page.evaluate(() => Array.from(document.querySelectorAll('button'))
-          .filter((b) => b.offsetParent !== null)
-          .map((b) => ({ id: b.id || b.className, r: b.getBoundingClientRect() }))
-          .filter((b) => b.r.width < 60 || b.r.height < 60)
-          .map((b) => `${b.id} ${Math.round(b.r.width)}x${Math.round(b.r.height)}`));
-        assert.deepEqual(small, [], `${name}: small buttons`);
+        assert.deepEqual(state.small, [], `${name}: buttons too small for a finger`);
       });
     }
   });
