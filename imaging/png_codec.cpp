@@ -64,6 +64,9 @@ PngPicture readPngPicture(const std::string &path)
     PngErrorText errors;
     ReadHandles h;
     PngPicture picture;
+    // Everything that owns memory exists before the jump point: a long jump must not
+    // skip a destructor.
+    std::vector<png_bytep> rows;
     h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, pngError, pngWarning);
     if (!h.png)
         throw ImageError("cannot read PNG " + path + ": out of memory");
@@ -100,7 +103,7 @@ PngPicture readPngPicture(const std::string &path)
     if (channels != 3 && channels != 4)
         throw ImageError("cannot read PNG " + path + ": unsupported pixel layout");
     picture.image = Image(png_get_image_width(h.png, h.info), png_get_image_height(h.png, h.info), channels);
-    std::vector<png_bytep> rows(picture.image.height());
+    rows.resize(picture.image.height());
     for (int y = 0; y < picture.image.height(); ++y)
         rows[y] = picture.image.row(y);
     png_read_image(h.png, rows.data());
