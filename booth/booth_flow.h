@@ -3,7 +3,7 @@
 #include "effects.h"
 #include "flow_settings.h"
 #include "page_data.h"
-#include "pattern_library.h"
+#include "pattern_catalog.h"
 #include "visit_state.h"
 
 #include <array>

@@ -1,6 +1,5 @@
 #include "page_data.h"
 
-#include "atomic_file.h"
 #include "helpers.h"
 #include "page_table.h"
 #include "paths.h"
@@ -9,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 
 namespace velano::booth {
 namespace fs = std::filesystem;
@@ -61,7 +62,14 @@ void PageDataWriter::rawLine(const std::string &bytes)
 
 void PageDataWriter::save(const std::string &page)
 {
-    writeFileAtomically(scriptFolder() / (page + "-data.js"), m_bytes);
+    // A plain write: the script lives only until the visit ends, and the page reads it
+    // right after this returns.
+    const fs::path path = scriptFolder() / (page + "-data.js");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << m_bytes;
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 void PageDataWriter::copyFinishedPhoto()

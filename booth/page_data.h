@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flow_settings.h"
-#include "pattern_library.h"
+#include "pattern_catalog.h"
 #include "visit_state.h"
 
 #include <filesystem>
