@@ -47,7 +47,7 @@ int numberAfter(const std::string &argument, size_t prefixLength)
 
 } // namespace
 
-BoothFlow::BoothFlow(BoothEffects &effects, PatternLibrary &library)
+BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library)
     : m_effects(effects), m_library(library),
       m_pageData(m_settings, library, [this](const std::string &line) { trace(line); })
 {
@@ -112,7 +112,6 @@ void BoothFlow::activate()
         writePageData("selectpattern");
         if (m_state.PatternList.empty())
             setStatusCode(NoActivePattern);
-        m_settings.startFilm = isOn(getfieldbyini("StartFilm", "1"));
         m_state.StartPage = m_settings.startFilm ? StartAnimation : SelectPattern;
         showPage(m_state.StartPage);
     });

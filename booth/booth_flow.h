@@ -35,7 +35,7 @@ struct PrintResult {
 // second print from starting.
 class BoothFlow {
 public:
-    BoothFlow(BoothEffects &effects, PatternLibrary &library);
+    BoothFlow(BoothEffects &effects, PatternCatalog &library);
 
     // Start-up: clears the visit state, reads the settings (writing missing keys), the
     // counters, the print limit and the status texts, and deletes "patterns/tmp" and
@@ -118,7 +118,7 @@ private:
     void guarded(const std::function<void()> &body);
 
     BoothEffects &m_effects;
-    PatternLibrary &m_library;
+    PatternCatalog &m_library;
     FlowSettings m_settings;
     VisitState m_state;
     PageDataWriter m_pageData;

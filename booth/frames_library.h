@@ -8,7 +8,7 @@
 namespace velano::booth {
 
 // The frames library of the installation, read through the imaging library's readers.
-class FramesLibrary final : public PatternLibrary {
+class FramesLibrary final : public PatternCatalog {
 public:
     using ThumbnailMaker = std::function<void(int entry, const std::string &thumbnail)>;
     // Without a maker, missing thumbnails are drawn by the imaging library; a replay

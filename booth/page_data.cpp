@@ -33,7 +33,7 @@ void removeFile(const fs::path &path)
 
 } // namespace
 
-PageDataWriter::PageDataWriter(const FlowSettings &settings, PatternLibrary &library, Trace trace)
+PageDataWriter::PageDataWriter(const FlowSettings &settings, PatternCatalog &library, Trace trace)
     : m_settings(settings), m_library(library), m_trace(std::move(trace))
 {
 }

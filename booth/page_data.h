@@ -18,7 +18,7 @@ namespace velano::booth {
 class PageDataWriter {
 public:
     using Trace = std::function<void(const std::string &)>;
-    PageDataWriter(const FlowSettings &settings, PatternLibrary &library, Trace trace);
+    PageDataWriter(const FlowSettings &settings, PatternCatalog &library, Trace trace);
 
     // Writes the script of a page named without regard to case; other pages get none.
     // SelectPattern rebuilds state.PatternList; EditFinishPhoto sets PhotoOnEdit and
@@ -36,7 +36,7 @@ private:
     void copyFinishedPhoto();
 
     const FlowSettings &m_settings;
-    PatternLibrary &m_library;
+    PatternCatalog &m_library;
     Trace m_trace;
     std::string m_bytes; // the script being built, on-disk bytes
     void line(const std::string &utf8Text);

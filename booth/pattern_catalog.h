@@ -7,9 +7,9 @@ namespace velano::booth {
 
 // The frames library as the visit flow sees it. The booth's implementation sits over
 // the imaging library's readers; tests use a fake.
-class PatternLibrary {
+class PatternCatalog {
 public:
-    virtual ~PatternLibrary() = default;
+    virtual ~PatternCatalog() = default;
 
     // Thumbnail paths of the active frames in entry order (a frame whose picture file
     // is missing or that is switched off is left out). Missing thumbnails are made first.

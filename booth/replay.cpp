@@ -30,20 +30,31 @@ void writeSample(const std::string &path)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << sampleJpeg();
 }
 
-class ReplayBooth final : public BoothEffects {
+} // namespace
+
+class ReplaySession::Booth final : public BoothEffects {
 public:
-    ReplayBooth(std::ostream &out, std::ostream *trace, std::shared_ptr<ManualClock> clock)
+    Booth(std::ostream &out, std::ostream *trace, std::shared_ptr<ManualClock> clock, PatternCatalog *catalog,
+          const FlowSettings *settings)
         : m_out(out), m_trace(trace), m_clock(std::move(clock)), m_timers(*m_clock),
-          m_library([](int, const std::string &thumbnail) { writeSample(thumbnail); }), m_flow(*this, m_library)
+          m_library([](int, const std::string &thumbnail) { writeSample(thumbnail); }),
+          m_flow(*this, catalog ? *catalog : static_cast<PatternCatalog &>(m_library))
     {
+        if (settings)
+            m_settings = *settings;
     }
 
     void start()
     {
-        m_flow.startUp();
+        if (m_settings)
+            m_flow.startUp(*m_settings);
+        else
+            m_flow.startUp();
         m_flow.activate();
         drain();
     }
+
+    BoothFlow &flow() { return m_flow; }
 
     bool off() const { return m_off; }
 
@@ -238,6 +249,7 @@ private:
     VirtualTimers m_timers;
     FramesLibrary m_library;
     BoothFlow m_flow;
+    std::optional<FlowSettings> m_settings;
     std::deque<std::function<void()>> m_queue;
     bool m_cameraOk = true;
     int m_printResult = 0;
@@ -246,28 +258,52 @@ private:
     bool m_off = false;
 };
 
-} // namespace
-
-void runReplay(std::istream &script, std::ostream &out, const ReplayOptions &options)
+ReplaySession::ReplaySession(std::ostream &out, const ReplayOptions &options, PatternCatalog *catalog,
+                             const FlowSettings *settings)
 {
     auto virtualClock = std::make_shared<ManualClock>(
         options.start ? *options.start : fromLocal(LocalTime{2024, 1, 1, 12, 0, 0}));
     setClock(virtualClock);
-    struct RestoreClock {
-        ~RestoreClock() { setClock(nullptr); }
-    } restore;
+    m_booth = std::make_unique<Booth>(out, options.trace, virtualClock, catalog, settings);
+}
 
-    ReplayBooth booth(out, options.trace, virtualClock);
-    booth.start();
+ReplaySession::~ReplaySession()
+{
+    m_booth.reset();
+    setClock(nullptr);
+}
+
+void ReplaySession::start()
+{
+    m_booth->start();
+}
+
+void ReplaySession::item(const std::string &line, int lineNumber)
+{
+    const std::string text = trim(line);
+    if (text.empty() || text.front() == '#' || m_booth->off())
+        return;
+    m_booth->item(text, lineNumber);
+}
+
+bool ReplaySession::off() const
+{
+    return m_booth->off();
+}
+
+BoothFlow &ReplaySession::flow()
+{
+    return m_booth->flow();
+}
+
+void runReplay(std::istream &script, std::ostream &out, const ReplayOptions &options)
+{
+    ReplaySession session(out, options);
+    session.start();
     std::string line;
     int number = 0;
-    while (!booth.off() && std::getline(script, line)) {
-        ++number;
-        const std::string item = trim(line);
-        if (item.empty() || item.front() == '#')
-            continue;
-        booth.item(item, number);
-    }
+    while (!session.off() && std::getline(script, line))
+        session.item(line, ++number);
     out.flush();
 }
 
