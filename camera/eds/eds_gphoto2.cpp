@@ -7,6 +7,7 @@
 
 #include <gphoto2/gphoto2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -138,6 +139,7 @@ public:
                 return status;
             }
             m_camera = std::move(camera);
+            m_open = true;
             return EDS_ERR_OK;
         });
     }
@@ -251,7 +253,8 @@ public:
                              (command == kEdsCameraCommand_PressShutterButton && !release);
         if (!shutter && !release)
             return EDS_ERR_NOT_SUPPORTED;
-        const EdsError ready = m_thread.call([this] { return m_camera ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN; });
+        // Answered without the camera's thread, which may be busy with an earlier shot.
+        const EdsError ready = m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN;
         if (ready != EDS_ERR_OK || release)
             return ready;
         // Capturing and fetching take seconds: they run on the camera's thread, and the
@@ -266,15 +269,16 @@ public:
 
     EdsError sendStatusCommand(EdsCameraStatusCommand command, EdsInt32) override
     {
-        // gphoto2 holds the body's controls for the whole session; lock and unlock have nothing to do.
+        // gphoto2 holds the body's controls for the whole session; lock and unlock have
+        // nothing to do, and must not wait behind a shot in progress.
         if (command != kEdsCameraStatusCommand_UILock && command != kEdsCameraStatusCommand_UIUnLock)
             return EDS_ERR_NOT_SUPPORTED;
-        return m_thread.call([this] { return m_camera ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN; });
+        return m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN;
     }
 
     EdsError setCapacity(const EdsCapacity &) override
     {
-        return m_thread.call([this] { return m_camera ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN; });
+        return m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN;
     }
 
     EdsError liveViewFrame(std::string &jpeg) override
@@ -320,6 +324,7 @@ private:
 
     void closeNow()
     {
+        m_open = false;
         if (m_camera)
             gp_camera_exit(m_camera.get(), m_context.get());
         m_camera.reset();
@@ -463,6 +468,7 @@ private:
     const CameraAbilities m_abilities;
     ContextPtr m_context;
     CameraPtr m_camera; // open session
+    std::atomic<bool> m_open{false}; // m_camera is set; readable from any thread
     bool m_dead = false;
     EdsUInt32 m_evfOutput = 0;
     DeviceThread m_thread; // last: stops before the handles above are closed

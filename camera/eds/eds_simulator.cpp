@@ -119,6 +119,8 @@ public:
         return m_thread.call([&] {
             if (!m_alive)
                 return EDS_ERR_DEVICE_NOT_FOUND;
+            if (simulator::script().fault == simulator::Fault::Busy)
+                return EDS_ERR_COMM_PORT_IS_IN_USE;
             m_session = true;
             return EDS_ERR_OK;
         });
@@ -226,10 +228,11 @@ public:
             script = w.script;
             picture = w.nextPicture++;
         }
-        // The picture is made on the camera's thread, as a body works after the shutter.
+        // The picture is made meanwhile, as a body works after the shutter while it still
+        // answers the host.
         auto self = std::static_pointer_cast<SimDevice>(shared_from_this());
         std::weak_ptr<SimDevice> weak = self;
-        m_thread.post([weak, script, picture] {
+        m_sensor.post([weak, script, picture] {
             if (auto device = weak.lock())
                 device->shoot(script, picture);
         });
@@ -285,12 +288,12 @@ private:
         return EDS_ERR_OK;
     }
 
-    // Runs on the camera's thread.
+    // Runs on the sensor's thread.
     void shoot(const simulator::Script &script, int picture)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(script.delayMs);
         while (std::chrono::steady_clock::now() < until) {
-            if (m_thread.stopping())
+            if (m_sensor.stopping())
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -329,7 +332,8 @@ private:
     std::map<EdsPropertyID, EdsUInt32> m_values;            // on the camera's thread
     std::map<EdsPropertyID, std::vector<EdsInt32>> m_allowed; // fixed after construction
     int m_frames = 0;
-    DeviceThread m_thread; // last: stops before the state above goes away
+    DeviceThread m_thread; // the calls, one at a time; stops before the state above goes away
+    DeviceThread m_sensor; // exposure and picture making
 };
 
 void plugLocked(World &w)
@@ -426,6 +430,8 @@ Script parseScript(const std::string &text)
                 script.fault = Fault::DownloadError;
             else if (value == "unplug")
                 script.fault = Fault::UnplugOnShot;
+            else if (value == "busy")
+                script.fault = Fault::Busy;
             else if (value.rfind("progress", 0) == 0) {
                 script.fault = Fault::ShortProgress;
                 if (value.size() > 8) {

@@ -10,7 +10,8 @@
 //   delay=MS         from the shutter to the announced picture (default 300)
 //   fail=KIND        none | noshot (the picture never arrives) | progress[:P] (progress
 //                    stops at P percent, default 60) | download (the download fails) |
-//                    unplug (the camera is unplugged when it is told to shoot)
+//                    unplug (the camera is unplugged when it is told to shoot) |
+//                    busy (another program holds the camera: no session opens)
 //   model=TEXT       the camera's description (default "Canon EOS Simulator")
 // Tests change the script and drive the camera through the functions below.
 
@@ -20,7 +21,7 @@
 
 namespace velano::eds::simulator {
 
-enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot };
+enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot, Busy };
 
 struct Script {
     int cameras = 1;

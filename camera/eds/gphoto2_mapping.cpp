@@ -61,8 +61,13 @@ std::optional<std::string> tvNameFromValue(const std::string &value)
 {
     if (lower(value) == "bulb")
         return std::string("Bulb");
-    if (value.rfind("1/", 0) == 0 && allDigits(value.substr(2)))
-        return value.substr(2);
+    if (value.rfind("1/", 0) == 0 && allDigits(value.substr(2))) {
+        const std::string denominator = value.substr(2);
+        // 1/2 and 1/3 s are shown as tenths of a second.
+        if (denominator == "2" || denominator == "3")
+            return "0\"" + std::to_string(10 / std::stoi(denominator));
+        return denominator;
+    }
     if (allDigits(value))
         return value == "8" ? std::string(" 8\"") : value + "\"";
     const auto dot = value.find('.');
