@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -474,6 +476,9 @@ private:
     DeviceThread m_thread; // last: stops before the handles above are closed
 };
 
+// Looking for cameras loads libgphoto2's port drivers and walks the USB bus, which takes
+// long enough to stall a screen. A monitor thread does it in the background; the camera
+// list hands out its latest findings (the very first list waits for a fresh look).
 class Gphoto2Backend final : public Backend {
 public:
     Gphoto2Backend() : m_context(newContext())
@@ -487,13 +492,59 @@ public:
         if (result < GP_OK)
             throw std::runtime_error(std::string("libgphoto2 cannot load its camera drivers: ") +
                                      gp_result_as_string(result));
+        m_monitor = std::thread([this] { monitor(); });
+    }
+
+    ~Gphoto2Backend() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_monitor.join();
     }
 
     std::vector<std::shared_ptr<Device>> detect(EdsError &status) override
     {
+        bool fresh;
+        {
+            std::lock_guard lock(m_mutex);
+            fresh = m_haveSnapshot;
+        }
+        if (!fresh)
+            store(scan());
         std::lock_guard lock(m_mutex);
+        status = m_snapshot.status;
         std::vector<std::shared_ptr<Device>> found;
-        status = EDS_ERR_OK;
+        std::map<std::string, std::weak_ptr<Device>> seen;
+        for (const Found &camera : m_snapshot.cameras) {
+            const std::string key = camera.port + "\n" + camera.model;
+            std::shared_ptr<Device> device = m_devices[key].lock();
+            if (!device)
+                device = std::make_shared<GpDevice>(camera.model, camera.port, camera.abilities);
+            seen[key] = device;
+            found.push_back(std::move(device));
+        }
+        m_devices = std::move(seen);
+        return found;
+    }
+
+private:
+    struct Found {
+        std::string model;
+        std::string port;
+        CameraAbilities abilities;
+    };
+    struct Snapshot {
+        EdsError status = EDS_ERR_OK;
+        std::vector<Found> cameras;
+    };
+
+    Snapshot scan()
+    {
+        std::lock_guard scanning(m_scanMutex);
+        Snapshot snapshot;
         GPPortInfoList *rawPorts = nullptr;
         int result = gp_port_info_list_new(&rawPorts);
         PortsPtr ports(rawPorts);
@@ -503,37 +554,53 @@ public:
         if (result >= GP_OK)
             result = gp_abilities_list_detect(m_abilities.get(), ports.get(), list.get(), m_context.get());
         if (result < GP_OK) {
-            status = statusFromResult(result);
-            return found;
+            snapshot.status = statusFromResult(result);
+            return snapshot;
         }
-        std::map<std::string, std::weak_ptr<Device>> seen;
         for (int i = 0, n = gp_list_count(list.get()); i < n; ++i) {
             const char *model = nullptr, *port = nullptr;
             gp_list_get_name(list.get(), i, &model);
             gp_list_get_value(list.get(), i, &port);
             if (!model || !port || std::string(port) == "usb:")
                 continue;
-            const std::string key = std::string(port) + "\n" + model;
-            std::shared_ptr<Device> device = m_devices[key].lock();
-            if (!device) {
-                CameraAbilities abilities{};
-                const int index = gp_abilities_list_lookup_model(m_abilities.get(), model);
-                if (index < GP_OK || gp_abilities_list_get_abilities(m_abilities.get(), index, &abilities) < GP_OK)
-                    continue;
-                device = std::make_shared<GpDevice>(model, port, abilities);
-            }
-            seen[key] = device;
-            found.push_back(std::move(device));
+            Found camera{model, port, {}};
+            const int index = gp_abilities_list_lookup_model(m_abilities.get(), model);
+            if (index < GP_OK || gp_abilities_list_get_abilities(m_abilities.get(), index, &camera.abilities) < GP_OK)
+                continue;
+            snapshot.cameras.push_back(std::move(camera));
         }
-        m_devices = std::move(seen);
-        return found;
+        return snapshot;
     }
 
-private:
-    std::mutex m_mutex;
+    void store(Snapshot snapshot)
+    {
+        std::lock_guard lock(m_mutex);
+        m_snapshot = std::move(snapshot);
+        m_haveSnapshot = true;
+    }
+
+    void monitor()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(m_mutex);
+                if (m_wake.wait_for(lock, std::chrono::milliseconds(700), [this] { return m_stop; }))
+                    return;
+            }
+            store(scan());
+        }
+    }
+
+    std::mutex m_scanMutex; // one look at the bus at a time
     ContextPtr m_context;
     AbilitiesPtr m_abilities;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    bool m_haveSnapshot = false;
+    Snapshot m_snapshot;
     std::map<std::string, std::weak_ptr<Device>> m_devices;
+    std::thread m_monitor; // last: starts when everything above is ready
 };
 
 } // namespace
