@@ -1,5 +1,6 @@
 // The web camera on GStreamer with the test device (VELANO_VIDEO_TEST=1).
 #include "qt_app.h"
+#include "support/run.h"
 #include "support/temp_home.h"
 #include "video_capture.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace velano {
 namespace {
@@ -85,7 +88,17 @@ TEST_F(TestCameraFixture, PreviewGrabsFramesOfTheModeSizeAndStops)
         EXPECT_EQ(frames.front().bits.size(), static_cast<size_t>(frames.front().stride()) * mode.height);
         // The handler re-arms the grabber, so frames keep coming.
         ASSERT_TRUE(waitUntil([&] { return frames.size() >= 3; }, 10s));
-        EXPECT_FALSE(cap.LastFrame().empty() && frames.empty());
+        EXPECT_FALSE(cap.LastFrame().empty());
+        // The test picture's bars: white at the top left, blue at the top right, and
+        // not white at the bottom left, so rows are bottom-up as a bitmap wants them.
+        uint8_t b, g, r;
+        frames.front().pixel(0, 0, b, g, r);
+        EXPECT_GT(std::min({b, g, r}), 150);
+        frames.front().pixel(mode.width - 1, 0, b, g, r);
+        EXPECT_GT(b, 150);
+        EXPECT_LT(std::max(g, r), 80);
+        frames.front().pixel(0, mode.height - 1, b, g, r);
+        EXPECT_LT(std::min({b, g, r}), 150);
         ASSERT_TRUE(cap.StopPreview());
     }
     EXPECT_TRUE(errors.empty());
@@ -196,6 +209,67 @@ TEST_F(TestCameraFixture, CaptureToAviStopsAtTheTimeLimitAndCopiesTheTemporaryFi
     EXPECT_EQ(avi.substr(0, 4), "RIFF");
     EXPECT_EQ(avi.substr(8, 4), "AVI ");
     EXPECT_NE(avi.find("idx1"), std::string::npos) << "the index is written when the capture ends";
+}
+
+TEST_F(TestCameraFixture, ToolListsTheDeviceAndItsModes)
+{
+    const auto listed = velano::testing::runTool({"video", "list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find(std::string(kTestCameraName) + "\n"), std::string::npos);
+
+    const auto modes = velano::testing::runTool({"video", "modes", kTestCameraName});
+    EXPECT_EQ(modes.status, 0) << modes.err;
+    EXPECT_EQ(modes.out, "640x480x16b YUY2\n320x240x16b YUY2\n1280x720x16b YUY2\n640x480x24b RGB24\n");
+
+    const auto unknown = velano::testing::runTool({"video", "modes", "No Such Camera"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("No Such Camera"), std::string::npos);
+}
+
+TEST_F(TestCameraFixture, ToolGrabsAFrameFromTheNamedDeviceOrTheSavedSetUp)
+{
+    const std::string named = (home.root() / "named.bmp").string();
+    const auto byName = velano::testing::runTool({"video", "grab", named, "--device", kTestCameraName});
+    ASSERT_EQ(byName.status, 0) << byName.err;
+    EXPECT_EQ(byName.out, "640x480\n");
+    const std::string bmp = readFileBytes(named);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(bmp[28], 24);
+    EXPECT_EQ(bmp.size(), 54u + 640u * 480u * 3u);
+
+    const auto missing = velano::testing::runTool({"video", "grab", named});
+    EXPECT_EQ(missing.status, 1) << "no config.dat";
+
+    TGraphConfig config;
+    config.VCapSource = kTestCameraName;
+    config.VCapMode.subType = MediaGuid::fromFourCC("YUY2");
+    config.VCapMode.width = 320;
+    config.VCapMode.height = 240;
+    config.VCapMode.bitCount = 16;
+    std::ofstream(home.file("config.dat"), std::ios::binary) << [&] {
+        std::ostringstream out;
+        config.SaveToStream(out);
+        return out.str();
+    }();
+    const std::string saved = (home.root() / "saved.bmp").string();
+    const auto bySetUp = velano::testing::runTool({"video", "grab", saved});
+    ASSERT_EQ(bySetUp.status, 0) << bySetUp.err;
+    EXPECT_EQ(bySetUp.out, "320x240\n");
+}
+
+TEST(VideoTool, ConfigPrintsTheItemsInFileOrder)
+{
+    const std::string fixtures = std::string(VELANO_SOURCE_DIR) + "/tests/camera/fixtures/";
+    const auto full = velano::testing::runTool({"video", "config", fixtures + "config_booth.dat"});
+    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.out.substr(0, 30), "WantCapture=0\nWantDVAudio=0\nWa");
+    EXPECT_NE(full.out.find("\nCaptureFileName=nagranie zdjęcia.avi\n"), std::string::npos);
+    EXPECT_NE(full.out.find("\nACapSource=Mic \"Studio\", left\n"), std::string::npos);
+    EXPECT_TRUE(full.out.ends_with("\nVCompState=0102ABFF\n"));
+
+    const auto shortFile = velano::testing::runTool({"video", "config", fixtures + "config_short.dat"});
+    EXPECT_EQ(shortFile.status, 1);
+    EXPECT_EQ(shortFile.out, "WantPreview=0\nDVResolution=3\nVCapSource=Cam A\n");
 }
 
 } // namespace
