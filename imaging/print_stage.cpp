@@ -38,13 +38,12 @@ std::string ArchiveFileName(const std::string &kind)
     return (arc / ("Img" + formatStamp(clock().now()) + "_" + kind + ".jpg")).string();
 }
 
-PrintSettings readPrintSettings(const std::string &marginDefault)
+PrintSettings readPrintSettings()
 {
     PrintSettings settings;
     settings.paperName = getfieldbyini("PaperName", "", false, kOptions, true, kSisterProduct);
     settings.copiesShow = isOn(getfieldbyini("Copies_show", "0", false, kOptions, true, kSisterProduct));
     settings.checkJob = isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
-    settings.margins = readPrintMargins(marginDefault);
     settings.limit = readPrintLimit();
     return settings;
 }

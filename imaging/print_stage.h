@@ -21,7 +21,8 @@ Image layOutSheet(const Image &page, bool cutWidth);
 // "arc/Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg" in the program folder.
 std::string ArchiveFileName(const std::string &kind);
 
-// What a program reads once at its start for printing.
+// What a program reads once at its start for printing. The margins are read by the
+// caller (readPrintMargins), the booth at its start, the print helper once a job runs.
 struct PrintSettings {
     std::string paperName; // "PaperName": paper when the pattern names none
     bool copiesShow = false;
@@ -29,7 +30,7 @@ struct PrintSettings {
     PrintMargins margins;
     PrintLimit limit;
 };
-PrintSettings readPrintSettings(const std::string &marginDefault);
+PrintSettings readPrintSettings();
 
 // Who prints: the booth writes the "Drukarka: ", "Wydruk:" and "il" lines and logs the
 // counters; the print helper writes none of them.

@@ -94,7 +94,8 @@ protected:
         r.paperName = "10x15";
         r.copies = copies;
         r.outputPath = m_home.file("arc/Img_print.jpg").string();
-        r.settings = readPrintSettings(kBoothMarginDefault);
+        r.settings = readPrintSettings();
+        r.settings.margins = readPrintMargins(kBoothMarginDefault);
         return r;
     }
     std::string counter(const char *key) { return IniFile(resolvePath("config.ini")).read("paperlicznik", key); }
@@ -246,7 +247,7 @@ TEST_F(PrintStageTest, PrintHelperWritesNoneOfTheBoothsLines)
     setLimit(100, 5);
     PrintStageRequest r = request();
     r.caller = PrintCaller::Helper;
-    r.settings = readPrintSettings(kHelperMarginDefault);
+    r.settings = readPrintSettings();
     const PrintStageResult result = PrintStage(markedPage(300, 200), r);
     EXPECT_FALSE(result.statusCode);
     EXPECT_EQ(counter("countglb"), "1");
