@@ -44,6 +44,26 @@ std::string emailBody(const std::string &photoFile)
     return std::string("<a href=\"") + kLinkPlaceholder + "\">" + name + "</a>";
 }
 
+SmtpChoice chooseSmtpAccount()
+{
+    SmtpChoice choice;
+    choice.host = getfieldbyini("email_hosti", "");
+    const std::string portText = getfieldbyini("email_porti", "");
+    choice.user = getfieldbyini("email_useri", "");
+    choice.password = getfieldbyini("email_passi", "", true);
+    choice.port = parseInt(portText, 0);
+    if (choice.user.empty() || choice.password.empty()) {
+        const SmtpAccount builtIn = builtInSmtpAccount();
+        choice.host = builtIn.host;
+        choice.user = builtIn.user;
+        choice.password = builtIn.password;
+        choice.port = builtIn.port;
+    }
+    choice.implicitTls = choice.port == 465;
+    choice.startTls = choice.port == 587;
+    return choice;
+}
+
 int SendEmail(const std::string &photoFile, const std::string &address, ShareReport &report, std::string &link)
 {
     if (address.empty())
@@ -61,23 +81,12 @@ int SendEmail(const std::string &photoFile, const std::string &address, ShareRep
             body = replaceAll(std::move(body), kLinkPlaceholder, link);
         }
 
-        std::string host = getfieldbyini("email_hosti", "");
-        const std::string portText = getfieldbyini("email_porti", "");
-        std::string user = getfieldbyini("email_useri", "");
-        std::string password = getfieldbyini("email_passi", "", true);
-        int port = parseInt(portText, 0);
-        if (user.empty() || password.empty()) {
-            const SmtpAccount builtIn = builtInSmtpAccount();
-            host = builtIn.host;
-            user = builtIn.user;
-            password = builtIn.password;
-            port = builtIn.port;
-        }
+        const SmtpChoice smtp = chooseSmtpAccount();
         std::vector<std::string> attachments;
         if (size < 100)
             attachments.push_back(photoFile);
-        sent = SendMail(user, password, host, getfieldbyini("emailnamei", "Velano"), kSmtpTimeoutMs, port == 465,
-                        port == 587, attachments, {body}, subject, address, port);
+        sent = SendMail(smtp.user, smtp.password, smtp.host, getfieldbyini("emailnamei", "Velano"), kSmtpTimeoutMs,
+                        smtp.implicitTls, smtp.startTls, attachments, {body}, subject, address, smtp.port);
         if (!sent)
             failure = commaText(smtpConversation());
     } catch (const std::exception &e) {

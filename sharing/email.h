@@ -15,6 +15,21 @@ inline constexpr const char *kMailTemplate = "patterns/tmpemail.html";
 // there is no template. "#URLGIFFILE#" is still in it.
 std::string emailBody(const std::string &photoFile);
 
+// The SMTP account and connection a mail uses: the four server settings, or the built-in
+// account on port 465 when "email_useri" or "email_passi" is empty. Port 465 means
+// implicit TLS, 587 STARTTLS, anything else plain SMTP (a port text that is not a number
+// is 0).
+struct SmtpChoice {
+    std::string host;
+    std::string user;
+    std::string password;
+    int port = 0;
+    bool implicitTls = false;
+    bool startTls = false;
+    std::string server() const { return host + ":" + std::to_string(port); }
+};
+SmtpChoice chooseSmtpAccount();
+
 // Sends the finished photo to address: photos over 100 bytes go to the gallery first and
 // travel as a link, photos under 100 bytes as an attachment (exactly 100 bytes: neither).
 // 0 sent or nothing to do (empty address), 1 failed. Sets status code 0 or 22 (and 20 from
