@@ -2,7 +2,8 @@
 
 Usage: http_peer.py --host ADDR --out DIR --routes FILE
 
-FILE is JSON: {"/path": {"status": 200, "body": "text"} or {"hang": true}, ...}; a path
+FILE is JSON: {"/path": {"status": 200, "body": "text", "encoding": "utf-8"} or
+{"hang": true}, ...} (the body is sent in the given encoding, UTF-8 by default); a path
 without a route gets 404. Every request is recorded in DIR as reqN.json: method, path (with
 query), headers, the raw body (latin-1), and for multipart bodies the parts (name,
 filename, content_type, value as latin-1). Prints "READY PORT" once it listens.
@@ -85,7 +86,7 @@ class Handler(BaseHTTPRequestHandler):
             server.stopping.wait(120)
             return
         status = route.get("status", 200) if route else 404
-        answer = (route.get("body", "") if route else "not found").encode("latin-1")
+        answer = (route.get("body", "") if route else "not found").encode(route.get("encoding", "utf-8") if route else "ascii")
         self.send_response(status)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(answer)))

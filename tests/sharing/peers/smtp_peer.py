@@ -15,6 +15,7 @@ import signal
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
@@ -39,7 +40,8 @@ class Recorder:
         base = os.path.join(self.out, "msg%d" % n)
         with open(base + ".eml", "wb") as f:
             f.write(envelope.original_content or envelope.content)
-        login = session.login_data
+        auth = session.auth_data
+        login = getattr(auth, "login", None)
         with open(base + ".json", "w") as f:
             json.dump({
                 "mail_from": envelope.mail_from,
@@ -62,6 +64,8 @@ def make_authenticator(user, password):
 
 
 def main():
+    # aiosmtpd itself still touches its deprecated Session.login_data.
+    warnings.filterwarnings("ignore", category=DeprecationWarning)
     p = argparse.ArgumentParser()
     p.add_argument("--mode", choices=["plain", "starttls", "tls"], required=True)
     p.add_argument("--host", default="127.0.0.1")
