@@ -1,5 +1,6 @@
 #include "share_jobs.h"
 
+#include "atomic_file.h"
 #include "email.h"
 #include "gallery_upload.h"
 #include "settings.h"
@@ -57,6 +58,8 @@ ShareOutcome runShare(const ShareRequest &request)
     outcome.channel = request.channel;
     ShareReport &report = outcome.report;
     try {
+        if (!request.photoSource.empty())
+            writeFileAtomically(request.photoFile, readFileBytes(request.photoSource));
         switch (request.channel) {
         case ShareChannel::Email:
             outcome.result = SendEmail(request.photoFile, request.address, report, outcome.galleryLink);
