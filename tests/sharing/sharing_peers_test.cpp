@@ -1,6 +1,7 @@
 // The sends against real peers on loopback: aiosmtpd for SMTP and a recording HTTP server
 // for the gallery and the SMS gateways, each started by the test.
 #include "gallery_upload.h"
+#include "http_client.h"
 #include "settings.h"
 #include "share_jobs.h"
 
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -362,8 +365,14 @@ TEST_F(SharingPeers, WwwUploadBuildsTheLinkFromTheFileName)
     startHttp({{"/imageuploadl.php", answer("Zapisano <link>http://elsewhere.example/x.jpg</link>")}});
     const std::string photo = writePhoto("Img1_print.jpg", 500);
     const long long before = dateTimeSeconds(std::chrono::system_clock::now());
+    std::atomic<long long> uploadedSeen{0};
+    HttpClient::instance().setProgressHandler([&](const TransferProgress &p) {
+        uploadedSeen = std::max<long long>(uploadedSeen, p.uploaded);
+    });
 
     const ShareOutcome out = send(ShareChannel::Www, photo);
+    HttpClient::instance().setProgressHandler({});
+    EXPECT_GT(uploadedSeen.load(), 500); // the progress handler saw the form go out
 
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.galleryLink, m_httpBase + "/galeriam/Img1_print.jpg");
