@@ -210,6 +210,8 @@ void BoothFlow::compositionFinished(ComposeKind kind, bool ok)
             return;
         m_composingShare = false;
         SendRequest request{m_pendingShare, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile};
+        if (request.channel == SendChannel::Www)
+            request.address.clear(); // the gallery upload goes to no guest address
         if (request.channel == SendChannel::Face)
             m_waitingForHelper = true;
         m_effects.startSend(request);

@@ -165,7 +165,8 @@ void PageDataWriter::writeSelectPattern(VisitState &state)
         const std::string file = fileNameOf(thumbnail);
         const std::string index = std::to_string(i);
         line("patterns[" + index + "] = {\"id\":\"patt" + index + "\", \"img\":\"tmp/" + file + "\"};");
-        copyFile(resolvePath(thumbnail), scriptFolder() / file, false);
+        const fs::path source = fs::path(thumbnail).is_absolute() ? fs::path(thumbnail) : resolvePath(thumbnail);
+        copyFile(source, scriptFolder() / file, false);
     }
 }
 
