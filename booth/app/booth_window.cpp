@@ -11,6 +11,7 @@
 #include "serial.h"
 #include "settings.h"
 #include "shell.h"
+#include "signpad_client.h"
 #include "startup_files.h"
 #include "status_messages.h"
 #include "text.h"
@@ -66,6 +67,13 @@ BoothWindow::BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *paren
     m_memo->setStyleSheet("background: black; color: white;");
     m_memo->hide();
     m_memo->viewport()->installEventFilter(this);
+
+    m_padCloser = new signpad::SignpadCloser(this);
+    connect(m_padCloser, &signpad::SignpadCloser::finished, this,
+            [this](signpad::CloseOutcome outcome, const QString &detail) {
+                if (outcome != signpad::CloseOutcome::Saved)
+                    trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
+            });
 
     for (int i = 0; i < kTimerCount; ++i) {
         const auto id = static_cast<TimerId>(i);
@@ -202,22 +210,25 @@ void BoothWindow::startSend(const SendRequest &request)
 
 bool BoothWindow::isSignaturePadRunning()
 {
-    return m_platform.processes->isRunning("kvsign");
+    return signpad::isSignpadRunning(signpad::defaultSignpadProgram());
 }
 
 void BoothWindow::startSignaturePad(const std::string &, const std::string &argument)
 {
-    m_platform.processes->start({programFolder() + "kvsign", argument});
+    const signpad::SignpadStart start = signpad::startSignpad(signpad::defaultSignpadProgram(), argument);
+    if (start.result == signpad::StartResult::Failed)
+        AddLog("kvsign: cannot start " + start.commandLine, true);
 }
 
 void BoothWindow::closeSignaturePadWindow()
 {
-    throw std::logic_error("closing the signature pad window is not wired yet");
+    // The pad answers once it has written the signature files; the composition reads them later.
+    m_padCloser->requestClose();
 }
 
 void BoothWindow::endSignaturePad()
 {
-    m_platform.processes->terminate("kvsign");
+    signpad::endSignpads(signpad::defaultSignpadProgram());
 }
 
 void BoothWindow::deleteFolder(const std::string &relative)

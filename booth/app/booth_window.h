@@ -24,6 +24,10 @@ class SerialRing;
 class Shell;
 } // namespace velano
 
+namespace velano::signpad {
+class SignpadCloser;
+}
+
 namespace velano::booth {
 
 // The platform services the window drives; tests pass fakes.
@@ -97,6 +101,7 @@ private:
     Browser *m_browser = nullptr;
     QLabel *m_panel = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    signpad::SignpadCloser *m_padCloser = nullptr;
     std::array<QTimer *, kTimerCount> m_timers{};
     std::optional<double> m_savedVolume;
     bool m_handling = false;
