@@ -109,7 +109,11 @@ void SignpadCloser::requestClose(int timeoutMs)
     });
     connect(m_socket, &QLocalSocket::disconnected, this, &SignpadCloser::readAnswer);
     m_timer->start(timeoutMs);
-    m_socket->connectToServer(QString::fromStdString(closeRequestSocketPath()));
+    // Connect from the event loop: a missing pad fails inside connectToServer, and the
+    // caller is promised its answer later, never before requestClose returns.
+    QTimer::singleShot(0, m_socket, [socket = m_socket] {
+        socket->connectToServer(QString::fromStdString(closeRequestSocketPath()));
+    });
 }
 
 void SignpadCloser::readAnswer()
