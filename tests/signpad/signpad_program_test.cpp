@@ -126,3 +126,30 @@ TEST_F(SignpadProgramTest, WithoutParameterEndsAtOnce)
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.bmp")));
 }
+
+TEST_F(SignpadProgramTest, EndingRightAfterACloseRequestKeepsTheSignature)
+{
+    // The flow asks the pad to close on GoToNextPage and may end it by name in the very
+    // next notification; the saving pad must not be cut off.
+    startPad();
+    SignpadControl control(kProgram);
+    QSignalSpy spy(&control, &SignpadControl::closeFinished);
+    control.requestClose();
+    control.end();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+}
+
+TEST_F(SignpadProgramTest, ControlEndsAPadWithoutACloseRequestAtOnce)
+{
+    startPad();
+    SignpadControl control(kProgram);
+    EXPECT_TRUE(control.end());
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_EQ(control.start("img3.jpg").result, StartResult::Started);
+    EXPECT_TRUE(waitFor([] { return isSignpadRunning(kProgram); }));
+}
