@@ -93,11 +93,15 @@ void SignpadCloser::requestClose(int timeoutMs)
     if (m_socket)
         return;
     m_answer.clear();
+    m_begun = false;
     m_socket = new QLocalSocket(this);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { complete(CloseOutcome::NoAnswer, QStringLiteral("time-out")); });
-    connect(m_socket, &QLocalSocket::connected, this, [this] { m_socket->write(kCloseRequest); });
+    connect(m_socket, &QLocalSocket::connected, this, [this] {
+        m_socket->write(kCloseRequest);
+        m_socket->flush();
+    });
     connect(m_socket, &QLocalSocket::readyRead, this, &SignpadCloser::readAnswer);
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
         if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
@@ -109,7 +113,34 @@ void SignpadCloser::requestClose(int timeoutMs)
     });
     connect(m_socket, &QLocalSocket::disconnected, this, &SignpadCloser::readAnswer);
     m_timer->start(timeoutMs);
+    // Connect from the event loop: a missing pad fails inside connectToServer, and the
+    // caller is promised its answer later, never before requestClose returns.
+    QTimer::singleShot(0, m_socket, [this] { begin(); });
+}
+
+void SignpadCloser::begin()
+{
+    if (!m_socket || m_begun)
+        return;
+    m_begun = true;
     m_socket->connectToServer(QString::fromStdString(closeRequestSocketPath()));
+}
+
+void SignpadCloser::waitForFinished(int timeoutMs)
+{
+    if (!m_socket)
+        return;
+    const QDeadlineTimer deadline(timeoutMs);
+    begin();
+    if (m_socket && m_socket->state() == QLocalSocket::ConnectingState)
+        m_socket->waitForConnected(int(deadline.remainingTime()));
+    while (m_socket && !deadline.hasExpired()) {
+        if (!m_socket->waitForReadyRead(int(deadline.remainingTime()))) {
+            readAnswer(); // the pad may have answered and gone
+            break;
+        }
+    }
+    complete(CloseOutcome::NoAnswer, QStringLiteral("time-out"));
 }
 
 void SignpadCloser::readAnswer()
@@ -140,6 +171,30 @@ void SignpadCloser::complete(CloseOutcome outcome, const QString &detail)
     m_timer->deleteLater();
     m_timer = nullptr;
     emit finished(outcome, detail);
+}
+
+SignpadControl::SignpadControl(std::string program, QObject *parent)
+    : QObject(parent)
+    , m_program(std::move(program))
+    , m_closer(new SignpadCloser(this))
+{
+    connect(m_closer, &SignpadCloser::finished, this, &SignpadControl::closeFinished);
+}
+
+SignpadStart SignpadControl::start(const std::string &selectedFrame)
+{
+    return startSignpad(m_program, selectedFrame);
+}
+
+void SignpadControl::requestClose()
+{
+    m_closer->requestClose();
+}
+
+bool SignpadControl::end()
+{
+    m_closer->waitForFinished(2000);
+    return endSignpads(m_program);
 }
 
 CloseOutcome requestCloseAndWait(int timeoutMs, std::string *detail)

@@ -57,17 +57,47 @@ public:
     // A second request while one is under way is ignored.
     void requestClose(int timeoutMs = 5000);
     bool busy() const { return m_socket != nullptr; }
+    // Drives a request under way to its end without an event loop (finished() is
+    // emitted before this returns), for the moment the booth must end the pad anyway.
+    void waitForFinished(int timeoutMs);
 
 signals:
     void finished(velano::signpad::CloseOutcome outcome, const QString &detail);
 
 private:
+    void begin();
     void complete(CloseOutcome outcome, const QString &detail);
     void readAnswer();
 
     QLocalSocket *m_socket = nullptr;
     QTimer *m_timer = nullptr;
     QByteArray m_answer;
+    bool m_begun = false;
+};
+
+// The pad as the booth's flow drives it: one object for the three things it does.
+class SignpadControl : public QObject {
+    Q_OBJECT
+public:
+    explicit SignpadControl(std::string program = defaultSignpadProgram(), QObject *parent = nullptr);
+
+    // TimerPodpisTimer: start the pad unless one runs.
+    SignpadStart start(const std::string &selectedFrame);
+    // GoToNextPage from the signature page: ask the pad to save and close.
+    void requestClose();
+    // Every other page change, the time-out and shutdown: end the pad without saving.
+    // A close request still under way is let finish first (at most a couple of seconds),
+    // so a signature being saved is neither cut off nor written after this returns.
+    bool end();
+
+    const std::string &program() const { return m_program; }
+
+signals:
+    void closeFinished(velano::signpad::CloseOutcome outcome, const QString &detail);
+
+private:
+    std::string m_program;
+    SignpadCloser *m_closer;
 };
 
 // The same request, waiting for the answer (tools and tests; not for the booth's UI
