@@ -68,8 +68,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *paren
     m_memo->hide();
     m_memo->viewport()->installEventFilter(this);
 
-    m_padCloser = new signpad::SignpadCloser(this);
-    connect(m_padCloser, &signpad::SignpadCloser::finished, this,
+    m_pad = new signpad::SignpadControl(signpad::defaultSignpadProgram(), this);
+    connect(m_pad, &signpad::SignpadControl::closeFinished, this,
             [this](signpad::CloseOutcome outcome, const QString &detail) {
                 if (outcome != signpad::CloseOutcome::Saved)
                     trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
@@ -210,12 +210,12 @@ void BoothWindow::startSend(const SendRequest &request)
 
 bool BoothWindow::isSignaturePadRunning()
 {
-    return signpad::isSignpadRunning(signpad::defaultSignpadProgram());
+    return signpad::isSignpadRunning(m_pad->program());
 }
 
 void BoothWindow::startSignaturePad(const std::string &, const std::string &argument)
 {
-    const signpad::SignpadStart start = signpad::startSignpad(signpad::defaultSignpadProgram(), argument);
+    const signpad::SignpadStart start = m_pad->start(argument);
     if (start.result == signpad::StartResult::Failed)
         AddLog("kvsign: cannot start " + start.commandLine, true);
 }
@@ -223,12 +223,12 @@ void BoothWindow::startSignaturePad(const std::string &, const std::string &argu
 void BoothWindow::closeSignaturePadWindow()
 {
     // The pad answers once it has written the signature files; the composition reads them later.
-    m_padCloser->requestClose();
+    m_pad->requestClose();
 }
 
 void BoothWindow::endSignaturePad()
 {
-    signpad::endSignpads(signpad::defaultSignpadProgram());
+    m_pad->end();
 }
 
 void BoothWindow::deleteFolder(const std::string &relative)

@@ -25,7 +25,7 @@ class Shell;
 } // namespace velano
 
 namespace velano::signpad {
-class SignpadCloser;
+class SignpadControl;
 }
 
 namespace velano::booth {
@@ -101,7 +101,7 @@ private:
     Browser *m_browser = nullptr;
     QLabel *m_panel = nullptr;
     QPlainTextEdit *m_memo = nullptr;
-    signpad::SignpadCloser *m_padCloser = nullptr;
+    signpad::SignpadControl *m_pad = nullptr;
     std::array<QTimer *, kTimerCount> m_timers{};
     std::optional<double> m_savedVolume;
     bool m_handling = false;
