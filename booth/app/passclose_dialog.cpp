@@ -13,7 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace velano {
+namespace velano::booth {
 
 PassCloseDialog::PassCloseDialog(bool timerFlag, const std::string &product, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate({PasswordGate::Copy::Booth, product, "", timerFlag})
@@ -125,4 +125,4 @@ void PassCloseDialog::pressOk()
     box->open();
 }
 
-} // namespace velano
+} // namespace velano::booth

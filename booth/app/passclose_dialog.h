@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QTimer;
 
-namespace velano {
+namespace velano::booth {
 
 // The operator's keypad (`Tpassclose`, booth copy): a 168-pixel tool window with a
 // masked entry, a 4 x 3 keypad and the default-code hint. It is shown without a nested
@@ -35,4 +35,4 @@ private:
     QTimer *m_timer = nullptr;
 };
 
-} // namespace velano
+} // namespace velano::booth
