@@ -16,6 +16,11 @@ struct TvCase {
     std::optional<EdsUInt32> code;
 };
 
+void PrintTo(const TvCase &c, std::ostream *os)
+{
+    *os << '[' << c.value << ']';
+}
+
 class TvValue : public ::testing::TestWithParam<TvCase> {};
 
 TEST_P(TvValue, NameAndCode)
