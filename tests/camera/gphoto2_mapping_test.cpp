@@ -95,6 +95,9 @@ TEST(Gphoto2Mapping, BatteryAndCaptureTarget)
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Host, targets), "Internal RAM");
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Camera, targets), "Memory card");
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Host, {"Memory card"}), std::nullopt);
+    EXPECT_EQ(codeForChoice(kEdsPropID_SaveTo, "Internal RAM", targets), kEdsSaveTo_Host);
+    EXPECT_EQ(codeForChoice(kEdsPropID_SaveTo, "Memory card", targets), kEdsSaveTo_Camera);
+    EXPECT_EQ(choiceForCode(kEdsPropID_SaveTo, kEdsSaveTo_Host, targets), "Internal RAM");
 }
 
 TEST(Gphoto2Mapping, ResultsAsStatusCodes)
