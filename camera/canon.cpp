@@ -44,12 +44,6 @@ private:
     EdsBaseRef m_ref;
 };
 
-std::string extensionOf(const std::string &cameraFileName)
-{
-    const size_t point = cameraFileName.rfind('.');
-    return point == std::string::npos ? std::string() : cameraFileName.substr(point);
-}
-
 } // namespace
 
 std::string canonFilePath()
@@ -355,7 +349,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
         EdsRelease(Item);
         return status;
     }
-    m_fileNameProc->SetExtension(extensionOf(info.szFileName));
+    m_fileNameProc->SetExtension(cameraFileExtension(info.szFileName));
     const std::string name = m_fileNameProc->FileName();
     SetNewFile(name);
     try {

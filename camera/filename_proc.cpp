@@ -77,6 +77,14 @@ std::string twoDigits(int n)
 
 } // namespace
 
+std::string cameraFileExtension(const std::string &cameraFileName)
+{
+    const size_t slash = cameraFileName.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? cameraFileName : cameraFileName.substr(slash + 1);
+    const size_t point = name.rfind('.');
+    return point == std::string::npos ? std::string() : name.substr(point);
+}
+
 bool matchesFilePattern(const std::string &name, const std::string &pattern)
 {
     if (matchFrom(name, 0, pattern, 0))

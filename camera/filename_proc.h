@@ -68,6 +68,11 @@ private:
     bool m_overwrite = false;
 };
 
+// The extension, with its point, of a file name the camera reports ("IMG_0001.JPG" gives
+// ".JPG"). Only the last component counts, so a name with folders in it cannot move the
+// download out of its folder; empty when there is no point.
+std::string cameraFileExtension(const std::string &cameraFileName);
+
 // Wildcard match as the file listing of the system does it: "*" and "?", letters without
 // regard to case, and a pattern ending in ".*" also matching a name without a point.
 bool matchesFilePattern(const std::string &name, const std::string &pattern);

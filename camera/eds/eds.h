@@ -4,9 +4,9 @@
 // the camera driver uses. Written for this system from what the driver needs; the codes
 // the driver compares with or writes are the ones it names, the rest are this layer's own.
 //
-// Backends: libgphoto2 (real Canon EOS bodies over USB/PTP) and a scriptable simulator,
-// chosen when the layer is initialised (VELANO_CAMERA=simulator, or the setting
-// "camera_backend" = "simulator" in config.ini).
+// Backends: libgphoto2 (real Canon EOS bodies over USB/PTP) and a scriptable simulator
+// (eds_simulator.h), chosen when the layer is first initialised: the environment variable
+// VELANO_CAMERA=simulator picks the simulator, anything else libgphoto2.
 //
 // Threading: every device call of one camera runs on that camera's own thread, one at a
 // time; the calling thread waits for calls that return data. Events (property, object,

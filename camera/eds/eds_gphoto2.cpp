@@ -104,6 +104,9 @@ public:
 
     EdsError openSession() override
     {
+        // A reconnect of an open session must not wait behind a shot in progress.
+        if (m_open)
+            return EDS_ERR_OK;
         return m_thread.call([this] {
             if (m_camera)
                 return EDS_ERR_OK;
@@ -190,6 +193,8 @@ public:
 
     EdsError setProperty(EdsPropertyID id, EdsUInt32 value) override
     {
+        if (id == kEdsPropID_SaveTo && m_open && m_saveTo == value)
+            return EDS_ERR_OK; // every connect writes it again; nothing to wait for
         return m_thread.call([&] {
             if (!m_camera)
                 return EDS_ERR_SESSION_NOT_OPEN;
@@ -207,12 +212,17 @@ public:
             EdsError status = readWidget(id, current, choices, &name);
             if (id == kEdsPropID_SaveTo) {
                 // Bodies without a capture target keep pictures in RAM, which is what the host wants.
-                if (status == EDS_ERR_NOT_SUPPORTED)
-                    return value == kEdsSaveTo_Host ? EDS_ERR_OK : status;
+                if (status == EDS_ERR_NOT_SUPPORTED && value == kEdsSaveTo_Host) {
+                    m_saveTo = value;
+                    return EDS_ERR_OK;
+                }
                 if (status != EDS_ERR_OK)
                     return status;
                 const auto choice = captureTargetChoice(value, choices);
-                return choice ? writeWidgetText(name, *choice) : EDS_ERR_INVALID_PARAMETER;
+                status = choice ? writeWidgetText(name, *choice) : EDS_ERR_INVALID_PARAMETER;
+                if (status == EDS_ERR_OK)
+                    m_saveTo = value;
+                return status;
             }
             if (status != EDS_ERR_OK)
                 return status;
@@ -327,6 +337,7 @@ private:
     void closeNow()
     {
         m_open = false;
+        m_saveTo = 0;
         if (m_camera)
             gp_camera_exit(m_camera.get(), m_context.get());
         m_camera.reset();
@@ -471,6 +482,7 @@ private:
     ContextPtr m_context;
     CameraPtr m_camera; // open session
     std::atomic<bool> m_open{false}; // m_camera is set; readable from any thread
+    std::atomic<EdsUInt32> m_saveTo{0}; // the save target written in this session, 0 = none yet
     bool m_dead = false;
     EdsUInt32 m_evfOutput = 0;
     DeviceThread m_thread; // last: stops before the handles above are closed

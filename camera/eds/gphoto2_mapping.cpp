@@ -90,6 +90,14 @@ std::optional<EdsUInt32> codeForChoice(EdsPropertyID id, const std::string &choi
         return std::nullopt;
     case kEdsPropID_BatteryLevel:
         return batteryPercent(choice);
+    case kEdsPropID_SaveTo: {
+        const std::string word = lower(choice);
+        if (word.find("ram") != std::string::npos)
+            return kEdsSaveTo_Host;
+        if (word.find("card") != std::string::npos)
+            return kEdsSaveTo_Camera;
+        return std::nullopt;
+    }
     default:
         return indexOf(choice, choices);
     }
@@ -119,6 +127,8 @@ std::optional<std::string> choiceForCode(EdsPropertyID id, EdsUInt32 code, const
     }
     case kEdsPropID_BatteryLevel:
         return std::nullopt;
+    case kEdsPropID_SaveTo:
+        return captureTargetChoice(code, choices);
     default:
         if (code < choices.size())
             return choices[code];

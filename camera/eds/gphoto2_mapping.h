@@ -5,8 +5,9 @@
 //
 // ISO and Tv choices become the codes of the driver's name tables through the names the
 // camera shows ("1/125" is the Tv "125", "0.5" is 0"5, "30" is 30"; an ISO "400" is 400).
-// AE mode, aperture, white balance, JPEG quality and the save target have no fixed table:
-// their code is the position of the choice in the camera's own list.
+// The capture target "Internal RAM" is the save target host (2), "Memory card" the camera (1).
+// AE mode, aperture, white balance and JPEG quality have no fixed table: their code is the
+// position of the choice in the camera's own list.
 
 #include "eds.h"
 

@@ -39,6 +39,11 @@ struct FailureCase {
     const char *message;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.script;
+}
+
 class CameraToolFailure : public CameraTool, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CameraToolFailure, ReasonOnStandardErrorAndStatusOne)

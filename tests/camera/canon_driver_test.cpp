@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QThread>
 
 #include <algorithm>
 #include <filesystem>
@@ -148,6 +149,38 @@ TEST_F(CanonDriver, DownloadFailureReportsDownloadError)
     EXPECT_EQ(downloadEvents(), (std::vector<std::string>{"new:" + planned("Canon_1.JPG"),
                                                           std::string("new:") + kDownloadError, "after"}));
     EXPECT_EQ(canon.NewFile(), kDownloadError);
+}
+
+TEST_F(CanonDriver, UnwritableDestinationIsADownloadError)
+{
+    TCanon &canon = connected();
+    canon.SetFileName("taken.jpg");
+    std::filesystem::create_directory(planned("taken.jpg")); // the planned name cannot be a file
+    EXPECT_EQ(canon.TakePicture(), 0u);
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }));
+    EXPECT_EQ(canon.NewFile(), kDownloadError);
+    EXPECT_NE(logText().find("Cannon err:EdsCreateFileStream,  " + std::to_string(EDS_ERR_FILE_OPEN_ERROR)),
+              std::string::npos)
+        << logText();
+}
+
+TEST_F(CanonDriver, EventsRunOnTheDriversThread)
+{
+    TCanon &canon = connected();
+    std::vector<QThread *> threads;
+    canon.OnNewFile = [&](TCanon *, const std::string &) { threads.push_back(QThread::currentThread()); };
+    canon.OnProgress = [&](TCanon *, uint32_t) { threads.push_back(QThread::currentThread()); };
+    canon.OnAfterDownload = [&](TCanon *) {
+        threads.push_back(QThread::currentThread());
+        m_events.push_back("after");
+    };
+    canon.OnChangeParams = [&](TCanon *) { threads.push_back(QThread::currentThread()); };
+    simulator::raisePropertyChanged(kEdsPropID_Tv, 0x70);
+    EXPECT_EQ(canon.TakePicture(), 0u);
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }));
+    ASSERT_GE(threads.size(), 4u);
+    for (QThread *thread : threads)
+        EXPECT_EQ(thread, canon.thread());
 }
 
 TEST_F(CanonDriver, ProgressShortOfHundredStillEndsTheDownload)

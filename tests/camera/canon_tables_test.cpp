@@ -36,6 +36,11 @@ struct CodeCase {
     const char *name;
 };
 
+void PrintTo(const CodeCase &c, std::ostream *os)
+{
+    *os << c.code;
+}
+
 class TvByCode : public ::testing::TestWithParam<CodeCase> {};
 TEST_P(TvByCode, Name)
 {
@@ -53,6 +58,11 @@ struct NameCase {
     const char *name;
     std::optional<uint32_t> code;
 };
+
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '[' << c.name << ']';
+}
 
 class TvByName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(TvByName, LaterRowWins)

@@ -45,6 +45,11 @@ struct NameCase {
     int startCounter = 1;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 class NextFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(NextFileName, FollowsTheFolder)
@@ -144,6 +149,11 @@ struct BlankCase {
     const char *expected;
 };
 
+void PrintTo(const BlankCase &c, std::ostream *os)
+{
+    *os << '"' << c.value << '"';
+}
+
 class BlankSetter : public ::testing::TestWithParam<BlankCase> {};
 
 TEST_P(BlankSetter, TakesOneCharacterOfTheSet)
@@ -161,6 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlankSetter,
                                            BlankCase{"", "_"}, BlankCase{"_", "_"}, BlankCase{"x-", "_"},
                                            BlankCase{"=-", "_"}),
                          [](const auto &info) { return "Row" + std::to_string(info.index); });
+
+TEST(FileNameProc, CameraExtensionStaysInsideTheFolder)
+{
+    EXPECT_EQ(cameraFileExtension("IMG_0001.JPG"), ".JPG");
+    EXPECT_EQ(cameraFileExtension("IMG_0001.cr2"), ".cr2");
+    EXPECT_EQ(cameraFileExtension("IMG_0001"), "");
+    EXPECT_EQ(cameraFileExtension("a.b/../../etc"), "");
+    EXPECT_EQ(cameraFileExtension("x.y/..\\evil.JPG"), ".JPG");
+    EXPECT_EQ(cameraFileExtension("DCIM/100CANON/IMG_1.JPG"), ".JPG");
+}
 
 TEST(FilePattern, WindowsListingRules)
 {

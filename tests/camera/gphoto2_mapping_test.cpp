@@ -16,6 +16,11 @@ struct TvCase {
     std::optional<EdsUInt32> code;
 };
 
+void PrintTo(const TvCase &c, std::ostream *os)
+{
+    *os << '[' << c.value << ']';
+}
+
 class TvValue : public ::testing::TestWithParam<TvCase> {};
 
 TEST_P(TvValue, NameAndCode)
@@ -90,6 +95,9 @@ TEST(Gphoto2Mapping, BatteryAndCaptureTarget)
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Host, targets), "Internal RAM");
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Camera, targets), "Memory card");
     EXPECT_EQ(captureTargetChoice(kEdsSaveTo_Host, {"Memory card"}), std::nullopt);
+    EXPECT_EQ(codeForChoice(kEdsPropID_SaveTo, "Internal RAM", targets), kEdsSaveTo_Host);
+    EXPECT_EQ(codeForChoice(kEdsPropID_SaveTo, "Memory card", targets), kEdsSaveTo_Camera);
+    EXPECT_EQ(choiceForCode(kEdsPropID_SaveTo, kEdsSaveTo_Host, targets), "Internal RAM");
 }
 
 TEST(Gphoto2Mapping, ResultsAsStatusCodes)
