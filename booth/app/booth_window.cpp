@@ -12,6 +12,7 @@
 #include "settings.h"
 #include "shell.h"
 #include "signpad_client.h"
+#include "printer_setup.h"
 #include "startup_files.h"
 #include "status_messages.h"
 #include "text.h"
@@ -35,8 +36,8 @@ BoothPlatform makeBoothPlatform()
     return {makeShell(), makeAudio(), makePower(), makeProcesses(), makeSerialRing()};
 }
 
-BoothWindow::BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *parent)
-    : QWidget(parent), m_platform(std::move(platform)), m_jobs(jobs), m_flow(*this, m_library)
+BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent)
+    : QWidget(parent), m_platform(std::move(platform)), m_flow(*this, m_library)
 {
     setObjectName("TForm1");
     setWindowTitle("Velano");
@@ -82,6 +83,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *paren
         connect(timer, &QTimer::timeout, this, [this, id] { m_flow.timerFired(id); });
         m_timers[i] = timer;
     }
+    m_jobsOwner = makeJobs(*this);
+    m_jobs = m_jobsOwner.get();
 }
 
 BoothWindow::~BoothWindow() = default;
@@ -94,11 +97,11 @@ void BoothWindow::startUp()
         m_platform.shell->prepareWindow(*this, ShellWindowKind::FullScreen);
     m_flow.startUp();
     readPrintMargins();
-    if (!m_jobs.findDefaultPrinter()) {
+    if (!m_jobs->findDefaultPrinter()) {
         AddLog("Brak drukarki domyslnej", true);
         m_flow.setStatusCode(NoDefaultPrinter);
     }
-    if (const int cameraFault = m_jobs.initCamera(m_flow.settings().canon))
+    if (const int cameraFault = m_jobs->initCamera(m_flow.settings().canon))
         m_flow.setStatusCode(cameraFault);
     AddLog("Wersja - " + versionDate(), true);
     const std::string skin = getfieldbyini("skin", "demo");
@@ -177,35 +180,35 @@ void BoothWindow::navigate(const std::string &target)
 
 void BoothWindow::takePhoto(int photoNumber)
 {
-    m_jobs.takePhoto(photoNumber, m_flow.state(), [this](ShotResult result) { m_flow.shotFinished(result); });
+    m_jobs->takePhoto(photoNumber, m_flow.state(), [this](ShotResult result) { m_flow.shotFinished(result); });
 }
 
 void BoothWindow::showLivePreview(bool visible)
 {
-    m_jobs.showLivePreview(visible, *this);
+    m_jobs->showLivePreview(visible, *this);
 }
 
 void BoothWindow::compose(ComposeKind kind, const std::string &printFile)
 {
-    m_jobs.compose(kind, printFile, m_flow.state(), [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
+    m_jobs->compose(kind, printFile, m_flow.state(), [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
 }
 
 void BoothWindow::applyEdits(const std::string &photo, const std::string &first, const std::string &rest)
 {
-    m_jobs.applyEdits(photo, first, rest);
+    m_jobs->applyEdits(photo, first, rest);
 }
 
 void BoothWindow::hideDrawingPanel() {}
 
 void BoothWindow::startPrint(const PrintRequest &request)
 {
-    m_jobs.startPrint(request, [this](PrintResult result) { m_flow.printFinished(result); });
+    m_jobs->startPrint(request, [this](PrintResult result) { m_flow.printFinished(result); });
 }
 
 void BoothWindow::startSend(const SendRequest &request)
 {
     const SendChannel channel = request.channel;
-    m_jobs.startSend(request, [this, channel](std::optional<int> code) { m_flow.sendFinished(channel, code); });
+    m_jobs->startSend(request, [this, channel](std::optional<int> code) { m_flow.sendFinished(channel, code); });
 }
 
 bool BoothWindow::isSignaturePadRunning()
@@ -349,7 +352,7 @@ void BoothWindow::shutdownSequence()
             m_platform.audio->setMasterLevel(*m_savedVolume);
         endSignaturePad();
         m_platform.serial->close();
-        m_jobs.shutdown();
+        m_jobs->shutdown();
     } catch (const std::exception &e) {
         AddLog(std::string("FormClose: ") + e.what(), true);
     }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +46,10 @@ BoothPlatform makeBoothPlatform();
 class BoothWindow final : public QWidget, public BoothEffects {
     Q_OBJECT
 public:
-    BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *parent = nullptr);
+    // The device work is made by makeJobs once the window exists (it draws over it and
+    // reports faults to it).
+    using JobsFactory = std::function<std::unique_ptr<BoothJobs>(BoothWindow &window)>;
+    BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent = nullptr);
     ~BoothWindow() override;
 
     // FormCreate and FormActivate: reads the settings, prepares the folders, devices and
@@ -53,6 +57,7 @@ public:
     void startUp();
 
     const BoothFlow &flow() const { return m_flow; }
+    BoothFlow &flow() { return m_flow; }
     Browser &browser() { return *m_browser; }
     QLabel &statusPanel() { return *m_panel; }
 
@@ -95,9 +100,10 @@ private:
     void shutdownSequence();
 
     BoothPlatform m_platform;
-    BoothJobs &m_jobs;
     FramesLibrary m_library;
     BoothFlow m_flow;
+    std::unique_ptr<BoothJobs> m_jobsOwner;
+    BoothJobs *m_jobs = nullptr;
     Browser *m_browser = nullptr;
     QLabel *m_panel = nullptr;
     QPlainTextEdit *m_memo = nullptr;

@@ -6,7 +6,6 @@
 #include "settings.h"
 #include "text.h"
 
-#include <array>
 #include <cstdio>
 
 namespace velano::booth {
@@ -14,7 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const char *kButtonClearDefault = "corvel-green\\przycisk-wyczysc.png";
-const char *kMarginDefault = "0.03937007874015748031496062992126";
 } // namespace
 
 bool rewriteSkinLine(const fs::path &configJs, const std::string &skin)
@@ -50,29 +48,6 @@ fs::path clearButtonImage(const std::string &languageFolder)
         image = resolvePath(languageFolder + "/patterns/" + kButtonClearDefault);
     }
     return image;
-}
-
-PrintMargins readPrintMargins()
-{
-    IniFile ini(resolvePath("config.ini"));
-    const bool present = ini.load().hasSection("Printer");
-    auto margin = [&](const char *key) {
-        return parseDecimal(present ? ini.read("Printer", key) : std::string(kMarginDefault), 0.0);
-    };
-    PrintMargins m{margin("MarginLeft"), margin("MarginTop"), margin("MarginRight"), margin("MarginBottom")};
-    if (!present) {
-        ini.update([&](IniDocument &doc) {
-            for (const auto &[key, value] : std::array<std::pair<const char *, double>, 4>{
-                     {{"MarginLeft", m.left}, {"MarginTop", m.top}, {"MarginRight", m.right}, {"MarginBottom", m.bottom}}})
-            {
-                // Fifteen significant digits and a comma, as a Windows float-to-text gives.
-                char text[32];
-                std::snprintf(text, sizeof text, "%.15g", value);
-                doc.setValue("Printer", key, replaceAll(text, ".", ","));
-            }
-        });
-    }
-    return m;
 }
 
 std::string versionDate()

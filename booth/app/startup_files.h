@@ -15,13 +15,6 @@ bool rewriteSkinLine(const std::filesystem::path &configJs, const std::string &s
 // reset to its default.
 std::filesystem::path clearButtonImage(const std::string &languageFolder);
 
-// The print margins of section "Printer" in inches (either decimal separator; invalid
-// text gives 0); a missing section is written with the defaults.
-struct PrintMargins {
-    double left, top, right, bottom;
-};
-PrintMargins readPrintMargins();
-
 // The program's version date as the start-up log line shows it ("dd.mm.yyyy").
 std::string versionDate();
 

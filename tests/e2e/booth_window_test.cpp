@@ -42,7 +42,11 @@ protected:
         platform.power = std::make_unique<testing::FakePower>();
         platform.processes = std::make_unique<testing::FakeProcesses>();
         platform.serial = std::make_unique<testing::FakeSerialRing>();
-        window = std::make_unique<booth::BoothWindow>(std::move(platform), jobs);
+        window = std::make_unique<booth::BoothWindow>(std::move(platform), [this](booth::BoothWindow &) {
+            auto fake = std::make_unique<testing::FakeJobs>();
+            jobs = fake.get();
+            return fake;
+        });
         window->resize(1024, 768);
         window->show();
         window->startUp();
@@ -61,7 +65,7 @@ protected:
     std::string pageUrl(const std::string &page) const { return home.file("patterns/" + page + ".html").string(); }
 
     testing::TempHome home;
-    testing::FakeJobs jobs;
+    testing::FakeJobs *jobs = nullptr;
     testing::FakeShell *shell = nullptr;
     std::unique_ptr<booth::BoothWindow> window;
 };

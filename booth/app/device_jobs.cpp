@@ -1,0 +1,238 @@
+#include "device_jobs.h"
+
+#include "booth_capture.h"
+#include "booth_capture_canon.h"
+#include "compose.h"
+#include "gadgets.h"
+#include "log.h"
+#include "print_handover.h"
+#include "print_stage.h"
+#include "printer_setup.h"
+#include "printer_state.h"
+#include "send_effect.h"
+#include "settings.h"
+#include "video_capture.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace velano::booth {
+
+namespace {
+
+// Runs work on a worker thread and hands its result to done on this object's thread.
+template <typename Result>
+void runOffThread(QObject *owner, std::function<Result()> work, std::function<void(Result)> done)
+{
+    auto *watcher = new QFutureWatcher<Result>(owner);
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+std::vector<std::string> shotsOf(const VisitState &visit)
+{
+    std::vector<std::string> shots;
+    for (int k = 1; k < static_cast<int>(visit.Photos.size()); ++k)
+        shots.push_back(visit.Photos[k]);
+    return shots;
+}
+
+QImage toImage(const TCapturedBitmap &frame)
+{
+    QImage image(frame.width, frame.height, QImage::Format_RGB888);
+    for (int y = 0; y < frame.height; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < frame.width; ++x) {
+            uint8_t b = 0, g = 0, r = 0;
+            frame.pixel(x, y, b, g, r);
+            line[3 * x] = r;
+            line[3 * x + 1] = g;
+            line[3 * x + 2] = b;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// The web camera's live picture over the browser: a label the newest preview frame is
+// copied into while it is visible.
+class DeviceJobs::Overlay final : public LiveOverlay {
+public:
+    Overlay(QWidget &window, TVideoCapture &camera) : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label))
+    {
+        m_label->setObjectName("cap_");
+        m_label->setScaledContents(true);
+        m_label->setStyleSheet("background: black;");
+        m_label->hide();
+        QObject::connect(m_timer, &QTimer::timeout, m_label, [this, &camera] {
+            const TCapturedBitmap frame = camera.LastFrame();
+            if (!frame.empty())
+                m_label->setPixmap(QPixmap::fromImage(toImage(frame)));
+        });
+    }
+    int windowWidth() const override { return m_window.width(); }
+    int windowHeight() const override { return m_window.height(); }
+    bool isVisible() const override { return m_label->isVisible(); }
+    void setGeometry(const OverlayGeometry &g) override { m_label->setGeometry(g.left, g.top, g.width, g.height); }
+    void setVisible(bool visible) override
+    {
+        m_label->setVisible(visible);
+        if (visible)
+            m_timer->start(40);
+        else
+            m_timer->stop();
+    }
+    void raise() override { m_label->raise(); }
+
+private:
+    QWidget &m_window;
+    QLabel *m_label;
+    QTimer *m_timer;
+};
+
+DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
+                       std::function<void(const std::string &)> trace)
+    : m_window(window), m_statusCode(std::move(statusCode)), m_trace(std::move(trace)),
+      m_printers(makeConfiguredPrinters()), m_helper(std::make_unique<imaging::PrintHelperRun>())
+{
+    m_send = std::make_unique<SendEffect>(
+        [this](SendChannel, std::optional<int> code) {
+            if (auto done = std::exchange(m_sendDone, nullptr))
+                done(code);
+        },
+        m_trace);
+}
+
+DeviceJobs::~DeviceJobs() = default;
+
+bool DeviceJobs::findDefaultPrinter()
+{
+    const imaging::PrinterStartCheck check = imaging::checkPrintingAtStart(*m_printers);
+    m_defaultPrinter = check.defaultPrinter;
+    return !check.noDefaultPrinter;
+}
+
+int DeviceJobs::initCamera(bool canon)
+{
+    CaptureSettings settings = CaptureSettings::read();
+    settings.canon = canon;
+    m_capture = new BoothCapture(settings, this);
+    if (!canon) {
+        m_webCamera = new TVideoCapture(TVideoCapture::Build::Booth, this);
+        m_overlay = std::make_unique<Overlay>(m_window, *m_webCamera);
+        m_capture->setWebCamera(m_webCamera);
+        m_capture->setOverlay(m_overlay.get());
+    }
+    m_capture->setCanonFactory(canonShotCameraFactory(this));
+    m_capture->onTrace = m_trace;
+    m_capture->onShotFinished = [this](const ShotOutcome &outcome) {
+        if (auto done = std::exchange(m_shotDone, nullptr))
+            done(ShotResult{outcome.path, outcome.statusCode});
+    };
+    // A fault found at start-up is returned; later ones go straight to the booth.
+    m_capture->onStatusCode = [this](int code) {
+        if (m_captureFault >= 0)
+            m_captureFault = code;
+        else
+            m_statusCode(code);
+    };
+    m_capture->start();
+    const int fault = m_captureFault;
+    m_captureFault = -1;
+    return fault;
+}
+
+void DeviceJobs::takePhoto(int photoNumber, const VisitState &, std::function<void(ShotResult)> done)
+{
+    m_shotDone = std::move(done);
+    m_capture->takePhoto(photoNumber);
+}
+
+void DeviceJobs::showLivePreview(bool visible, QWidget &)
+{
+    if (m_capture)
+        m_capture->ShowLiveOverlay(visible);
+}
+
+void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
+                         std::function<void(bool)> done)
+{
+    const bool share = kind == ComposeKind::Share;
+    imaging::ComposeRequest request =
+        imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share);
+    runOffThread<bool>(
+        this,
+        [request] {
+            try {
+                return imaging::Compose(request).composed;
+            } catch (const std::exception &e) {
+                AddLog(std::string("Compose: ") + e.what(), true);
+                return false;
+            }
+        },
+        std::move(done));
+}
+
+void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const std::string &rest)
+{
+    imaging::ApplyGadgets(photo, imaging::iconCategoryFolders(), rest, m_trace);
+}
+
+void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(PrintResult)> done)
+{
+    if (isOn(getfieldbyini("print_exe", "1"))) {
+        imaging::PrintJob job;
+        job.thumbnail = request.selectedFrame;
+        for (size_t i = 0; i < job.photos.size() && i < request.photos.size(); ++i)
+            job.photos[i] = request.photos[i];
+        job.copies = request.copies;
+        job.printFile = request.printFile;
+        const std::string commandLine =
+            m_helper->start(job, [done](int statusCode) { done(PrintResult{statusCode, {}}); });
+        if (m_trace)
+            m_trace(commandLine);
+        return;
+    }
+    const imaging::PrintSettings settings = imaging::readPrintSettings();
+    Printers *printers = m_printers.get();
+    const std::string defaultPrinter = m_defaultPrinter;
+    runOffThread<PrintResult>(
+        this,
+        [=] {
+            try {
+                const imaging::PrintRun run = imaging::printInBooth(*printers, defaultPrinter, request.selectedFrame,
+                                                                    request.photos, request.printFile, request.copies,
+                                                                    settings);
+                PrintResult result{run.stage.statusCode, {}};
+                if (run.stage.statusCode == 4)
+                    result.printerStateWords = PrinterStateText(run.stage.state);
+                return result;
+            } catch (const std::exception &e) {
+                AddLog(std::string("Print: ") + e.what(), true);
+                return PrintResult{4, {}};
+            }
+        },
+        std::move(done));
+}
+
+void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::optional<int>)> done)
+{
+    m_sendDone = std::move(done);
+    m_send->start(request);
+}
+
+void DeviceJobs::shutdown()
+{
+    if (m_capture)
+        m_capture->shutDown();
+}
+
+} // namespace velano::booth

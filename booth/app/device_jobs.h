@@ -1,0 +1,66 @@
+#pragma once
+
+#include "booth_jobs.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace velano {
+class BoothCapture;
+class Printers;
+class TVideoCapture;
+namespace imaging {
+class PrintHelperRun;
+}
+} // namespace velano
+
+namespace velano::booth {
+
+class SendEffect;
+
+// The booth's device work on the real subsystems: the Canon camera or the web camera,
+// composition and printing on worker threads, the print helper, and the sharing
+// services. Faults the camera finds on its own go to statusCode; trace lines to trace.
+class DeviceJobs final : public QObject, public BoothJobs {
+    Q_OBJECT
+public:
+    DeviceJobs(QWidget &window, std::function<void(int)> statusCode, std::function<void(const std::string &)> trace);
+    ~DeviceJobs() override;
+
+    bool findDefaultPrinter() override;
+    int initCamera(bool canon) override;
+    void takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done) override;
+    void showLivePreview(bool visible, QWidget &overlay) override;
+    void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
+                 std::function<void(bool ok)> done) override;
+    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) override;
+    void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) override;
+    void startSend(const SendRequest &request, std::function<void(std::optional<int>)> done) override;
+    void shutdown() override;
+
+private:
+    class Overlay;
+
+    QWidget &m_window;
+    std::function<void(int)> m_statusCode;
+    std::function<void(const std::string &)> m_trace;
+    std::unique_ptr<Printers> m_printers;
+    std::string m_defaultPrinter;
+    std::unique_ptr<imaging::PrintHelperRun> m_helper;
+    std::unique_ptr<SendEffect> m_send;
+    std::function<void(std::optional<int>)> m_sendDone;
+    TVideoCapture *m_webCamera = nullptr;
+    std::unique_ptr<Overlay> m_overlay;
+    BoothCapture *m_capture = nullptr;
+    std::function<void(ShotResult)> m_shotDone;
+    int m_captureFault = 0;
+};
+
+} // namespace velano::booth

@@ -1,0 +1,32 @@
+// Velano: the booth runtime.
+#include "booth_application.h"
+#include "booth_window.h"
+#include "device_jobs.h"
+#include "paths.h"
+#include "program_processes.h"
+#include "single_instance.h"
+
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    using namespace velano;
+    using namespace velano::booth;
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    BoothApplication app(argc, argv);
+    app.setApplicationName("Velano");
+
+    // One booth per installation: the lock, and no other process of this program file.
+    SingleInstance instance(programFolder() + "Velano.lock");
+    if (!instance.acquired() || !signpad::findProgramProcesses(programFilePath()).empty())
+        return 0;
+
+    BoothWindow window(makeBoothPlatform(), [](BoothWindow &w) {
+        return std::make_unique<DeviceJobs>(
+            w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+    });
+    window.showMaximized();
+    QTimer::singleShot(0, &window, [&window] { window.startUp(); });
+    return app.exec();
+}

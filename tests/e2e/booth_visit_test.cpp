@@ -1,0 +1,130 @@
+// A whole default visit in the real booth window: the demo pages in the embedded
+// browser, the simulated Canon camera, composition, the print helper and the virtual
+// printer. The test acts only where a guest would: it touches the start page and picks
+// the pattern; the pages and the booth do the rest.
+#include "booth_window.h"
+
+#include "browser.h"
+#include "codecs.h"
+#include "device_jobs.h"
+#include "fakes/fake_platform.h"
+#include "fakes/fake_shell.h"
+#include "image.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace velano {
+namespace {
+namespace fs = std::filesystem;
+
+class BoothVisitTest : public ::testing::Test {
+protected:
+    BoothVisitTest()
+    {
+        fs::copy(fs::path(VELANO_BINARY_DIR) / "data/stage", home.home(), fs::copy_options::recursive);
+        fs::copy_file(fs::path(VELANO_BINARY_DIR) / "printhelper/kvDoIt", home.file("kvDoIt"));
+        // One landscape pattern with one slot and a frame whose middle is open.
+        imaging::Image frame = imaging::Image::rgba(431, 289);
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                uint8_t *p = frame.pixel(x, y);
+                const bool border = x < 20 || y < 20 || x >= frame.width() - 20 || y >= frame.height() - 20;
+                p[0] = 200, p[1] = 30, p[2] = 90, p[3] = border ? 255 : 0;
+            }
+        fs::create_directories(home.file("FRAMES"));
+        imaging::writePng(frame, home.file("FRAMES/frame.png").string());
+        home.write("config.ini",
+                   "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\n"
+                   "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n"
+                   "[FRAMES]\r\ncount=1\r\n"
+                   "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
+                   "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n");
+        sheets = home.root() / "sheets";
+        fs::create_directories(sheets);
+        setenv("VELANO_VIRTUAL_PRINTER", sheets.c_str(), 1);
+        setenv("VELANO_CAMERA", "simulator", 1);
+        setenv("VELANO_CAMERA_SIM", "size=1200x800", 1);
+    }
+    ~BoothVisitTest() override
+    {
+        window.reset();
+        unsetenv("VELANO_VIRTUAL_PRINTER");
+        unsetenv("VELANO_CAMERA");
+        unsetenv("VELANO_CAMERA_SIM");
+    }
+
+    booth::BoothWindow &start()
+    {
+        booth::BoothPlatform platform;
+        platform.shell = std::make_unique<testing::FakeShell>();
+        platform.audio = std::make_unique<testing::FakeAudio>();
+        platform.power = std::make_unique<testing::FakePower>();
+        platform.processes = std::make_unique<testing::FakeProcesses>();
+        platform.serial = std::make_unique<testing::FakeSerialRing>();
+        window = std::make_unique<booth::BoothWindow>(std::move(platform), [](booth::BoothWindow &w) {
+            return std::make_unique<booth::DeviceJobs>(
+                w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+        });
+        window->resize(1280, 800);
+        window->show();
+        window->startUp();
+        return *window;
+    }
+
+    template <typename Condition> bool waitUntil(Condition condition, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+
+    // What a page sends when the guest touches it.
+    void guest(booth::BoothWindow &w, const std::string &page, const std::string &action)
+    {
+        w.browser().navigate(home.file("patterns/" + page + ".html").string() + "#" + page + "-" + action);
+    }
+
+    bool sheetPrinted() const { return !fs::is_empty(sheets); }
+
+    testing::TempHome home;
+    fs::path sheets;
+    std::unique_ptr<booth::BoothWindow> window;
+};
+
+TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
+{
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "StartAnimation"; }, 30000))
+        << w.flow().state().CurrentPageName;
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "SelectPattern"; }, 20000));
+    EXPECT_TRUE(fs::exists(home.file("patterns/tmp/SelectPattern-data.js")));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentPageName;
+    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "ThankYou"; }, 60000))
+        << w.flow().state().CurrentPageName;
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+
+    // The shot was stored and archived, the finished photo archived, the counters moved.
+    bool shotArchived = false;
+    for (const auto &entry : fs::directory_iterator(home.file("arc")))
+        shotArchived = shotArchived || entry.path().filename().string().find("_1.jpg") != std::string::npos;
+    EXPECT_TRUE(shotArchived);
+    EXPECT_NE(home.read("config.ini").find("licznik=99"), std::string::npos);
+}
+
+} // namespace
+} // namespace velano
