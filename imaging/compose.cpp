@@ -296,7 +296,7 @@ ComposeResult Compose(const ComposeRequest &request)
     const int pageHeight = mmToPixelsTrunc(entry.pageHeightMm(), r);
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ComposeError("invalid page size " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight));
-    Image page = Image::rgb(pageWidth, pageHeight);
+    Image page = Image::uninitialized(pageWidth, pageHeight, 3);
     const Rgb fill = colourToRgb(settings.pageColour);
     page.fill(fill.r, fill.g, fill.b);
 
