@@ -159,7 +159,8 @@ void BM_PeakMemory_K4_Print(benchmark::State &state)
 
 BENCHMARK(BM_Floor_K4_Print)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K4_Print_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Compose_K4_Print_2Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time of both threads, not only of the calling one.
+BENCHMARK(BM_Compose_K4_Print_2Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Floor_K1_Print)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K1_Print_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor_K4_Preview)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -168,7 +169,8 @@ BENCHMARK(BM_ChromaKey)->Unit(benchmark::kMillisecond); // items per second of C
 BENCHMARK(BM_PeakMemory_K4_Print)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The machine may be shared: wall-clock times then include waiting for a core, so the
-// CPU times are printed beside them. Keeps the median of every benchmark to print the ratios at the end.
+// CPU times are printed beside them (for two threads, the CPU time of both: only the
+// wall-clock time shows what the second thread gains). Keeps the median of every benchmark to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override

@@ -13,9 +13,9 @@ namespace velano::imaging {
 namespace {
 
 constexpr int kMaxSide = 65535;
-// Buffers from 1 MB up are kept for reuse, at most 32 MB of them.
+// Buffers from 1 MB up are kept for reuse, at most 16 MB of them.
 constexpr size_t kPooledFrom = size_t(1) << 20;
-constexpr size_t kPoolLimit = size_t(32) << 20;
+constexpr size_t kPoolLimit = size_t(16) << 20;
 
 class BufferPool {
 public:
