@@ -64,7 +64,7 @@ Image readBmp(const std::string &path)
     const size_t rowSize = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t(3);
     if (offset > bytes.size() || (bytes.size() - offset) / rowSize < static_cast<size_t>(height))
         throw fail("file is truncated");
-    Image image = Image::rgb(width, static_cast<int>(height));
+    Image image = Image::uninitialized(width, static_cast<int>(height), 3);
     for (int y = 0; y < image.height(); ++y) {
         const int fileRow = topDown ? y : image.height() - 1 - y;
         const unsigned char *s = p + offset + fileRow * rowSize;

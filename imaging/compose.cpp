@@ -3,6 +3,7 @@
 #include "codecs.h"
 #include "draw.h"
 #include "file_replace.h"
+#include "inifile.h"
 #include "log.h"
 #include "paths.h"
 #include "resample.h"
@@ -219,9 +220,13 @@ void drawCaption(Image &page, const PatternEntry &entry, const ComposeRequest &r
 ComposeSettings readComposeSettings()
 {
     ComposeSettings s;
-    s.chngetowhite = isOn(getfieldbyini("chngetowhite", "0", false, kOptions, true, kSisterProduct));
+    // "chngetowhite" and the page colour are read straight from "config.ini": the page
+    // colour is set there by hand, and no program writes it.
+    const IniDocument config = IniFile(resolvePath("config.ini")).load();
+    s.chngetowhite = isOn(trim(config.value(kOptions, "chngetowhite").value_or("0")));
+    const std::string colour = trim(config.value("BACKGROUND", "COLOR").value_or(""));
+    s.pageColour = colour.empty() ? 16777215 : parseInt(colour, 0);
     s.key = readChromaKeyTuning();
-    s.pageColour = parseInt(getfieldbyini("COLOR", "16777215", false, "BACKGROUND", true, kSisterProduct), 0);
     s.charset = parseInt(getfieldbyini("Charsettxt", "1", false, kOptions, true, kSisterProduct), 0);
     s.rotateShow = isOn(getfieldbyini("Rotate_SHOW", "0", false, kOptions, true, kSisterProduct));
     return s;
@@ -296,7 +301,7 @@ ComposeResult Compose(const ComposeRequest &request)
     const int pageHeight = mmToPixelsTrunc(entry.pageHeightMm(), r);
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ComposeError("invalid page size " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight));
-    Image page = Image::rgb(pageWidth, pageHeight);
+    Image page = Image::uninitialized(pageWidth, pageHeight, 3);
     const Rgb fill = colourToRgb(settings.pageColour);
     page.fill(fill.r, fill.g, fill.b);
 
@@ -314,6 +319,8 @@ ComposeResult Compose(const ComposeRequest &request)
     }
     const bool hasBackground = !background.empty();
 
+    if (request.archiveShots)
+        ensureFolder(resolvePath("arc"));
     std::vector<SlotJob> jobs;
     for (int k = 1; k <= slotCount; ++k) {
         const SlotMm mm = entry.slot(k, request.decimals);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace velano::imaging {
 
@@ -16,7 +17,10 @@ struct ImageError : std::runtime_error {
 class Image {
 public:
     Image() = default;
+    // All pixels zero (black, and transparent with alpha).
     Image(int width, int height, int channels);
+    // Pixels left as the allocator gives them, for pictures about to be written whole.
+    static Image uninitialized(int width, int height, int channels);
 
     static Image rgb(int width, int height) { return Image(width, height, 3); }
     static Image rgba(int width, int height) { return Image(width, height, 4); }
@@ -42,11 +46,44 @@ public:
     bool operator==(const Image &other) const;
 
 private:
+    Image(int width, int height, int channels, bool zero);
+
     int m_width = 0;
     int m_height = 0;
     int m_channels = 3;
     size_t m_stride = 0;
-    std::vector<uint8_t> m_data;
+    // Not a std::vector: large pictures are written whole right after allocation, and
+    // zeroing megabytes first would cost as much as a pass of the resampler. Large
+    // buffers go back to a small pool (image.cpp) instead of the system, so the next
+    // composition does not fault its pages in again.
+    struct Buffer {
+        uint8_t *bytes = nullptr;
+        size_t size = 0;
+        Buffer() = default;
+        Buffer(size_t n, bool zero);
+        Buffer(const Buffer &other);
+        Buffer(Buffer &&other) noexcept : bytes(other.bytes), size(other.size)
+        {
+            other.bytes = nullptr;
+            other.size = 0;
+        }
+        Buffer &operator=(const Buffer &other)
+        {
+            if (this != &other)
+                *this = Buffer(other);
+            return *this;
+        }
+        Buffer &operator=(Buffer &&other) noexcept
+        {
+            std::swap(bytes, other.bytes);
+            std::swap(size, other.size);
+            return *this;
+        }
+        ~Buffer();
+        uint8_t *data() { return bytes; }
+        const uint8_t *data() const { return bytes; }
+    };
+    Buffer m_data;
 };
 
 // The same picture with or without an alpha channel (added opaque, or dropped).

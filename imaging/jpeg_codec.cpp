@@ -123,7 +123,7 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     d.cinfo.scale_num = jpegScaleFor(d.cinfo.image_width, d.cinfo.image_height, minWidth, minHeight);
     d.cinfo.scale_denom = 8;
     jpeg_calc_output_dimensions(&d.cinfo);
-    image = Image::rgb(d.cinfo.output_width, d.cinfo.output_height);
+    image = Image::uninitialized(d.cinfo.output_width, d.cinfo.output_height, 3);
     jpeg_start_decompress(&d.cinfo);
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         JSAMPROW rows[4];

@@ -113,7 +113,7 @@ inline uint8_t clampToByte(int value)
 Image verticalPass(const Image &source, const Taps &taps, int columnFrom, int columnTo)
 {
     const int channels = source.channels();
-    Image out(columnTo - columnFrom, static_cast<int>(taps.first.size()), channels);
+    Image out = Image::uninitialized(columnTo - columnFrom, static_cast<int>(taps.first.size()), channels);
     const size_t n = out.rowBytes();
     std::vector<int32_t> acc(n);
     for (int y = 0; y < out.height(); ++y) {
@@ -155,7 +155,7 @@ void horizontalRow(const uint8_t *s, uint8_t *d, const Taps &taps, int columnFro
 Image horizontalPass(const Image &source, const Taps &taps, int columnFrom)
 {
     const int outWidth = static_cast<int>(taps.first.size());
-    Image out(outWidth, source.height(), source.channels());
+    Image out = Image::uninitialized(outWidth, source.height(), source.channels());
     for (int y = 0; y < source.height(); ++y) {
         if (source.channels() == 3)
             horizontalRow<3>(source.row(y), out.row(y), taps, columnFrom, outWidth);
@@ -224,7 +224,7 @@ Image ResizePng(const Image &picture, int width, int height)
     if (picture.empty() || width <= 0 || height <= 0)
         throw ImageError("cannot scale a picture to " + std::to_string(width) + "x" + std::to_string(height));
     const int channels = picture.channels();
-    Image out(width, height, channels);
+    Image out = Image::uninitialized(width, height, channels);
     const double sx = static_cast<double>(width) / (picture.width() - 1);
     const double sy = static_cast<double>(height) / (picture.height() - 1);
     const int lastX = picture.width() - 1, lastY = picture.height() - 1;

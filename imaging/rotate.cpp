@@ -56,7 +56,7 @@ Shear planShear(double slope, int lines, int length)
 
 Image shearHorizontally(const Image &source, const Shear &shear)
 {
-    Image out = Image::rgb(shear.size, source.height());
+    Image out = Image::uninitialized(shear.size, source.height(), 3);
     for (int y = 0; y < source.height(); ++y)
         shearLine(source.row(y), 3, source.width(), out.row(y), 3, out.width(),
                   shear.offset + shear.slope * (y + 0.5));
@@ -65,7 +65,7 @@ Image shearHorizontally(const Image &source, const Shear &shear)
 
 Image shearVertically(const Image &source, const Shear &shear)
 {
-    Image out = Image::rgb(source.width(), shear.size);
+    Image out = Image::uninitialized(source.width(), shear.size, 3);
     const ptrdiff_t sourceStep = static_cast<ptrdiff_t>(source.stride());
     const ptrdiff_t targetStep = static_cast<ptrdiff_t>(out.stride());
     for (int x = 0; x < source.width(); ++x)
@@ -80,7 +80,7 @@ Image crop(const Image &image, int left, int top, int width, int height)
     top = std::clamp(top, 0, image.height());
     width = std::clamp(width, 0, image.width() - left);
     height = std::clamp(height, 0, image.height() - top);
-    Image out(width, height, image.channels());
+    Image out = Image::uninitialized(width, height, image.channels());
     for (int y = 0; y < height; ++y)
         std::memcpy(out.row(y), image.pixel(left, top + y), out.rowBytes());
     return out;
@@ -123,7 +123,7 @@ Image rotateByShears(const Image &source, double theta)
 Image turnQuarterCounterClockwise(const Image &image)
 {
     const int c = image.channels();
-    Image out(image.height(), image.width(), c);
+    Image out = Image::uninitialized(image.height(), image.width(), c);
     for (int y = 0; y < image.height(); ++y) {
         const uint8_t *s = image.row(y);
         for (int x = 0; x < image.width(); ++x, s += c)
@@ -135,7 +135,7 @@ Image turnQuarterCounterClockwise(const Image &image)
 Image turnQuarterClockwise(const Image &image)
 {
     const int c = image.channels();
-    Image out(image.height(), image.width(), c);
+    Image out = Image::uninitialized(image.height(), image.width(), c);
     for (int y = 0; y < image.height(); ++y) {
         const uint8_t *s = image.row(y);
         for (int x = 0; x < image.width(); ++x, s += c)
@@ -175,7 +175,7 @@ bool MirrorBitmap(Image &bitmap, bool horizontal)
 {
     if (bitmap.channels() != 3)
         return false;
-    Image copy = Image::rgb(bitmap.width(), bitmap.height());
+    Image copy = Image::uninitialized(bitmap.width(), bitmap.height(), 3);
     for (int y = 0; y < bitmap.height(); ++y) {
         if (horizontal) {
             const uint8_t *s = bitmap.row(y);

@@ -25,7 +25,7 @@ SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &j
     const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
     const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w,
                              job.h};
-    Image crop = resizeLanczos(toRgb(photo), window);
+    Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
     photo = Image(); // the decoded shot is no longer needed
 
     if (job.turn < 1) {

@@ -78,6 +78,8 @@ TEST_F(ComposeTest, PageSizesAtBothResolutions)
     EXPECT_EQ(readJpegInfo(m_home.file("tmp/tmp.jpg").string()).width, 430);
     EXPECT_EQ(readJpegInfo(m_home.file("arc/out.jpg").string()).width, 430);
     EXPECT_TRUE(fs::exists(m_home.file("arc/shot1.jpg")));
+    // The page colour is the operator's to set: composing never writes it.
+    EXPECT_EQ(m_home.read("config.ini").find("BACKGROUND"), std::string::npos);
 }
 
 TEST_F(ComposeTest, MissingFirstShotComposesNothing)
