@@ -15,7 +15,7 @@ void FakeShotCamera::shoot()
     const std::string path = m_folder + m_name;
     auto script = m_script;
     auto progress = onProgress;
-    QTimer::singleShot(10, [script, path, progress] {
+    QTimer::singleShot(10, &m_events, [script, path, progress] {
         if (script->writeFile)
             writeFileAtomically(path, "\xFF\xD8\xFF fake jpeg");
         if (progress) {

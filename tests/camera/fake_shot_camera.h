@@ -2,6 +2,8 @@
 
 #include "booth_capture.h"
 
+#include <QObject>
+
 #include <memory>
 #include <vector>
 
@@ -77,6 +79,7 @@ private:
     std::shared_ptr<FakeCanonScript> m_script;
     std::shared_ptr<FakeCanonLog> m_log;
     std::string m_folder, m_name;
+    QObject m_events; // a freed driver's pending events never arrive
 };
 
 inline BoothCapture::CameraFactory fakeCanonFactory(std::shared_ptr<FakeCanonScript> script,
