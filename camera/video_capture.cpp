@@ -436,7 +436,6 @@ bool TVideoCapture::BuildGraph()
             return false;
         }
         request.captureFile = underProgramFolder(name);
-        m_captureTarget = name;
     }
     request.deleteOldCaptureFile = m_build == Build::Booth && deltmp;
     request.doPreallocFile = DoPreallocFile;

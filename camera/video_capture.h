@@ -196,7 +196,6 @@ private:
     bool m_previewing = false;
     bool m_capturing = false;
     bool m_captureDone = false; // a capture ended: the preview restarts without capturing
-    std::string m_captureTarget;
     QTimer m_progressTimer;
     qint64 m_captureStartMs = 0;
 

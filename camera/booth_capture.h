@@ -1,0 +1,178 @@
+#pragma once
+
+#include "video_capture.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velano {
+
+// The booth's camera faults (status codes of the fault panel).
+inline constexpr int kStatusCameraFailure = 2;    // web camera at start-up, Canon lost in a shot
+inline constexpr int kStatusNoCanonPicture = 8;   // no Canon at start-up, or no picture in three attempts
+inline constexpr int kStatusWebCameraError = 21;  // the web camera reported an error
+
+// The settings the booth's capture reads at start-up (section "options").
+struct CaptureSettings {
+    bool canon = true;          // "canon" "1": Canon camera, else the web camera
+    int waitMs = 2000;          // "czas_picture" seconds per shot attempt, as milliseconds
+    bool showLive = false;      // "showpodg": the web camera overlay on the count-down page
+    int offsetX = 0;            // "offshow_x", "offshow_y": offsets from centred, pixels
+    int offsetY = 0;
+    double widthFraction = 0.8; // "offshow_m" percent of the window's width, as a fraction
+
+    // Reads them (writing missing keys with their defaults).
+    static CaptureSettings read();
+};
+
+// Where the live picture goes over the browser.
+struct OverlayGeometry {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const OverlayGeometry &) const = default;
+};
+// Width is the window's width times the fraction, height follows the frame's aspect
+// ratio (4:3 when the frame size is unknown), both truncated; the rectangle is centred
+// and then moved by the offsets.
+OverlayGeometry liveOverlayGeometry(int windowWidth, int windowHeight, int frameWidth, int frameHeight,
+                                    const CaptureSettings &settings);
+
+// The archive path in "arc" of the program folder: the file name given, or
+// "Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg"; folders are created.
+std::string ArchiveFileName(const std::string &Kind, const std::string &FileName = "");
+
+// "Img" + local time "yyyymmddhhnnss" + "_" + photo number + extension.
+std::string shotFileName(int photoNumber, const std::string &extension);
+
+// The Canon driver as the booth's shots use it (TCanon behind it; a fake in tests).
+class ShotCamera {
+public:
+    virtual ~ShotCamera() = default;
+    virtual bool connectCamera() = 0; // the first camera; true when connected
+    virtual uint32_t lastError() const = 0;
+    virtual void setFilePath(const std::string &folder) = 0;
+    virtual void setFileName(const std::string &name) = 0; // with a point: the next download's exact name
+    virtual void setLiveView(bool on) = 0;
+    virtual uint32_t takePicture() = 0;
+    virtual uint32_t pressShutter() = 0;
+    virtual void disconnectCamera() = 0;
+
+    // Set by the booth before connecting.
+    std::function<void(bool connected)> onConnect;
+    std::function<void(uint32_t percent)> onProgress;
+};
+
+// Where the web camera's live picture is shown over the browser (the main window).
+class LiveOverlay {
+public:
+    virtual ~LiveOverlay() = default;
+    virtual int windowWidth() const = 0;
+    virtual int windowHeight() const = 0;
+    virtual bool isVisible() const = 0;
+    virtual void setGeometry(const OverlayGeometry &geometry) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void raise() = 0; // above the browser
+};
+
+// The end of one guest shot: the file planned (or stored) for the photo, which may be
+// missing, and the fault to show when the camera failed.
+struct ShotOutcome {
+    int photoNumber = 0;
+    std::string path;
+    std::optional<int> statusCode;
+};
+
+// The camera side of the booth: brings the chosen camera up at start-up, takes one shot
+// at a time, stores it and names it, and places the web camera's live overlay. Runs on
+// the UI thread and never waits there: each wait for a picture is a timer that a
+// completed picture ends early. Completions and faults are delivered queued.
+class BoothCapture : public QObject {
+    Q_OBJECT
+public:
+    using CameraFactory = std::function<std::unique_ptr<ShotCamera>()>;
+
+    explicit BoothCapture(const CaptureSettings &settings, QObject *parent = nullptr);
+    ~BoothCapture() override;
+
+    // The devices, set before start-up: a factory for a new Canon driver (InitCanon makes
+    // a fresh one each time) and the web camera control, with the overlay it is shown in.
+    void setCanonFactory(CameraFactory factory) { m_canonFactory = std::move(factory); }
+    void setWebCamera(TVideoCapture *cap);
+    void setOverlay(LiveOverlay *overlay) { m_overlay = overlay; }
+
+    // Results, called later on this object's thread.
+    std::function<void(const ShotOutcome &)> onShotFinished;
+    std::function<void(int code)> onStatusCode;
+    std::function<void(const std::string &line)> onTrace; // the trace memo
+
+    const CaptureSettings &settings() const { return m_settings; }
+    bool isCanon() const { return m_settings.canon; }
+
+    // Start-up by camera kind.
+    void start();
+    void StartCanon();
+    void StartWebCamera();
+    bool InitCanon(bool AtStartUp);
+
+    // One shot for the photo number, by camera kind. Ignored (and logged) while a shot runs.
+    void takePhoto(int PhotoNumber);
+    void TakeCanonShot(int PhotoNumber);
+    void TakeWebCameraShot(int PhotoNumber);
+
+    void ShowLiveOverlay(bool Visible);
+
+    // At closing: the Canon's live view off and the camera released (nothing without one).
+    void shutDown();
+
+    bool Busy() const { return m_busy; }
+    bool CanonConnected() const { return m_canonConnected; }
+    bool WebCameraReady() const { return m_webCameraReady; }
+    ShotCamera *canon() const { return m_canon.get(); }
+
+private:
+    // The shot's steps, each run when the previous wait ended.
+    void canonAttempt2();
+    void canonAttempt3();
+    void canonAfterAttempt3();
+    void webSecondRequest();
+    void prepareCanonShot();
+    void beginShot(int photoNumber);
+    void finishShot(std::optional<int> statusCode = std::nullopt);
+    void guarded(const std::function<void()> &step);
+
+    // Waits up to ms for the picture, then runs next; ends at once when it has arrived.
+    void WaitForPicture(int ms, std::function<void()> next);
+    void pictureArrived();
+
+    void cap_BitmapGrabbed(const TCapturedBitmap &CapturedImage);
+    void cap_ErrorEvent(const std::string &szMsg, long hr);
+    void setStatus(int code);
+    void trace(const std::string &line);
+
+    CaptureSettings m_settings;
+    CameraFactory m_canonFactory;
+    std::unique_ptr<ShotCamera> m_canon;
+    TVideoCapture *m_cap = nullptr;
+    LiveOverlay *m_overlay = nullptr;
+
+    bool m_canonConnected = false;
+    bool m_webCameraReady = false;
+    bool m_busy = false;
+    bool m_pictureArrived = false;
+    bool m_grabPending = false;
+    int m_photoNumber = 0;
+    std::string m_shotFolder; // ends with "/"
+    std::string m_shotName;
+    std::string m_shotPath;
+
+    QTimer m_waitTimer;
+    std::function<void()> m_afterWait;
+    unsigned m_waitGeneration = 0;
+};
+
+} // namespace velano

@@ -1,0 +1,48 @@
+#include "booth_capture_canon.h"
+
+#include "canon.h"
+
+#include <QPointer>
+
+namespace velano {
+namespace {
+
+// TCanon as the booth's shots see it. The driver's download events that the booth does
+// not need (new file, after download, live-view picture and size) get no handler.
+class CanonShotCamera final : public ShotCamera {
+public:
+    explicit CanonShotCamera(QObject *owner) : m_canon(new TCanon(owner))
+    {
+        m_canon->OnConnect = [this](TCanon *, bool connected) {
+            if (onConnect)
+                onConnect(connected);
+        };
+        m_canon->OnProgress = [this](TCanon *, uint32_t percent) {
+            if (onProgress)
+                onProgress(percent);
+        };
+    }
+    // The driver is also a child of its owner, which may have freed it already.
+    ~CanonShotCamera() override { delete m_canon.data(); }
+
+    bool connectCamera() override { return m_canon->ConnectCamera(0); }
+    uint32_t lastError() const override { return m_canon->LastError(); }
+    void setFilePath(const std::string &folder) override { m_canon->SetFilePath(folder); }
+    void setFileName(const std::string &name) override { m_canon->SetFileName(name); }
+    void setLiveView(bool on) override { m_canon->SetLiveView(on); }
+    uint32_t takePicture() override { return m_canon->TakePicture(); }
+    uint32_t pressShutter() override { return m_canon->PressShutter(); }
+    void disconnectCamera() override { m_canon->DisconnectCamera(); }
+
+private:
+    QPointer<TCanon> m_canon;
+};
+
+} // namespace
+
+BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner)
+{
+    return [owner]() -> std::unique_ptr<ShotCamera> { return std::make_unique<CanonShotCamera>(owner); };
+}
+
+} // namespace velano

@@ -1,0 +1,147 @@
+// The booth's photo capture on the simulated Canon and on the web camera's test device.
+#include "booth_capture.h"
+#include "booth_capture_canon.h"
+#include "qt_app.h"
+
+#include "atomic_file.h"
+#include "clock.h"
+#include "eds/eds_simulator.h"
+#include "paths.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace velano {
+namespace {
+using namespace std::chrono_literals;
+using testing::waitUntil;
+namespace fs = std::filesystem;
+
+class DeviceCapture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VELANO_CAMERA", "simulator", 1);
+        setenv("VELANO_CAMERA_SIM", "size=640x480;delay=50", 1);
+        setenv("VELANO_VIDEO_TEST", "1", 1);
+    }
+
+    void make(const CaptureSettings &settings)
+    {
+        capture = std::make_unique<BoothCapture>(settings, &owner);
+        capture->setCanonFactory(canonShotCameraFactory(&owner));
+        capture->onShotFinished = [this](const ShotOutcome &o) { outcomes.push_back(o); };
+        capture->onStatusCode = [this](int code) { codes.push_back(code); };
+        capture->onTrace = [this](const std::string &line) { traces.push_back(line); };
+    }
+
+    velano::testing::TempHome home;
+    QCoreApplication &app = testing::qtApp();
+    QObject owner;
+    std::unique_ptr<BoothCapture> capture;
+    std::vector<ShotOutcome> outcomes;
+    std::vector<int> codes;
+    std::vector<std::string> traces;
+};
+
+TEST_F(DeviceCapture, CanonShotOnTheSimulatorLandsOnThePlannedFile)
+{
+    eds::simulator::configure(eds::simulator::parseScript("size=640x480;delay=50"));
+    CaptureSettings settings;
+    make(settings);
+    capture->start();
+    ASSERT_TRUE(capture->CanonConnected());
+    capture->takePhoto(1);
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
+    EXPECT_FALSE(outcomes[0].statusCode);
+    const std::string name = fs::path(outcomes[0].path).filename().string();
+    EXPECT_EQ(outcomes[0].path, programFolder() + "tmp/" + name);
+    EXPECT_EQ(name.substr(0, 3), "Img");
+    EXPECT_TRUE(name.ends_with("_1.jpg"));
+    const std::string jpeg = readFileBytes(outcomes[0].path);
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+    capture->shutDown();
+}
+
+TEST_F(DeviceCapture, CanonShotThatNeverArrivesEndsWithStatus8)
+{
+    setenv("VELANO_CAMERA_SIM", "size=640x480;fail=noshot", 1);
+    eds::simulator::configure(eds::simulator::parseScript("size=640x480;fail=noshot"));
+    CaptureSettings settings;
+    settings.waitMs = 200;
+    make(settings);
+    capture->start();
+    capture->takePhoto(1);
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
+    EXPECT_EQ(outcomes[0].statusCode, std::optional<int>(8));
+    EXPECT_FALSE(fs::exists(outcomes[0].path));
+}
+
+void writeSetUp(const velano::testing::TempHome &home, const std::string &device)
+{
+    TGraphConfig config;
+    config.VCapSource = device;
+    config.WantAudio = false;
+    config.VCapMode.subType = MediaGuid::fromFourCC("YUY2");
+    config.VCapMode.width = 320;
+    config.VCapMode.height = 240;
+    config.VCapMode.bitCount = 16;
+    std::ofstream out(home.file("config.dat"), std::ios::binary);
+    config.SaveToStream(out);
+}
+
+TEST_F(DeviceCapture, WebCameraShotIsStoredAsABitmap)
+{
+    writeSetUp(home, kTestCameraName);
+    CaptureSettings settings;
+    settings.canon = false;
+    make(settings);
+    TVideoCapture cap;
+    capture->setWebCamera(&cap);
+    capture->start();
+    ASSERT_TRUE(capture->WebCameraReady());
+    EXPECT_TRUE(codes.empty());
+
+    capture->takePhoto(2);
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
+    const ShotOutcome &shot = outcomes[0];
+    EXPECT_FALSE(shot.statusCode);
+    EXPECT_TRUE(shot.path.ends_with("_2.bmp"));
+    EXPECT_EQ(shot.path.rfind(programFolder() + "tmp/Img", 0), 0u);
+    const std::string bmp = readFileBytes(shot.path);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(bmp[28], 24);
+    EXPECT_EQ(bmp.size(), 54u + 320u * 240u * 3u);
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_TRUE(traces[0].starts_with("2=") && traces[0].ends_with("_2.jpg"));
+    EXPECT_EQ(traces[1], "CAPTURE: 2=" + shot.path);
+
+    // Frames keep coming after the shot but belong to no shot.
+    waitUntil([] { return false; }, 200ms);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST_F(DeviceCapture, WebCameraErrorsAreStatus21AndAFailedStartIsStatus2)
+{
+    writeSetUp(home, "Camera That Is Not There");
+    CaptureSettings settings;
+    settings.canon = false;
+    make(settings);
+    TVideoCapture cap;
+    capture->setWebCamera(&cap);
+    capture->start();
+    ASSERT_TRUE(waitUntil([&] { return !codes.empty() && codes.back() == 2; }, 5s));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 21), codes.end());
+    EXPECT_FALSE(capture->WebCameraReady());
+    std::string log;
+    for (const auto &entry : fs::directory_iterator(resolvePath("logs")))
+        log += readFileBytes(entry.path());
+    EXPECT_NE(log.find("; *** Error %x.\r\nCan't create video capture filter"), std::string::npos);
+}
+
+} // namespace
+} // namespace velano
