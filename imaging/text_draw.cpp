@@ -13,20 +13,26 @@
 namespace velano::imaging {
 namespace {
 
+struct FaceCloser {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
+
+// The FreeType library with the faces loaded from it; the faces go before the library.
 struct FreeTypeLibrary {
     FT_Library library = nullptr;
+    std::map<std::string, FacePtr> faces;
     FreeTypeLibrary()
     {
         if (FT_Init_FreeType(&library) != 0)
             throw ImageError("cannot start FreeType");
     }
-    ~FreeTypeLibrary() { FT_Done_FreeType(library); }
+    ~FreeTypeLibrary()
+    {
+        faces.clear();
+        FT_Done_FreeType(library);
+    }
 };
-
-struct FaceCloser {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceCloser>;
 
 struct PatternCloser {
     void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
@@ -44,7 +50,7 @@ FreeTypeLibrary &freeType()
 // The face fontconfig chooses for a family name, loaded once per name.
 FT_Face faceFor(const std::string &family)
 {
-    static std::map<std::string, FacePtr> faces;
+    auto &faces = freeType().faces;
     if (auto found = faces.find(family); found != faces.end())
         return found->second.get();
     PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8 *>(family.c_str())));
