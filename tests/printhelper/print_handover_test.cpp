@@ -1,6 +1,9 @@
 // The booth's hand-over to the print helper: the job file, the helper process and the
 // asynchronous wait with its limit.
+#include "booth_printing.h"
 #include "print_handover.h"
+
+#include "fakes/fake_printers.h"
 
 #include "helper_installation.h"
 
@@ -105,6 +108,73 @@ TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)
     waitForStatus(m_run, m_status, 10s);
     EXPECT_EQ(m_status, 0);
     EXPECT_NE(m_install.log().find("kvDoIt not started"), std::string::npos);
+}
+
+// The booth's printing as its device jobs use it, over a recording printer layer.
+class BoothPrintingTest : public ::testing::Test {
+protected:
+    BoothPrintingTest()
+    {
+        auto printers = std::make_unique<testing::FakePrinters>();
+        m_fake = printers.get();
+        m_fake->add("Photo");
+        m_printing = std::make_unique<BoothPrinting>(std::move(printers));
+    }
+    BoothPrintOutcome printAndWait(bool forceInBooth)
+    {
+        std::optional<BoothPrintOutcome> outcome;
+        m_printing->print(m_install.job(1), forceInBooth, [&](const BoothPrintOutcome &o) { outcome = o; });
+        EXPECT_TRUE(m_printing->printing());
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!outcome && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(outcome);
+        EXPECT_FALSE(m_printing->printing());
+        return outcome.value_or(BoothPrintOutcome{});
+    }
+    testing::HelperInstallation m_install;
+    testing::FakePrinters *m_fake = nullptr;
+    std::unique_ptr<BoothPrinting> m_printing;
+};
+
+TEST_F(BoothPrintingTest, PrintsInsideTheBoothOffTheUiThread)
+{
+    m_install.writeConfig("", "print_exe=0\r\n");
+    const PrinterStartCheck check = m_printing->start();
+    EXPECT_EQ(check.defaultPrinter, "Photo");
+    const BoothPrintOutcome outcome = printAndWait(false);
+    EXPECT_FALSE(outcome.statusCode);
+    EXPECT_EQ(outcome.prints, 1);
+    EXPECT_EQ(m_printing->printsSinceStart(), 1);
+    ASSERT_EQ(m_fake->pages.size(), 1u);
+    EXPECT_EQ(m_fake->pages.front().width, 1200);
+    EXPECT_NE(m_install.log().find("; Drukarka: Photo"), std::string::npos);
+    EXPECT_NE(m_install.log().find("Stan papieru : 699"), std::string::npos);
+}
+
+TEST_F(BoothPrintingTest, PrinterFaultGivesStatus4WithTheStateTexts)
+{
+    m_install.writeConfig();
+    m_printing->start();
+    m_fake->printers["Photo"].state.status = printer_status::PaperJam;
+    const BoothPrintOutcome outcome = printAndWait(true); // the hidden print button
+    EXPECT_EQ(outcome.statusCode, 4);
+    EXPECT_EQ(outcome.printerStateWords, " PRINTER_STATUS_PAPER_JAM");
+    EXPECT_FALSE(m_printing->printerWorks());
+    EXPECT_EQ(m_printing->printsSinceStart(), 0);
+}
+
+TEST_F(BoothPrintingTest, PrintExeHandsTheJobToTheHelper)
+{
+    m_install.writeConfig();
+    m_printing->start();
+    const std::string path = m_install.home().file("helper.sh").string();
+    m_install.home().write("helper.sh", "#!/bin/sh\nprintf '11\\r\\n' > tmp/param.dat\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    m_printing->helper().setProgram(path);
+    const BoothPrintOutcome outcome = printAndWait(false);
+    EXPECT_EQ(outcome.statusCode, 11);
+    EXPECT_TRUE(m_fake->pages.empty());
 }
 
 TEST(ProgramRunning, FindsThisTestByItsFileName)
