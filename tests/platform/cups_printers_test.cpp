@@ -5,6 +5,7 @@
 
 #include "platform/cups_peers.h"
 #include "platform/pdf_probe.h"
+#include "support/run.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,12 @@ TEST_F(CupsQueueTest, PrintedSheetReachesThePrinterWithCopiesAndPaper)
     EXPECT_EQ(job.attributes.at("IPP_COPIES"), "3");
     EXPECT_NE(job.attributes.at("IPP_MEDIA_COL").find("x-dimension=12700 y-dimension=17780"), std::string::npos)
         << job.attributes.at("IPP_MEDIA_COL");
-    EXPECT_EQ(job.document.substr(0, 5), "%PDF-");
+    ASSERT_EQ(job.document.substr(0, 5), "%PDF-");
+    // The copies are the printer's to make: the document holds the sheet once.
+    const fs::path received = s_folder->path() / "received.pdf";
+    std::ofstream(received, std::ios::binary) << job.document;
+    const testing::RunResult info = testing::run({"pdfinfo", received.string()});
+    EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out << info.err;
 }
 
 TEST_F(CupsQueueTest, WithoutCopyCountThePrinterDefaultApplies)

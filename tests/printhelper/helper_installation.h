@@ -72,7 +72,9 @@ public:
         setfieldbyini("opcje03", "max" + std::to_string(count) + "print", true, kOptions, true, kBoothProduct, true);
     }
 
+#ifdef VELANO_KVDOIT_PATH
     RunResult runHelper() { return run({VELANO_KVDOIT_PATH}); }
+#endif
 
     std::string param() { return m_home.read("tmp/param.dat"); }
     std::string config(const char *section, const char *key)

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "param_file.h"
+#include "print_handover.h"
+#include "print_stage.h"
+#include "printers.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velano::imaging {
+
+// What the booth's print timer learns from one print.
+struct BoothPrintOutcome {
+    std::optional<int> statusCode;  // 1, 4 or 11 when the print sets one
+    std::string printerStateWords;  // for status 4: the texts of the last printer state
+    int prints = 0;                 // sheets counted by a print inside the booth
+};
+
+// The booth's printing in one place, for the booth's device jobs: the start-up check
+// and the print timer's job (TimerDrukTimer), or the hidden print button (printbtClick)
+// which always prints inside the booth. Calls come on the UI thread and return at once;
+// `done` is called later on the same thread (its Qt event loop must run).
+class BoothPrinting {
+public:
+    explicit BoothPrinting(std::unique_ptr<Printers> printers);
+    ~BoothPrinting();
+    BoothPrinting(const BoothPrinting &) = delete;
+    BoothPrinting &operator=(const BoothPrinting &) = delete;
+
+    // Program start: printer settings and margins, the default printer and the limit.
+    PrinterStartCheck start();
+
+    using Done = std::function<void(const BoothPrintOutcome &)>;
+    // "print_exe" "1" hands the job to the print helper (waiting at most waitLimit);
+    // anything else, or forceInBooth, composes and prints here on a worker thread.
+    void print(const PrintJob &job, bool forceInBooth, Done done);
+    bool printing() const;
+
+    std::uint32_t lastPrinterState() const { return m_lastState; }
+    bool printerWorks() const { return m_printerWorks; }
+    int printsSinceStart() const { return m_printsSinceStart; }
+    PrintHelperRun &helper() { return m_helper; }
+
+private:
+    void finish(const BoothPrintOutcome &outcome);
+
+    std::unique_ptr<Printers> m_printers;
+    PrintSettings m_settings;
+    std::string m_defaultPrinter;
+    PrintHelperRun m_helper;
+    std::uint32_t m_lastState = 0;
+    bool m_printerWorks = true;
+    int m_printsSinceStart = 0;
+    bool m_printing = false;
+    Done m_done;
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+};
+
+} // namespace velano::imaging

@@ -1,0 +1,141 @@
+#include "print_handover.h"
+
+#include "log.h"
+#include "paths.h"
+#include "print_limit.h"
+
+#include <QProcess>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace velano::imaging {
+namespace fs = std::filesystem;
+
+PrinterStartCheck checkPrintingAtStart(Printers &printers)
+{
+    PrinterStartCheck check;
+    check.defaultPrinter = printers.defaultPrinter();
+    if (check.defaultPrinter.empty()) {
+        check.noDefaultPrinter = true;
+        AddLog("Brak drukarki domyslnej", true);
+    }
+    check.limitReached = printLimitBlocksAtStart();
+    return check;
+}
+
+PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
+                      const std::vector<std::string> &photos, const std::string &printFile, int copies,
+                      const PrintSettings &settings)
+{
+    const ComposeRequest compose = makeComposeRequest(thumbnail, photos, false, false, printFile, true);
+    return composeAndPrint(compose, printers, defaultPrinter, copies, settings, PrintCaller::Booth);
+}
+
+bool isProgramRunning(const std::string &programFileName)
+{
+    std::string wanted = fs::path(programFileName).filename().string();
+    if (wanted.size() > 4 && wanted.compare(wanted.size() - 4, 4, ".exe") == 0)
+        wanted.resize(wanted.size() - 4);
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code linkError;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+        if (!linkError && exe.filename() == wanted)
+            return true;
+    }
+    return false;
+}
+
+struct PrintHelperRun::State {
+    std::string program = programFolder() + "kvDoIt";
+    std::chrono::milliseconds waitLimit = std::chrono::minutes(1);
+    // The helper of an earlier hand-over may still run past its wait limit; it is kept
+    // (and so not killed) until it ends.
+    std::unique_ptr<QProcess> process;
+    QTimer timer;
+    Finished finished;
+    bool waiting = false;
+
+    void done()
+    {
+        if (!waiting)
+            return;
+        waiting = false;
+        timer.stop();
+        if (process)
+            QObject::disconnect(process.get(), nullptr, &timer, nullptr);
+        Finished callback = std::move(finished);
+        finished = nullptr;
+        if (callback)
+            callback(readPrintResult(paramFilePath()));
+    }
+};
+
+PrintHelperRun::PrintHelperRun() : m(std::make_unique<State>())
+{
+    m->timer.setSingleShot(true);
+    QObject::connect(&m->timer, &QTimer::timeout, [state = m.get()] { state->done(); });
+}
+
+PrintHelperRun::~PrintHelperRun()
+{
+    if (m->process && m->process->state() != QProcess::NotRunning) {
+        // Let a running helper finish its print; nobody waits for its answer any more.
+        QObject::disconnect(m->process.get(), nullptr, nullptr, nullptr);
+        m->process->setParent(nullptr);
+        QObject::connect(m->process.get(), &QProcess::finished, m->process.get(), &QObject::deleteLater);
+        m->process.release();
+    }
+}
+
+void PrintHelperRun::setProgram(const std::string &path)
+{
+    m->program = path;
+}
+
+void PrintHelperRun::setWaitLimit(std::chrono::milliseconds limit)
+{
+    m->waitLimit = limit;
+}
+
+bool PrintHelperRun::waiting() const
+{
+    return m->waiting;
+}
+
+std::string PrintHelperRun::start(const PrintJob &job, Finished finished)
+{
+    const std::string commandLine = "\"" + m->program + "\" ";
+    writePrintJob(paramFilePath(), job);
+    m->finished = std::move(finished);
+    m->waiting = true;
+
+    const bool ownStillRunning = m->process && m->process->state() != QProcess::NotRunning;
+    if (ownStillRunning || isProgramRunning(m->program)) {
+        // Another helper is at work: the file is read at once, as it stands.
+        QTimer::singleShot(0, &m->timer, [state = m.get()] { state->done(); });
+        return commandLine;
+    }
+
+    m->process = std::make_unique<QProcess>();
+    m->process->setProgram(QString::fromStdString(m->program));
+    m->process->setWorkingDirectory(QString::fromStdString(programFolder()));
+    m->process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(m->process.get(), &QProcess::finished, &m->timer, [state = m.get()] { state->done(); });
+    QObject::connect(m->process.get(), &QProcess::errorOccurred, &m->timer,
+                     [state = m.get()](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         AddLog("kvDoIt not started: " + state->process->errorString().toStdString(), true);
+                         state->done();
+                     });
+    m->timer.start(m->waitLimit);
+    m->process->start();
+    return commandLine;
+}
+
+} // namespace velano::imaging

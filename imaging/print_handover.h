@@ -1,0 +1,65 @@
+#pragma once
+
+#include "param_file.h"
+#include "print_stage.h"
+#include "printers.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velano::imaging {
+
+// The booth's side of printing, for its print timer (TimerDrukTimer), its hidden print
+// button (printbtClick) and its start-up. The booth's flow decides; these do the work.
+
+// Start-up: the default printer (the first printer when none is marked) and the print
+// limit. With no printer at all the booth shows status 14 and logs
+// "Brak drukarki domyslnej"; a used-up limit gives status 11 and its log line.
+struct PrinterStartCheck {
+    std::string defaultPrinter;
+    bool noDefaultPrinter = false; // status 14
+    bool limitReached = false;     // status 11
+};
+PrinterStartCheck checkPrintingAtStart(Printers &printers);
+
+// Printing inside the booth ("print_exe" other than "1", and the hidden print button):
+// composition at print resolution, then the print stage with the booth's log lines.
+// CPU-heavy: the booth runs it off its UI thread.
+PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
+                      const std::vector<std::string> &photos, const std::string &printFile, int copies,
+                      const PrintSettings &settings);
+
+// Whether a process of that program file name runs ("kvDoIt"; a ".exe" is dropped).
+bool isProgramRunning(const std::string &programFileName);
+
+// Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the
+// program folder unless one is already running, and reports the status code from the
+// file's first line when the helper ends or the wait limit (a minute) has passed. The
+// wait is asynchronous: the Qt event loop of the calling thread keeps running and
+// `finished` is called on it. A helper still running at the limit is left to finish.
+class PrintHelperRun {
+public:
+    using Finished = std::function<void(int statusCode)>;
+
+    PrintHelperRun();
+    ~PrintHelperRun();
+    PrintHelperRun(const PrintHelperRun &) = delete;
+    PrintHelperRun &operator=(const PrintHelperRun &) = delete;
+
+    // The helper program; the program folder's "kvDoIt" unless set.
+    void setProgram(const std::string &path);
+    void setWaitLimit(std::chrono::milliseconds limit);
+
+    // Returns the command line, for the booth's trace memo.
+    std::string start(const PrintJob &job, Finished finished);
+    bool waiting() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace velano::imaging

@@ -1,0 +1,188 @@
+// The booth's hand-over to the print helper: the job file, the helper process and the
+// asynchronous wait with its limit.
+#include "booth_printing.h"
+#include "print_handover.h"
+
+#include "fakes/fake_printers.h"
+
+#include "helper_installation.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace velano::imaging {
+namespace {
+using namespace std::chrono_literals;
+
+int g_argc = 1;
+char g_name[] = "print_handover_tests";
+char *g_argv[] = {g_name, nullptr};
+QCoreApplication g_app(g_argc, g_argv);
+
+// Runs the event loop until the hand-over reports, or gives up.
+std::optional<int> waitForStatus(PrintHelperRun &run, const std::optional<int> &status,
+                                 std::chrono::milliseconds timeout = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (run.waiting() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(5ms);
+    }
+    return status;
+}
+
+class PrintHandover : public ::testing::Test {
+protected:
+    // A stand-in helper: a shell script run in the program folder.
+    std::string script(const std::string &body)
+    {
+        const std::string path = m_install.home().file("helper.sh").string();
+        m_install.home().write("helper.sh", "#!/bin/sh\n" + body);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+    testing::HelperInstallation m_install;
+    PrintHelperRun m_run;
+    std::optional<int> m_status;
+    PrintHelperRun::Finished record()
+    {
+        return [this](int status) { m_status = status; };
+    }
+};
+
+TEST_F(PrintHandover, WritesTheJobStartsTheHelperAndReadsItsAnswer)
+{
+    m_run.setProgram(script("cp tmp/param.dat tmp/seen.dat\nprintf '4\\r\\n' > tmp/param.dat\n"));
+    m_install.writeConfig();
+    const PrintJob job = m_install.job(2);
+    const std::string commandLine = m_run.start(job, record());
+    EXPECT_EQ(commandLine, "\"" + m_install.home().file("helper.sh").string() + "\" ");
+    EXPECT_TRUE(m_run.waiting());
+    waitForStatus(m_run, m_status);
+    EXPECT_EQ(m_status, 4);
+    const std::optional<PrintJob> seen = readPrintJob(m_install.home().file("tmp/seen.dat").string());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->copies, 2);
+    EXPECT_EQ(seen->thumbnail, job.thumbnail);
+}
+
+TEST_F(PrintHandover, TheRealHelperPrintsOnTheVirtualPrinter)
+{
+    m_run.setProgram(VELANO_KVDOIT_PATH);
+    m_install.writeConfig("", "Copies_show=1\r\n");
+    m_run.start(m_install.job(2), record());
+    waitForStatus(m_run, m_status);
+    EXPECT_EQ(m_status, 0);
+    EXPECT_EQ(m_install.sheetCount(), 2u);
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "2");
+}
+
+TEST_F(PrintHandover, WaitEndsAtTheLimitWithWhatTheFileHolds)
+{
+    m_run.setProgram(script("sleep 3\nprintf '1\\r\\n' > tmp/param.dat\n"));
+    m_run.setWaitLimit(300ms);
+    m_install.writeConfig();
+    const auto begin = std::chrono::steady_clock::now();
+    m_run.start(m_install.job(1), record());
+    waitForStatus(m_run, m_status);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    EXPECT_EQ(m_status, 0); // still the job's lines: a path reads as 0
+
+    // While that helper still runs, the next hand-over starts none and reads at once.
+    m_status.reset();
+    m_run.start(m_install.job(1), record());
+    waitForStatus(m_run, m_status, 1s);
+    EXPECT_EQ(m_status, 0);
+}
+
+TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)
+{
+    m_run.setProgram(m_install.home().file("kvDoIt").string());
+    m_install.writeConfig();
+    m_run.start(m_install.job(1), record());
+    waitForStatus(m_run, m_status, 10s);
+    EXPECT_EQ(m_status, 0);
+    EXPECT_NE(m_install.log().find("kvDoIt not started"), std::string::npos);
+}
+
+// The booth's printing as its device jobs use it, over a recording printer layer.
+class BoothPrintingTest : public ::testing::Test {
+protected:
+    BoothPrintingTest()
+    {
+        auto printers = std::make_unique<testing::FakePrinters>();
+        m_fake = printers.get();
+        m_fake->add("Photo");
+        m_printing = std::make_unique<BoothPrinting>(std::move(printers));
+    }
+    BoothPrintOutcome printAndWait(bool forceInBooth)
+    {
+        std::optional<BoothPrintOutcome> outcome;
+        m_printing->print(m_install.job(1), forceInBooth, [&](const BoothPrintOutcome &o) { outcome = o; });
+        EXPECT_TRUE(m_printing->printing());
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!outcome && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(outcome);
+        EXPECT_FALSE(m_printing->printing());
+        return outcome.value_or(BoothPrintOutcome{});
+    }
+    testing::HelperInstallation m_install;
+    testing::FakePrinters *m_fake = nullptr;
+    std::unique_ptr<BoothPrinting> m_printing;
+};
+
+TEST_F(BoothPrintingTest, PrintsInsideTheBoothOffTheUiThread)
+{
+    m_install.writeConfig("", "print_exe=0\r\n");
+    const PrinterStartCheck check = m_printing->start();
+    EXPECT_EQ(check.defaultPrinter, "Photo");
+    const BoothPrintOutcome outcome = printAndWait(false);
+    EXPECT_FALSE(outcome.statusCode);
+    EXPECT_EQ(outcome.prints, 1);
+    EXPECT_EQ(m_printing->printsSinceStart(), 1);
+    ASSERT_EQ(m_fake->pages.size(), 1u);
+    EXPECT_EQ(m_fake->pages.front().width, 1200);
+    EXPECT_NE(m_install.log().find("; Drukarka: Photo"), std::string::npos);
+    EXPECT_NE(m_install.log().find("Stan papieru : 699"), std::string::npos);
+}
+
+TEST_F(BoothPrintingTest, PrinterFaultGivesStatus4WithTheStateTexts)
+{
+    m_install.writeConfig();
+    m_printing->start();
+    m_fake->printers["Photo"].state.status = printer_status::PaperJam;
+    const BoothPrintOutcome outcome = printAndWait(true); // the hidden print button
+    EXPECT_EQ(outcome.statusCode, 4);
+    EXPECT_EQ(outcome.printerStateWords, " PRINTER_STATUS_PAPER_JAM");
+    EXPECT_FALSE(m_printing->printerWorks());
+    EXPECT_EQ(m_printing->printsSinceStart(), 0);
+}
+
+TEST_F(BoothPrintingTest, PrintExeHandsTheJobToTheHelper)
+{
+    m_install.writeConfig();
+    m_printing->start();
+    const std::string path = m_install.home().file("helper.sh").string();
+    m_install.home().write("helper.sh", "#!/bin/sh\nprintf '11\\r\\n' > tmp/param.dat\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    m_printing->helper().setProgram(path);
+    const BoothPrintOutcome outcome = printAndWait(false);
+    EXPECT_EQ(outcome.statusCode, 11);
+    EXPECT_TRUE(m_fake->pages.empty());
+}
+
+TEST(ProgramRunning, FindsThisTestByItsFileName)
+{
+    EXPECT_TRUE(isProgramRunning("print_handover_tests"));
+    EXPECT_TRUE(isProgramRunning("print_handover_tests.exe"));
+    EXPECT_FALSE(isProgramRunning("no_such_program_here"));
+}
+
+} // namespace
+} // namespace velano::imaging
