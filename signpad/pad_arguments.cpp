@@ -1,0 +1,37 @@
+#include "pad_arguments.h"
+
+#include "text.h"
+
+namespace velano::signpad {
+
+int entryNumberFromFileName(const std::string &path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    long long number = 0;
+    for (char ch : name) {
+        if (ch < '0' || ch > '9')
+            continue;
+        number = number * 10 + (ch - '0');
+        if (number > 1'000'000)
+            return 0;
+    }
+    return static_cast<int>(number);
+}
+
+PadArguments parsePadArguments(const std::vector<std::string> &params)
+{
+    PadArguments args;
+    args.count = static_cast<int>(params.size());
+    if (!params.empty()) {
+        args.thumbnail = params[0];
+        args.entry = entryNumberFromFileName(params[0]);
+    }
+    if (params.size() >= 2 && !trim(params[1]).empty())
+        args.prefix = trim(params[1]);
+    if (params.size() >= 5 && !trim(params[4]).empty())
+        args.languageFolder = trim(params[4]);
+    return args;
+}
+
+} // namespace velano::signpad

@@ -1,0 +1,76 @@
+#include "pad_startup.h"
+
+#include "pad_arguments.h"
+#include "pen_style.h"
+
+#include "paths.h"
+#include "settings.h"
+#include "text.h"
+
+#include "shell.h"
+
+#include <filesystem>
+
+namespace velano::signpad {
+namespace fs = std::filesystem;
+namespace {
+
+unsigned readColour(const char *key, const char *defaultText, unsigned defaultColour)
+{
+    return parseWindowsColour(getfieldbyini(key, defaultText)).value_or(defaultColour);
+}
+
+fs::path pictureFile(const std::string &languageFolder, const std::string &value)
+{
+    return resolvePath(languageFolder + "/patterns/" + value);
+}
+
+} // namespace
+
+QString buttonPicture(const std::string &languageFolder, const std::string &key, const std::string &defaultValue)
+{
+    std::error_code ec;
+    fs::path file = pictureFile(languageFolder, getfieldbyini(key, defaultValue));
+    if (fs::is_regular_file(file, ec))
+        return QString::fromStdString(file.string());
+    setfieldbyini(key, defaultValue, false);
+    file = pictureFile(languageFolder, defaultValue);
+    if (fs::is_regular_file(file, ec))
+        return QString::fromStdString(file.string());
+    return {};
+}
+
+std::unique_ptr<PadWindow> startPad(Shell &shell, const std::vector<std::string> &params, ScreenSize screen)
+{
+    auto window = std::make_unique<PadWindow>(shell);
+    shell.prepareWindow(*window, ShellWindowKind::ToolWindow);
+    shell.hidePanels();
+    if (params.empty()) {
+        shell.showPanels();
+        return nullptr;
+    }
+
+    // Read for the settings file's sake; the pattern's own values are the ones used.
+    getfieldbyini("colorpen", std::to_string(kWhite));
+    getfieldbyini("sizepen", "1");
+    PadSetup setup;
+    setup.tmpFolder = resolvePath("tmp");
+    ensureFolder(setup.tmpFolder);
+    std::error_code ec;
+    fs::remove(setup.tmpFolder / "podpis.bmp", ec);
+
+    setup.args = parsePadArguments(params);
+    setup.keys = readSignatureKeys(setup.args.section());
+    setup.layout = computePadLayout(screen, setup.keys.ppw, setup.keys.pph, setup.args.count);
+
+    setup.background = readColour("SignBacgroundColor", "0", 0);
+    setup.lineWidth = parseInt(getfieldbyini("SignLiniaWidth", "2"));
+    setup.lineColour = readColour("SignLiniaColor", "$ffffff", kWhite);
+    setup.clearPicture = buttonPicture(setup.args.languageFolder, "buttonclear", kDefaultClearButton);
+    setup.closePicture = buttonPicture(setup.args.languageFolder, "buttonclose", kDefaultCloseButton);
+
+    window->build(setup);
+    return window;
+}
+
+} // namespace velano::signpad

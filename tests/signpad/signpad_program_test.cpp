@@ -1,0 +1,155 @@
+// The kvsign program itself, started and closed the way the booth does it.
+#include "pad_app.h"
+#include "runtime_dir.h"
+
+#include "close_request.h"
+#include "program_processes.h"
+#include "signpad_client.h"
+
+#include "support/run.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+using namespace velano::signpad;
+using velano::testing::PrivateRuntimeDir;
+using velano::testing::TempHome;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProgram = KVSIGN_PATH;
+
+class SignpadProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        velano::testing::ensurePadApplication();
+        home.write("config.ini", "[FRAMES]\r\ncount=1\r\n[FRAMES3]\r\nPPW=50\r\nPPH=33\r\n");
+    }
+
+    void TearDown() override { endSignpads(kProgram); }
+
+    template <typename Condition>
+    bool waitFor(Condition condition, int ms = 15000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    // Starts the pad as the booth does and waits until it takes close requests.
+    void startPad()
+    {
+        const SignpadStart start = startSignpad(kProgram, (home.home() / "FRAMES/thumb/img3.jpg").string());
+        ASSERT_EQ(start.result, StartResult::Started);
+        EXPECT_EQ(start.commandLine, "\"" + kProgram + "\" img3.jpg");
+        ASSERT_TRUE(waitFor([] { return fs::exists(closeRequestSocketPath()); })) << "the pad did not come up";
+    }
+
+    TempHome home;
+    PrivateRuntimeDir runtime;
+};
+
+} // namespace
+
+TEST_F(SignpadProgramTest, CloseRequestWritesBothFilesAndEndsThePad)
+{
+    startPad();
+    std::string detail;
+    EXPECT_EQ(requestCloseAndWait(10000, &detail), CloseOutcome::Saved) << detail;
+    // On an 800 x 600 screen the 50 x 33 area is sized from the stored fractions.
+    const std::string records = home.read("tmp/podpis.dat");
+    EXPECT_EQ(records.substr(0, 2), "T;");
+    EXPECT_EQ(records.substr(records.size() - 2), "\r\n");
+    EXPECT_EQ(home.read("tmp/podpis.bmp").substr(0, 2), "BM");
+    EXPECT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+    EXPECT_FALSE(fs::exists(closeRequestSocketPath()));
+}
+
+TEST_F(SignpadProgramTest, BoothCloserReportsSavedFromTheEventLoop)
+{
+    startPad();
+    SignpadCloser closer;
+    QSignalSpy spy(&closer, &SignpadCloser::finished);
+    closer.requestClose(10000);
+    ASSERT_TRUE(spy.wait(12000));
+    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
+}
+
+TEST_F(SignpadProgramTest, SecondStartFindsThePadRunning)
+{
+    startPad();
+    EXPECT_TRUE(isSignpadRunning(kProgram));
+    EXPECT_EQ(startSignpad(kProgram, "img3.jpg").result, StartResult::AlreadyRunning);
+    EXPECT_EQ(findProgramProcesses(kProgram).size(), 1u);
+}
+
+TEST_F(SignpadProgramTest, EndingByNameWritesNothing)
+{
+    startPad();
+    EXPECT_TRUE(endSignpads(kProgram));
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_FALSE(endSignpads(kProgram));
+}
+
+TEST_F(SignpadProgramTest, TerminationSignalSavesLikeAClose)
+{
+    startPad();
+    const auto pids = findProgramProcesses(kProgram);
+    ASSERT_EQ(pids.size(), 1u);
+    ::kill(pids[0], SIGTERM);
+    EXPECT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
+}
+
+TEST_F(SignpadProgramTest, WithoutParameterEndsAtOnce)
+{
+    const auto result = velano::testing::run({kProgram});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_FALSE(fs::exists(home.file("tmp/podpis.bmp")));
+}
+
+TEST_F(SignpadProgramTest, EndingRightAfterACloseRequestKeepsTheSignature)
+{
+    // The flow asks the pad to close on GoToNextPage and may end it by name in the very
+    // next notification; the saving pad must not be cut off.
+    startPad();
+    SignpadControl control(kProgram);
+    QSignalSpy spy(&control, &SignpadControl::closeFinished);
+    control.requestClose();
+    control.end();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+}
+
+TEST_F(SignpadProgramTest, ControlEndsAPadWithoutACloseRequestAtOnce)
+{
+    startPad();
+    SignpadControl control(kProgram);
+    EXPECT_TRUE(control.end());
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
+    EXPECT_EQ(control.start("img3.jpg").result, StartResult::Started);
+    EXPECT_TRUE(waitFor([] { return isSignpadRunning(kProgram); }));
+}
