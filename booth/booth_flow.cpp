@@ -45,6 +45,13 @@ int numberAfter(const std::string &argument, size_t prefixLength)
     return argument.size() > prefixLength ? parseInt(argument.substr(prefixLength)) : 0;
 }
 
+// "login|password..." -> "login|***"
+std::string maskPassword(const std::string &credentials)
+{
+    const size_t bar = credentials.find('|');
+    return bar == std::string::npos ? credentials : credentials.substr(0, bar + 1) + "***";
+}
+
 } // namespace
 
 BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library)
@@ -186,16 +193,27 @@ void BoothFlow::navigateComplete(const std::string &url)
 
 void BoothFlow::handleNotification(const std::string &url)
 {
-    trace("NavigateComplete" + url);
+    const std::optional<Notification> n = splitNotification(url);
+    if (n && n->page == "PrepareFacebook" && n->rest.find('|') != std::string::npos) {
+        // The guest's Facebook password never reaches the trace memo.
+        Notification shown = *n;
+        shown.rest = maskPassword(shown.rest);
+        shown.first = maskPassword(shown.first);
+        trace("NavigateComplete" + url.substr(0, url.find('#')) + "#" + shown.page + "-" + shown.command + "-" +
+              shown.rest);
+        trace("decode :" + shown.page + ",  " + shown.command + ",  " + shown.first + ",  " + shown.second + ", " +
+              shown.rest);
+    } else {
+        trace("NavigateComplete" + url);
+        if (n)
+            trace("decode :" + n->page + ",  " + n->command + ",  " + n->first + ",  " + n->second + ", " + n->rest);
+    }
     enableTimer(TimerId::Start);
     m_state.DeferredUrl.clear();
     m_state.TimeOutTicks = 0;
-
-    const std::optional<Notification> n = splitNotification(url);
     if (!n)
         return;
     Context c{url, n->page, n->command, n->first, n->second, n->rest, {}};
-    trace("decode :" + c.page + ",  " + c.command + ",  " + c.first + ",  " + c.second + ", " + c.rest);
 
     if (m_state.Busy) {
         if (c.command == "GoToNextPage")
@@ -382,9 +400,11 @@ void BoothFlow::nextPageRules(Context &c)
         s.ShareAddress = c.rest;
     }
     if (c.effective == "PrepareFacebook") {
-        const size_t bar = c.first.find('|');
-        s.ShareAddress = c.first.substr(0, bar);
-        s.SharePassword = bar == std::string::npos ? std::string() : c.first.substr(bar + 1);
+        // Login and password are taken from the whole rest: a login (an e-mail address)
+        // or a password may hold "-", which would cut the first argument short.
+        const size_t bar = c.rest.find('|');
+        s.ShareAddress = c.rest.substr(0, bar);
+        s.SharePassword = bar == std::string::npos ? std::string() : c.rest.substr(bar + 1);
         s.PageIndex = SendFacebook;
     }
     if (c.effective == "PrepareSms") {

@@ -142,6 +142,18 @@ TEST(SignaturePad, EndedWhenTheGuestGoesBack)
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"signpad end", to("PrepareToPhotos")}));
 }
 
+TEST(Sharing, FacebookCredentialsMayHoldDashes)
+{
+    Rig rig;
+    rig.settings.isFace = true;
+    rig.run(toSelectPattern() + std::vector<std::string>{
+                                    note("SelectAction", "SelectAction-SelectedAction-act2"),
+                                    note("PrepareFacebook", "PrepareFacebook-GoToNextPage-jan-nowak%40example.pl%7Cab-cd")});
+    EXPECT_EQ(rig.flow().state().ShareAddress, "jan-nowak@example.pl");
+    EXPECT_EQ(rig.flow().state().SharePassword, "ab-cd");
+    EXPECT_EQ(rig.trace().find("ab-cd"), std::string::npos);
+}
+
 TEST(Camera, FailedCanonShotShowsTheCameraFault)
 {
     Rig rig;
@@ -177,6 +189,8 @@ TEST(Sharing, EachChannelSendsFromItsTimer)
     EXPECT_EQ(rig.take(), (std::vector<std::string>{to("PrepareFacebook"), to("SendFacebook"), "compose share",
                                                     "send face jan"}));
     EXPECT_EQ(rig.flow().state().SharePassword, "tajne");
+    EXPECT_EQ(rig.trace().find("tajne"), std::string::npos); // never traced in the clear
+    EXPECT_NE(rig.trace().find("jan|***"), std::string::npos);
     rig.run({note("SelectAction", "SelectAction-SelectedAction-act3"),
              note("PrepareSms", "PrepareSms-GoToNextPage-600100200"), note("SendSms", "SendSms-"), "wait 3"});
     EXPECT_EQ(rig.take(), (std::vector<std::string>{to("PrepareSms"), to("SendSms"), "compose share",
