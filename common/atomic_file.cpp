@@ -77,7 +77,7 @@ void writeFileAtomically(const fs::path &path, std::string_view bytes)
 std::string readFileBytes(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in || fs::is_directory(path))
         throw std::runtime_error("cannot open " + path.string());
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())

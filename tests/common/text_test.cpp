@@ -18,6 +18,7 @@ TEST(Text, Cp1250RoundTripKeepsPolishLetters)
 struct IntCase {
     const char *text;
     int expected;
+    friend std::ostream &operator<<(std::ostream &os, const IntCase &c) { return os << '"' << c.text << '"'; }
 };
 class ParseIntTest : public ::testing::TestWithParam<IntCase> {};
 TEST_P(ParseIntTest, ConvertsOrGivesZero)
@@ -32,6 +33,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseIntTest,
 struct DecimalCase {
     const char *text;
     double expected;
+    friend std::ostream &operator<<(std::ostream &os, const DecimalCase &c) { return os << '"' << c.text << '"'; }
 };
 class ParseDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
 TEST_P(ParseDecimalTest, AcceptsCommaOrPoint)

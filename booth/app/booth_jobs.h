@@ -1,0 +1,40 @@
+#pragma once
+
+#include "booth_flow.h"
+#include "effects.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace velano::booth {
+
+// The device work of a visit: the camera, composition, printing and sending. Each call
+// starts a job and returns at once; its result comes back through the callback, later,
+// on the UI thread (never from inside the call).
+class BoothJobs {
+public:
+    virtual ~BoothJobs() = default;
+
+    // Start-up: the default printer (false: none, the booth shows status 14) and the
+    // camera "canon" chooses (a failure code 2 or 8, or 0).
+    virtual bool findDefaultPrinter() = 0;
+    virtual int initCamera(bool canon) = 0;
+
+    virtual void takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done) = 0;
+    // The web camera's live picture over the browser; overlay is the booth window.
+    virtual void showLivePreview(bool visible, QWidget &overlay) = 0;
+    virtual void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
+                         std::function<void(bool ok)> done) = 0;
+    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) = 0;
+    virtual void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) = 0;
+    // statusCode as BoothFlow::sendFinished takes it.
+    virtual void startSend(const SendRequest &request, std::function<void(std::optional<int> statusCode)> done) = 0;
+
+    // Shutdown: the live view ends and the camera is released.
+    virtual void shutdown() = 0;
+};
+
+} // namespace velano::booth

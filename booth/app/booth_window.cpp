@@ -1,0 +1,359 @@
+#include "booth_window.h"
+
+#include "audio.h"
+#include "browser.h"
+#include "clock.h"
+#include "log.h"
+#include "passclose_dialog.h"
+#include "paths.h"
+#include "power.h"
+#include "processes.h"
+#include "serial.h"
+#include "settings.h"
+#include "shell.h"
+#include "signpad_client.h"
+#include "startup_files.h"
+#include "status_messages.h"
+#include "text.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextStream>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velano::booth {
+namespace fs = std::filesystem;
+
+BoothPlatform makeBoothPlatform()
+{
+    return {makeShell(), makeAudio(), makePower(), makeProcesses(), makeSerialRing()};
+}
+
+BoothWindow::BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *parent)
+    : QWidget(parent), m_platform(std::move(platform)), m_jobs(jobs), m_flow(*this, m_library)
+{
+    setObjectName("TForm1");
+    setWindowTitle("Velano");
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    setPalette(black);
+
+    m_browser = makeBrowser(this);
+    m_browser->widget()->setObjectName("EmbeddedWB1");
+    m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
+                            [this](int x, int y) { m_flow.browserClick(x, y); },
+                            [this] { m_flow.userActivity(); }});
+
+    m_panel = new QLabel(this);
+    m_panel->setObjectName("PanelStart");
+    m_panel->setAlignment(Qt::AlignCenter);
+    m_panel->setWordWrap(true);
+    m_panel->setAutoFillBackground(true);
+    m_panel->setPalette(black);
+    m_panel->installEventFilter(this);
+
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName("Memo1");
+    m_memo->setReadOnly(true);
+    m_memo->setFrameStyle(QFrame::NoFrame);
+    m_memo->setStyleSheet("background: black; color: white;");
+    m_memo->hide();
+    m_memo->viewport()->installEventFilter(this);
+
+    m_pad = new signpad::SignpadControl(signpad::defaultSignpadProgram(), this);
+    connect(m_pad, &signpad::SignpadControl::closeFinished, this,
+            [this](signpad::CloseOutcome outcome, const QString &detail) {
+                if (outcome != signpad::CloseOutcome::Saved)
+                    trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
+            });
+
+    for (int i = 0; i < kTimerCount; ++i) {
+        const auto id = static_cast<TimerId>(i);
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QString("Timer") + timerName(id));
+        connect(timer, &QTimer::timeout, this, [this, id] { m_flow.timerFired(id); });
+        m_timers[i] = timer;
+    }
+}
+
+BoothWindow::~BoothWindow() = default;
+
+void BoothWindow::startUp()
+{
+    // FormCreate: the kiosk window first, then the flow's own start-up (visit state,
+    // counters, settings, status texts, folders), then what the window owns.
+    if (isOn(getfieldbyini("StayOnTop", "1")))
+        m_platform.shell->prepareWindow(*this, ShellWindowKind::FullScreen);
+    m_flow.startUp();
+    readPrintMargins();
+    if (!m_jobs.findDefaultPrinter()) {
+        AddLog("Brak drukarki domyslnej", true);
+        m_flow.setStatusCode(NoDefaultPrinter);
+    }
+    if (const int cameraFault = m_jobs.initCamera(m_flow.settings().canon))
+        m_flow.setStatusCode(cameraFault);
+    AddLog("Wersja - " + versionDate(), true);
+    const std::string skin = getfieldbyini("skin", "demo");
+    if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
+        trace("config.js: missing");
+    trace("config.Skin = " + skin);
+    clearButtonImage(kBoothLanguage);
+    applyStartupSettings();
+    muteSound();
+    openStartButton();
+    layoutChildren();
+    m_panel->show();
+    m_panel->raise();
+
+    // FormActivate
+    m_flow.activate();
+}
+
+void BoothWindow::applyStartupSettings()
+{
+    QFont font(QString::fromStdString(getfieldbyini("kvmessageFontNamee", "Arial")));
+    font.setPointSize(std::max(1, parseInt(getfieldbyini("kvmessageFontSize", "12"), 12)));
+    m_panel->setFont(font);
+    const int colour = parseInt(getfieldbyini("kvmessageFontColor", "16777215"), 16777215);
+    // Windows colour integers hold red in the low byte.
+    m_panel->setStyleSheet(QString("color: rgb(%1, %2, %3); background: black;")
+                               .arg(colour & 0xFF)
+                               .arg((colour >> 8) & 0xFF)
+                               .arg((colour >> 16) & 0xFF));
+    m_panel->clear();
+    if (m_flow.settings().hideCursor)
+        m_platform.shell->setPointerHidden(true);
+    m_memo->setVisible(m_flow.settings().showMemoTrace);
+}
+
+void BoothWindow::muteSound()
+{
+    if (isOn(getfieldbyini("sound_on", "0")))
+        return;
+    m_savedVolume = m_platform.audio->masterLevel();
+    if (m_savedVolume)
+        m_platform.audio->setMasterLevel(0.0);
+}
+
+void BoothWindow::openStartButton()
+{
+    const FlowSettings &s = m_flow.settings();
+    trace("ButComON:" + std::to_string(s.portComBut) + ", " + (s.butComOn ? "1" : "0"));
+    if (!m_flow.startButtonPortOpen())
+        return;
+    const std::string device = serialDeviceForPort(s.portComBut, getfieldbyini("PortComDevice", "@sp"));
+    if (m_platform.serial->open(device, [this] { m_flow.startButton(); }))
+        trace("COM:" + std::to_string(s.portComBut));
+    else
+        AddLog("COM:" + std::to_string(s.portComBut) + "  ERROR", true);
+}
+
+void BoothWindow::onNavigateComplete(const std::string &url)
+{
+    m_handling = true;
+    m_navigatedWhileHandling = false;
+    m_flow.navigateComplete(url);
+    m_handling = false;
+    // The page keeps its URL unless the booth moved on; forgetting the fragment lets the
+    // same notification, sent again, reach the flow again.
+    if (!m_navigatedWhileHandling && url.find('#') != std::string::npos)
+        m_browser->forgetFragment();
+}
+
+void BoothWindow::navigate(const std::string &target)
+{
+    if (m_handling)
+        m_navigatedWhileHandling = true;
+    m_browser->navigate(target);
+}
+
+void BoothWindow::takePhoto(int photoNumber)
+{
+    m_jobs.takePhoto(photoNumber, m_flow.state(), [this](ShotResult result) { m_flow.shotFinished(result); });
+}
+
+void BoothWindow::showLivePreview(bool visible)
+{
+    m_jobs.showLivePreview(visible, *this);
+}
+
+void BoothWindow::compose(ComposeKind kind, const std::string &printFile)
+{
+    m_jobs.compose(kind, printFile, m_flow.state(), [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
+}
+
+void BoothWindow::applyEdits(const std::string &photo, const std::string &first, const std::string &rest)
+{
+    m_jobs.applyEdits(photo, first, rest);
+}
+
+void BoothWindow::hideDrawingPanel() {}
+
+void BoothWindow::startPrint(const PrintRequest &request)
+{
+    m_jobs.startPrint(request, [this](PrintResult result) { m_flow.printFinished(result); });
+}
+
+void BoothWindow::startSend(const SendRequest &request)
+{
+    const SendChannel channel = request.channel;
+    m_jobs.startSend(request, [this, channel](std::optional<int> code) { m_flow.sendFinished(channel, code); });
+}
+
+bool BoothWindow::isSignaturePadRunning()
+{
+    return signpad::isSignpadRunning(m_pad->program());
+}
+
+void BoothWindow::startSignaturePad(const std::string &, const std::string &argument)
+{
+    const signpad::SignpadStart start = m_pad->start(argument);
+    if (start.result == signpad::StartResult::Failed)
+        AddLog("kvsign: cannot start " + start.commandLine, true);
+}
+
+void BoothWindow::closeSignaturePadWindow()
+{
+    // The pad answers once it has written the signature files; the composition reads them later.
+    m_pad->requestClose();
+}
+
+void BoothWindow::endSignaturePad()
+{
+    m_pad->end();
+}
+
+void BoothWindow::deleteFolder(const std::string &relative)
+{
+    if (relative.empty())
+        return;
+    std::error_code ec;
+    fs::remove_all(resolvePath(relative), ec);
+}
+
+void BoothWindow::statusCodeChanged(int) {}
+
+void BoothWindow::showStatusPanel(bool visible, const std::string &caption)
+{
+    m_panel->setText(QString::fromStdString(caption));
+    m_panel->setVisible(visible);
+    if (visible)
+        m_panel->raise();
+    m_memo->raise();
+}
+
+void BoothWindow::startTimer(TimerId id, std::chrono::milliseconds interval)
+{
+    m_timers[static_cast<int>(id)]->start(static_cast<int>(interval.count()));
+}
+
+void BoothWindow::stopTimer(TimerId id)
+{
+    m_timers[static_cast<int>(id)]->stop();
+}
+
+void BoothWindow::keepKiosk(bool hidePointer)
+{
+    if (pos() != QPoint(0, 0))
+        move(0, 0);
+    if (hidePointer)
+        m_platform.shell->setPointerHidden(true);
+    m_platform.shell->hidePanels();
+}
+
+void BoothWindow::showTimeOutCount(int ticks)
+{
+    setWindowTitle(QString::number(ticks));
+}
+
+void BoothWindow::showPasswordGate()
+{
+    auto *gate = new PassCloseDialog(true, kBoothProduct, this);
+    gate->setAttribute(Qt::WA_DeleteOnClose);
+    connect(gate, &QDialog::finished, this, [this](int result) { m_flow.passwordGateClosed(result == 1); });
+    gate->start();
+}
+
+void BoothWindow::closeBooth()
+{
+    // Out of the flow's handler first: the shutdown sequence ends devices the flow uses.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void BoothWindow::switchOff(bool reboot)
+{
+    const bool ok = reboot ? m_platform.power->reboot() : m_platform.power->powerOff();
+    if (!ok)
+        trace("switch-off refused: " + m_platform.power->lastError());
+}
+
+void BoothWindow::trace(const std::string &line)
+{
+    m_memo->appendPlainText(QString::fromStdString(line));
+}
+
+void BoothWindow::layoutChildren()
+{
+    m_browser->widget()->setGeometry(rect());
+    m_panel->setGeometry(rect());
+    m_memo->setGeometry(0, std::max(0, height() - 100 - 120), width(), 120);
+}
+
+void BoothWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+bool BoothWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_panel && event->type() == QEvent::MouseButtonPress) {
+        const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+        m_flow.statusPanelPress(p.x(), p.y());
+    } else if (watched == m_memo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        m_flow.startButton();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoothWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        shutdownSequence();
+    }
+    event->accept();
+}
+
+void BoothWindow::shutdownSequence()
+{
+    // FormClose: the desktop comes back first and again at the end, whatever fails between.
+    stopTimer(TimerId::Start);
+    m_platform.shell->showPanels();
+    m_platform.shell->setPointerHidden(false);
+    try {
+        m_browser->navigate("about:blank");
+        if (m_memo->isVisible()) {
+            std::ofstream out(resolvePath("memovelano.txt"), std::ios::binary);
+            out << utf8ToCp1250(m_memo->toPlainText().toStdString()) << "\r\n";
+        }
+        if (m_savedVolume)
+            m_platform.audio->setMasterLevel(*m_savedVolume);
+        endSignaturePad();
+        m_platform.serial->close();
+        m_jobs.shutdown();
+    } catch (const std::exception &e) {
+        AddLog(std::string("FormClose: ") + e.what(), true);
+    }
+    m_platform.shell->showPanels();
+}
+
+} // namespace velano::booth

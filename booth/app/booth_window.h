@@ -1,0 +1,112 @@
+#pragma once
+
+#include "booth_flow.h"
+#include "booth_jobs.h"
+#include "effects.h"
+#include "frames_library.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+
+namespace velano {
+class Audio;
+class Browser;
+class Power;
+class Processes;
+class SerialRing;
+class Shell;
+} // namespace velano
+
+namespace velano::signpad {
+class SignpadControl;
+}
+
+namespace velano::booth {
+
+// The platform services the window drives; tests pass fakes.
+struct BoothPlatform {
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<Audio> audio;
+    std::unique_ptr<Power> power;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<SerialRing> serial;
+};
+BoothPlatform makeBoothPlatform();
+
+// The booth's main window (`TForm1`): the guest pages in the embedded browser, the
+// fault panel over them, the trace memo, the timers, and the effects of the visit flow.
+class BoothWindow final : public QWidget, public BoothEffects {
+    Q_OBJECT
+public:
+    BoothWindow(BoothPlatform platform, BoothJobs &jobs, QWidget *parent = nullptr);
+    ~BoothWindow() override;
+
+    // FormCreate and FormActivate: reads the settings, prepares the folders, devices and
+    // window, then shows the start page. Call once, after the window is shown.
+    void startUp();
+
+    const BoothFlow &flow() const { return m_flow; }
+    Browser &browser() { return *m_browser; }
+    QLabel &statusPanel() { return *m_panel; }
+
+    // BoothEffects
+    void navigate(const std::string &target) override;
+    void takePhoto(int photoNumber) override;
+    void showLivePreview(bool visible) override;
+    void compose(ComposeKind kind, const std::string &printFile) override;
+    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) override;
+    void hideDrawingPanel() override;
+    void startPrint(const PrintRequest &request) override;
+    void startSend(const SendRequest &request) override;
+    bool isSignaturePadRunning() override;
+    void startSignaturePad(const std::string &commandLine, const std::string &argument) override;
+    void closeSignaturePadWindow() override;
+    void endSignaturePad() override;
+    void deleteFolder(const std::string &relative) override;
+    void statusCodeChanged(int code) override;
+    void showStatusPanel(bool visible, const std::string &caption) override;
+    void startTimer(TimerId id, std::chrono::milliseconds interval) override;
+    void stopTimer(TimerId id) override;
+    void keepKiosk(bool hidePointer) override;
+    void showTimeOutCount(int ticks) override;
+    void showPasswordGate() override;
+    void closeBooth() override;
+    void switchOff(bool reboot) override;
+    void trace(const std::string &line) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onNavigateComplete(const std::string &url);
+    void applyStartupSettings();
+    void openStartButton();
+    void muteSound();
+    void layoutChildren();
+    void shutdownSequence();
+
+    BoothPlatform m_platform;
+    BoothJobs &m_jobs;
+    FramesLibrary m_library;
+    BoothFlow m_flow;
+    Browser *m_browser = nullptr;
+    QLabel *m_panel = nullptr;
+    QPlainTextEdit *m_memo = nullptr;
+    signpad::SignpadControl *m_pad = nullptr;
+    std::array<QTimer *, kTimerCount> m_timers{};
+    std::optional<double> m_savedVolume;
+    bool m_handling = false;
+    bool m_navigatedWhileHandling = false;
+    bool m_closing = false;
+};
+
+} // namespace velano::booth

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "effects.h"
+#include "flow_settings.h"
+#include "page_data.h"
+#include "pattern_catalog.h"
+#include "visit_state.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velano::booth {
+
+// The result of one guest shot, reported by the camera side.
+struct ShotResult {
+    std::string path;              // the file planned for this photo (it may be missing)
+    std::optional<int> statusCode; // a camera fault to show (2, 8, 21), if any
+};
+
+// The end of a print job: the status code to show (the print helper's result, or what
+// printing inside the booth decided; nullopt leaves it unchanged) and, for a printer
+// fault, the printer state words the fault panel adds.
+struct PrintResult {
+    std::optional<int> statusCode;
+    std::string printerStateWords;
+};
+
+// The visit flow: a state machine over the 22 guest pages, driven by page
+// notifications, timer expiries and the completions of the jobs it starts. It decides;
+// BoothEffects does. Everything runs on one thread and no handler waits for a job:
+// while a capture or print runs, Busy makes notifications only be recorded (a
+// GoToNextPage is carried out when the shot returns), and the print-busy flag keeps a
+// second print from starting.
+class BoothFlow {
+public:
+    BoothFlow(BoothEffects &effects, PatternCatalog &library);
+
+    // Start-up: clears the visit state, reads the settings (writing missing keys), the
+    // counters, the print limit and the status texts, and deletes "patterns/tmp" and
+    // "tmp". The second form takes settings already read (tests).
+    void startUp();
+    void startUp(const FlowSettings &settings);
+    // The first activation: about:blank, the pattern list (status 7 when empty), then
+    // the start page ("StartFilm" read again here).
+    void activate();
+
+    // EmbeddedWB1NavigateComplete2: one completed navigation, steps 1 to 13.
+    void navigateComplete(const std::string &url);
+    // A timer the flow started has expired.
+    void timerFired(TimerId id);
+
+    // Completions of the jobs the flow started.
+    void shotFinished(const ShotResult &result);
+    void compositionFinished(ComposeKind kind, bool ok);
+    void printFinished(const PrintResult &result);
+    // statusCode: the code the sender set (0 after a good send, 20 or 22 to 25 after a
+    // failure); nullopt leaves it unchanged.
+    void sendFinished(SendChannel channel, std::optional<int> statusCode);
+    void passwordGateClosed(bool accepted);
+
+    // Guest and operator input besides the pages.
+    void startButton();                    // VaComm2Ring and Memo1DblClick
+    void browserClick(int x, int y);       // EmbeddedWB1Click
+    void statusPanelPress(int x, int y);   // PanelStartMouseDown
+    void userActivity();                   // EmbeddedWB1UpdateUI
+    // The serial start button is only listened to with "ButComON", "but_start" and a port.
+    bool startButtonPortOpen() const;
+
+    // Any subsystem reports a fault (or its end) here.
+    void setStatusCode(int code);
+
+    const VisitState &state() const { return m_state; }
+    const FlowSettings &settings() const { return m_settings; }
+    bool timerEnabled(TimerId id) const { return m_timerOn[static_cast<int>(id)]; }
+    std::chrono::milliseconds timerInterval(TimerId id) const;
+
+    // The page file of an index, as the booth navigates to it.
+    static std::string pageUrl(int index);
+
+private:
+    struct Context; // one notification being handled
+
+    void handleNotification(const std::string &url);
+    void arrivalActions(Context &c);
+    void goToStartPage(Context &c);
+    void nextPageRules(Context &c);
+    void previousPageRules(Context &c);
+    void commandRewrites(Context &c);
+    void commandActions(Context &c);
+    void selectedPattern(Context &c);
+    void takePhoto();
+    void makeFinishPhoto(Context &c);
+    void notReadyFinishPhoto();
+    void acceptPhoto(Context &c);
+    void selectedAction(Context &c);
+    void applyNextPageRule21();
+
+    void showPage(int index);
+    void writePageData(const std::string &page);
+    void closeSignaturePad();
+    void restartInactivityTimer();
+    void enableTimer(TimerId id);
+    void disableTimer(TimerId id);
+    bool onePatternActive() const { return m_state.PatternList.size() == 1; }
+
+    void statusCheck();
+    void automaticSwitchOff();
+    void inactivityTick();
+    void prepareTimer();
+    void printTimer();
+    void signaturePadTimer();
+    void exitGateTimer();
+    void sendTimer(TimerId id, SendChannel channel);
+    void startSend(SendChannel channel);
+    void trace(const std::string &line) { m_effects.trace(line); }
+    void guarded(const std::function<void()> &body);
+
+    BoothEffects &m_effects;
+    PatternCatalog &m_library;
+    FlowSettings m_settings;
+    VisitState m_state;
+    PageDataWriter m_pageData;
+    std::array<bool, kTimerCount> m_timerOn{};
+    int m_statusTicks = 0;       // TimerStart ticks, 0 to 10
+    int m_noInternetChecks = 0;  // consecutive checks with code 20
+    bool m_waitingForHelper = false;
+    std::optional<SendChannel> m_shareAfterCompose; // a share composition waits for the running one
+    bool m_composingShare = false;
+    SendChannel m_pendingShare = SendChannel::Email;
+    std::string m_printerStateWords;
+};
+
+} // namespace velano::booth

@@ -1,0 +1,366 @@
+// The booth's timers, the jobs they start and the input besides the pages.
+#include "booth_flow.h"
+
+#include "clock.h"
+#include "helpers.h"
+#include "log.h"
+#include "page_table.h"
+#include "settings.h"
+#include "status_messages.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velano::booth {
+
+const char *timerName(TimerId id)
+{
+    static const char *const kNames[kTimerCount] = {"TimerStart", "TimerOut",  "TimerPrpare", "TimerDruk",
+                                                     "TimerPodpis", "TimerClose", "TimerEmail", "TimerSms",
+                                                     "TimerFace",  "TimerWWW",  "TimerClearError"};
+    return kNames[static_cast<int>(id)];
+}
+
+const char *channelName(SendChannel channel)
+{
+    switch (channel) {
+    case SendChannel::Email:
+        return "email";
+    case SendChannel::Sms:
+        return "sms";
+    case SendChannel::Www:
+        return "www";
+    case SendChannel::Face:
+        return "face";
+    }
+    return "";
+}
+
+std::chrono::milliseconds BoothFlow::timerInterval(TimerId id) const
+{
+    using std::chrono::milliseconds;
+    switch (id) {
+    case TimerId::Start:
+    case TimerId::Podpis:
+    case TimerId::Close:
+        return milliseconds(100);
+    case TimerId::Out:
+    case TimerId::Druk:
+        return milliseconds(1000);
+    case TimerId::Prpare:
+        // "TimePrepare" 0 composes at once rather than never.
+        return milliseconds(std::max(1, m_settings.timePrepare * 1000));
+    case TimerId::Email:
+    case TimerId::Sms:
+    case TimerId::Face:
+    case TimerId::Www:
+        return milliseconds(3000);
+    case TimerId::ClearError:
+        return milliseconds(5000);
+    }
+    return milliseconds(1000);
+}
+
+void BoothFlow::timerFired(TimerId id)
+{
+    if (!m_timerOn[static_cast<int>(id)])
+        return; // stopped after the host queued this expiry
+    guarded([&] {
+        switch (id) {
+        case TimerId::Start:
+            statusCheck();
+            break;
+        case TimerId::Out:
+            inactivityTick();
+            break;
+        case TimerId::Prpare:
+            prepareTimer();
+            break;
+        case TimerId::Druk:
+            printTimer();
+            break;
+        case TimerId::Podpis:
+            signaturePadTimer();
+            break;
+        case TimerId::Close:
+            exitGateTimer();
+            break;
+        case TimerId::Email:
+            sendTimer(id, SendChannel::Email);
+            break;
+        case TimerId::Sms:
+            sendTimer(id, SendChannel::Sms);
+            break;
+        case TimerId::Face:
+            sendTimer(id, SendChannel::Face);
+            break;
+        case TimerId::Www:
+            sendTimer(id, SendChannel::Www);
+            break;
+        case TimerId::ClearError:
+            disableTimer(TimerId::ClearError);
+            setStatusCode(NoFault);
+            break;
+        }
+    });
+}
+
+// TimerStartTimer: every eleventh tick (about every 1.1 s) the fault panel, the
+// recoveries from sending faults, the automatic switch-off and the kiosk lock.
+void BoothFlow::statusCheck()
+{
+    if (++m_statusTicks <= 10)
+        return;
+    m_statusTicks = 0;
+    VisitState &s = m_state;
+
+    const std::string caption = statusMessage(s.StatusCode, m_printerStateWords);
+    if (isSendingFault(s.StatusCode))
+        enableTimer(TimerId::ClearError);
+    m_effects.showStatusPanel(s.StatusCode > 0, caption);
+
+    if (s.StatusCode == NoInternet)
+        ++m_noInternetChecks;
+    else
+        m_noInternetChecks = 0;
+    if (m_noInternetChecks > 5) {
+        setStatusCode(NoFault);
+        s.PageIndex = SelectAction;
+        showPage(SelectAction);
+    }
+    if (isSendingFault(s.StatusCode)) {
+        setStatusCode(NoFault);
+        s.PageIndex = SelectAction;
+        showPage(SelectAction);
+    }
+    automaticSwitchOff();
+    m_effects.keepKiosk(m_settings.hideCursor);
+}
+
+void BoothFlow::automaticSwitchOff()
+{
+    int offtime = parseInt(getfieldbyini("offtime", "0"));
+    if (getfieldbyini("min", "0") == "0") {
+        // "offtime" still holds hours: convert once to minutes, in the 16-bit
+        // arithmetic the stored values were made with.
+        int minutes = static_cast<std::int16_t>(offtime * 60);
+        if (minutes >= 1440)
+            minutes = 0;
+        setfieldbyini("min", "1", false);
+        setfieldbyini("offtime", std::to_string(minutes), false);
+        offtime = minutes;
+    }
+    if (offtime >= 1440)
+        offtime = 0;
+    if (offtime <= 0)
+        return;
+    const LocalTime now = toLocal(clock().now());
+    const int minuteOfDay = now.hour * 60 + now.minute;
+    if (minuteOfDay >= offtime && minuteOfDay <= offtime + 15) {
+        AddLog("Koniec Programu", true);
+        m_effects.switchOff(m_settings.reboot);
+    }
+}
+
+// TimerOutTimer: an idle guest is shown the TimeOut page; PageIndex keeps the
+// interrupted page, which GoToPreviousPage from TimeOut returns to.
+void BoothFlow::inactivityTick()
+{
+    VisitState &s = m_state;
+    s.TimeOutTicks += 1;
+    if (m_settings.timeOut < 3 || m_waitingForHelper)
+        s.TimeOutTicks = 0;
+    m_effects.showTimeOutCount(s.TimeOutTicks);
+    if (s.TimeOutTicks <= m_settings.timeOut)
+        return;
+    s.EditIndex = s.PhotoOnEdit;
+    m_effects.endSignaturePad();
+    restartInactivityTimer();
+    m_effects.hideDrawingPanel();
+    writePageData(pageName(s.PageIndex));
+    m_effects.navigate(pageUrl(TimeOut));
+}
+
+void BoothFlow::prepareTimer()
+{
+    disableTimer(TimerId::Prpare);
+    if (m_state.Composing)
+        return;
+    trace("Prepare image");
+    m_state.Composing = true;
+    m_effects.compose(ComposeKind::Preview, m_state.PrintFile);
+}
+
+void BoothFlow::compositionFinished(ComposeKind kind, bool ok)
+{
+    guarded([&] {
+        if (!ok)
+            trace("Compose failed");
+        if (kind == ComposeKind::Preview) {
+            m_state.Composing = false;
+            if (m_shareAfterCompose) {
+                const SendChannel channel = *m_shareAfterCompose;
+                m_shareAfterCompose.reset();
+                startSend(channel);
+            }
+            return;
+        }
+        if (!m_composingShare)
+            return;
+        m_composingShare = false;
+        SendRequest request{m_pendingShare, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile};
+        if (request.channel == SendChannel::Www)
+            request.address.clear(); // the gallery upload goes to no guest address
+        if (request.channel == SendChannel::Face)
+            m_waitingForHelper = true;
+        m_effects.startSend(request);
+    });
+}
+
+// TimerDrukTimer: one print at a time. Busy holds the pages back while it runs.
+void BoothFlow::printTimer()
+{
+    disableTimer(TimerId::Druk);
+    if (m_state.PrintBusy)
+        return;
+    m_state.PrintBusy = true;
+    m_state.Busy = true;
+    m_waitingForHelper = true;
+    PrintRequest request;
+    request.selectedFrame = m_state.SelectedFrame;
+    for (int i = 1; i <= 9; ++i)
+        request.photos.push_back(m_state.photo(i));
+    request.copies = m_state.Copies;
+    request.printFile = m_state.PrintFile;
+    const HelperCommand helper = printHelperCommand();
+    request.helperCommandLine = helper.commandLine;
+    trace(helper.commandLine);
+    m_effects.startPrint(request);
+}
+
+void BoothFlow::printFinished(const PrintResult &result)
+{
+    guarded([&] {
+        if (!m_state.PrintBusy)
+            return;
+        m_printerStateWords = result.printerStateWords;
+        if (result.statusCode)
+            setStatusCode(*result.statusCode);
+        // The flags are cleared before the end-of-print notification, so it is acted on.
+        m_state.PrintBusy = false;
+        m_state.Busy = false;
+        m_waitingForHelper = false;
+        m_effects.navigate(pageUrl(PrintFinishPhoto) + "#PrintFinishPhoto-GoToNextPage");
+    });
+}
+
+void BoothFlow::signaturePadTimer()
+{
+    m_state.PhotoOnEdit = 0;
+    disableTimer(TimerId::Podpis);
+    const HelperCommand pad = signaturePadCommand(m_state.SelectedFrame);
+    trace(pad.commandLine);
+    if (!m_effects.isSignaturePadRunning())
+        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front());
+}
+
+void BoothFlow::sendTimer(TimerId id, SendChannel channel)
+{
+    disableTimer(id);
+    m_state.PrintBusy = true; // keeps the print timer from starting meanwhile
+    if (channel == SendChannel::Email) {
+        startSend(channel);
+        return;
+    }
+    // SMS, Facebook and WWW send a fresh screen-resolution composition; it waits for a
+    // preview composition that still runs (they share "tmp/tmp.jpg").
+    if (m_state.Composing) {
+        m_shareAfterCompose = channel;
+        return;
+    }
+    startSend(channel);
+}
+
+void BoothFlow::startSend(SendChannel channel)
+{
+    if (channel == SendChannel::Email) {
+        m_effects.startSend({channel, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile});
+        return;
+    }
+    m_pendingShare = channel;
+    m_composingShare = true;
+    m_effects.compose(ComposeKind::Share, m_state.PrintFile);
+}
+
+void BoothFlow::sendFinished(SendChannel, std::optional<int> statusCode)
+{
+    guarded([&] {
+        m_waitingForHelper = false;
+        if (statusCode)
+            setStatusCode(*statusCode);
+        m_state.PrintBusy = false;
+        if (!m_state.DeferredUrl.empty())
+            m_effects.navigate(m_state.DeferredUrl);
+    });
+}
+
+void BoothFlow::exitGateTimer()
+{
+    disableTimer(TimerId::Close);
+    if (m_state.GateOpen)
+        return;
+    m_state.GateOpen = true;
+    m_effects.showPasswordGate();
+}
+
+void BoothFlow::passwordGateClosed(bool accepted)
+{
+    guarded([&] {
+        if (accepted)
+            m_effects.closeBooth();
+        m_state.GateOpen = false;
+    });
+}
+
+void BoothFlow::browserClick(int x, int y)
+{
+    guarded([&] {
+        m_state.TimeOutTicks = 0;
+        if (x < 100 && y < 100)
+            enableTimer(TimerId::Close);
+    });
+}
+
+void BoothFlow::statusPanelPress(int x, int y)
+{
+    guarded([&] {
+        if (x < 100 && y < 100)
+            enableTimer(TimerId::Close);
+    });
+}
+
+void BoothFlow::userActivity()
+{
+    m_state.TimeOutTicks = 0;
+}
+
+bool BoothFlow::startButtonPortOpen() const
+{
+    return m_settings.portComBut > 0 && m_settings.butComOn && m_settings.butStart;
+}
+
+// VaComm2Ring: the physical button moves the flow on from StartPhotos only.
+void BoothFlow::startButton()
+{
+    guarded([&] {
+        trace("butt:" + m_state.CurrentPageName);
+        if (m_state.CurrentPageName != "StartPhotos")
+            return;
+        m_state.PageIndex = StartPhotos;
+        writePageData("StartPhotos");
+        m_effects.navigate(pageUrl(StartPhotos) + "#StartPhotos-GoToNextPage");
+    });
+}
+
+} // namespace velano::booth

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace velano::booth {
+
+// The booth's timers. The flow decides when each runs; the host (the main window with
+// QTimers, or a replay with virtual timers) runs them and reports each expiry back
+// through BoothFlow::timerFired. A timer keeps firing at its interval until stopped.
+enum class TimerId {
+    Start,      // 100 ms: status watcher and kiosk keeper
+    Out,        // 1000 ms: inactivity time-out
+    Prpare,     // "TimePrepare" s: starts the finished-photo composition
+    Druk,       // 1000 ms: print job
+    Podpis,     // 100 ms: starts the signature pad
+    Close,      // 100 ms: exit gate
+    Email,      // 3000 ms each: sending
+    Sms,
+    Face,
+    Www,
+    ClearError, // 5000 ms: clears a sending fault
+};
+inline constexpr int kTimerCount = 11;
+const char *timerName(TimerId id);
+
+enum class SendChannel { Email, Sms, Www, Face };
+const char *channelName(SendChannel channel); // "email", "sms", "www", "face"
+
+enum class ComposeKind {
+    Preview, // finished photo for the screen: "tmp/tmp.jpg", archived under PrintFile
+    Share,   // before sending: screen resolution, written to PrintFile, no print
+};
+
+// A print job as the print timer hands it over (the fields of "param.dat").
+struct PrintRequest {
+    std::string selectedFrame;       // thumbnail path of the chosen pattern
+    std::vector<std::string> photos; // entries 1 to 9 of Photos, "" where none
+    int copies = 1;
+    std::string printFile;           // archive path of the print layout
+    std::string helperCommandLine;   // the print helper's command line (see helpers.h)
+};
+
+struct SendRequest {
+    SendChannel channel = SendChannel::Email;
+    std::string address;   // e-mail address, phone number or Facebook login; "" for WWW
+    std::string password;  // Facebook password (never logged)
+    std::string printFile; // the finished photo's archive path
+};
+
+// Everything the visit flow asks for but does not do itself. Calls come on the UI
+// thread and must return at once: long work is started as a job whose completion the
+// host reports back through the matching BoothFlow method (named below), later, on
+// the same thread. The host never calls back into the flow from inside an effect.
+class BoothEffects {
+public:
+    virtual ~BoothEffects() = default;
+
+    // Browser. target is "about:blank" or an absolute file path with an optional
+    // "#fragment"; the host turns it into a file URL keeping the fragment, and reports
+    // the completed navigation with BoothFlow::navigateComplete(url).
+    virtual void navigate(const std::string &target) = 0;
+
+    // Camera: one guest shot for photo number n, with "canon" deciding the device.
+    // Completion: BoothFlow::shotFinished.
+    virtual void takePhoto(int photoNumber) = 0;
+    // The web camera's live overlay; a request for the current visibility does nothing.
+    virtual void showLivePreview(bool visible) = 0;
+
+    // Imaging. Completion: BoothFlow::compositionFinished(kind, ok).
+    virtual void compose(ComposeKind kind, const std::string &printFile) = 0;
+    // The guest's drawing on a photo (first argument and rest of the EditFinishPhoto
+    // notification), applied to the file; returns when done.
+    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) = 0;
+    // Hides the drawing panel and its image.
+    virtual void hideDrawingPanel() = 0;
+
+    // Printing: the print job of the print timer. Completion: BoothFlow::printFinished.
+    virtual void startPrint(const PrintRequest &request) = 0;
+    // Sending. Completion: BoothFlow::sendFinished.
+    virtual void startSend(const SendRequest &request) = 0;
+
+    // Signature pad ("kvsign"). startSignaturePad runs the command line hidden without
+    // waiting; argument is the thumbnail file name it carries.
+    virtual bool isSignaturePadRunning() = 0;
+    virtual void startSignaturePad(const std::string &commandLine, const std::string &argument) = 0;
+    // A close message to the pad's window "kvsignt": the pad saves and exits.
+    virtual void closeSignaturePadWindow() = 0;
+    // Ends every running pad process.
+    virtual void endSignaturePad() = 0;
+
+    // Deletes a folder below the program folder ("tmp", "patterns/tmp") with its content;
+    // failures are ignored (the next visit overwrites what it needs).
+    virtual void deleteFolder(const std::string &relative) = 0;
+
+    // The status code changed (0 = no fault).
+    virtual void statusCodeChanged(int code) = 0;
+    // The fault panel over the pages, with its caption.
+    virtual void showStatusPanel(bool visible, const std::string &caption) = 0;
+
+    // Timers: startTimer (re)starts from now with the interval; stopTimer stops.
+    virtual void startTimer(TimerId id, std::chrono::milliseconds interval) = 0;
+    virtual void stopTimer(TimerId id) = 0;
+
+    // Kiosk keeping on each status check: window at 0,0, taskbar and desktop hidden,
+    // the pointer hidden again when hidePointer.
+    virtual void keepKiosk(bool hidePointer) = 0;
+    // The inactivity count for the window caption.
+    virtual void showTimeOutCount(int ticks) = 0;
+    // The password gate (automatic cancel on, product "Velano").
+    // Completion: BoothFlow::passwordGateClosed(accepted).
+    virtual void showPasswordGate() = 0;
+    // Closes the main window (the shutdown sequence follows).
+    virtual void closeBooth() = 0;
+    // Ends the machine by force: restart or power off.
+    virtual void switchOff(bool reboot) = 0;
+
+    // A line for the trace memo.
+    virtual void trace(const std::string &line) = 0;
+};
+
+} // namespace velano::booth

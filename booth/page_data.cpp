@@ -1,0 +1,219 @@
+#include "page_data.h"
+
+#include "helpers.h"
+#include "page_table.h"
+#include "paths.h"
+#include "settings.h"
+#include "text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace velano::booth {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Copies a file; a missing source leaves the page without its image.
+void copyFile(const fs::path &from, const fs::path &to, bool overwrite)
+{
+    std::error_code ec;
+    if (!overwrite && fs::exists(to, ec))
+        return;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+void removeFile(const fs::path &path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+} // namespace
+
+PageDataWriter::PageDataWriter(const FlowSettings &settings, PatternCatalog &library, Trace trace)
+    : m_settings(settings), m_library(library), m_trace(std::move(trace))
+{
+}
+
+fs::path PageDataWriter::scriptFolder()
+{
+    return resolvePath("patterns/tmp");
+}
+
+fs::path PageDataWriter::finishedPhoto()
+{
+    return resolvePath("tmp/tmp.jpg");
+}
+
+void PageDataWriter::line(const std::string &utf8Text)
+{
+    m_bytes += utf8ToCp1250(utf8Text);
+    m_bytes += "\r\n";
+}
+
+void PageDataWriter::rawLine(const std::string &bytes)
+{
+    m_bytes += bytes;
+    m_bytes += "\r\n";
+}
+
+void PageDataWriter::save(const std::string &page)
+{
+    // A plain write: the script lives only until the visit ends, and the page reads it
+    // right after this returns.
+    const fs::path path = scriptFolder() / (page + "-data.js");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << m_bytes;
+    file.close();
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void PageDataWriter::copyFinishedPhoto()
+{
+    const fs::path copy = scriptFolder() / "finishphoto.jpg";
+    removeFile(copy);
+    copyFile(finishedPhoto(), copy, true);
+}
+
+void PageDataWriter::write(const std::string &page, VisitState &state)
+{
+    ensureFolder(scriptFolder());
+    m_bytes.clear();
+    const int index = pageIndexOf(page);
+    const std::string finishLines[] = {"var tmp = {};", "tmp.FinishPhoto = \"tmp/finishphoto.jpg\";"};
+    const int sendWait = m_settings.delayEmail + 3;
+
+    switch (index) {
+    case SelectPattern:
+        writeSelectPattern(state);
+        break;
+    case PrepareToPhotos:
+        line("var options = {};");
+        line("options.time_ustaw =" + std::to_string(m_settings.delayOdlicz) + ";");
+        break;
+    case EditFinishPhoto:
+        writeEditFinishPhoto(state);
+        break;
+    case AcceptFinishPhoto:
+        copyFinishedPhoto();
+        for (const auto &l : finishLines)
+            line(l);
+        break;
+    case PrintFinishPhoto:
+        // Read so that they exist in "config.ini"; the print page always waits 60 s.
+        getfieldbyini("TimePrint", "20");
+        getfieldbyini("TimePrintCopy", "20");
+        state.PhotoOnEdit = 0;
+        copyFinishedPhoto();
+        for (const auto &l : finishLines)
+            line(l);
+        line("var options = {};");
+        line("options.TimePrint = 60;");
+        break;
+    case SetCopies:
+        writeSetCopies(state);
+        break;
+    case SelectAction: {
+        line("var actions = [];");
+        line("actions[0] = {\"id\":\"act0\", \"img\":\"def/action-print.png\"};");
+        int pos = 1;
+        auto action = [&](bool on, const char *id, const char *image, const char *end) {
+            if (on)
+                line("actions[" + std::to_string(pos++) + "] = {\"id\":\"" + id + "\", \"img\":\"def/" + image +
+                     "\"}" + end);
+        };
+        action(m_settings.isEmail, "act1", "action-email.png", ";");
+        action(m_settings.isFace, "act2", "action-facebook.png", ";");
+        action(m_settings.isSms, "act3", "action-sms.png", ";");
+        action(m_settings.isWww, "act4", "action-www.png", "");
+        break;
+    }
+    case SendEmail:
+    case SendFacebook:
+    case SendSms:
+    case SendWww: {
+        copyFinishedPhoto();
+        for (const auto &l : finishLines)
+            line(l);
+        line("var options = {};");
+        if (index == SendEmail)
+            line("options.TimeSendEMAIL =" + std::to_string(sendWait) + ";");
+        else if (index == SendFacebook)
+            line("options.TimeSendFACE =" + std::to_string(std::max(sendWait, 35)) + ";");
+        else if (index == SendSms)
+            line("options.TimeSendSMS =" + std::to_string(sendWait) + ";");
+        else
+            line("options.TimeSendWWW =" + std::to_string(sendWait) + ";");
+        break;
+    }
+    default:
+        return; // no script for this page
+    }
+    save(pageName(index));
+}
+
+void PageDataWriter::writeSelectPattern(VisitState &state)
+{
+    state.PatternList = m_library.listActivePatterns();
+    line("var patterns = [];");
+    for (size_t i = 0; i < state.PatternList.size(); ++i) {
+        const std::string &thumbnail = state.PatternList[i];
+        const std::string file = fileNameOf(thumbnail);
+        const std::string index = std::to_string(i);
+        line("patterns[" + index + "] = {\"id\":\"patt" + index + "\", \"img\":\"tmp/" + file + "\"};");
+        const fs::path source = fs::path(thumbnail).is_absolute() ? fs::path(thumbnail) : resolvePath(thumbnail);
+        copyFile(source, scriptFolder() / file, false);
+    }
+}
+
+void PageDataWriter::writeEditFinishPhoto(VisitState &state)
+{
+    state.PhotoOnEdit = state.EditIndex;
+    const std::string photo = state.photo(state.EditIndex);
+    m_trace("edit fhoto " + std::to_string(state.EditIndex) + "=" + photo);
+    const std::string file = fileNameOf(photo);
+    if (!file.empty()) {
+        removeFile(scriptFolder() / file);
+        copyFile(photo, scriptFolder() / file, true);
+    }
+    line("var tmp = {};");
+    line("tmp.FinishPhoto = \"tmp/" + file + "\";");
+    line("var iconcategories = [];");
+
+    // Listed in name order: the order a directory listing gives differs between file
+    // systems, and the pages refer to the categories by position.
+    const fs::path icons = resolvePath("patterns/icons");
+    std::vector<std::string> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(icons, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            folders.push_back(it->path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    for (size_t i = 0; i < folders.size(); ++i) {
+        state.IconCategories.push_back((icons / folders[i]).string() + "/");
+        const std::string index = std::to_string(i);
+        // The folder name goes in as UTF-8 (as the file system holds it); the rest is ANSI.
+        rawLine(utf8ToCp1250("iconcategories[" + index + "] = {\"id\":\"" + index + "\", \"name\":\"") +
+                folders[i] + utf8ToCp1250("\"};"));
+    }
+}
+
+void PageDataWriter::writeSetCopies(VisitState &state)
+{
+    copyFinishedPhoto();
+    if (m_settings.limitOn) {
+        const int remaining = m_settings.printLimit - readPrintsMade();
+        if (remaining < state.CopiesMax)
+            state.CopiesMax = remaining;
+    }
+    line("var tmp = {};");
+    line("tmp.FinishPhoto = \"tmp/finishphoto.jpg\";");
+    line("var options = {};");
+    line("options.Copies_max = " + std::to_string(state.CopiesMax) + ";");
+}
+
+} // namespace velano::booth

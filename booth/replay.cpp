@@ -1,0 +1,310 @@
+#include "replay.h"
+
+#include "booth_flow.h"
+#include "frames_library.h"
+#include "virtual_timers.h"
+
+#include "clock.h"
+#include "paths.h"
+#include "text.h"
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace velano::booth {
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeSample(const std::string &path)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << sampleJpeg();
+}
+
+} // namespace
+
+class ReplaySession::Booth final : public BoothEffects {
+public:
+    Booth(std::ostream &out, std::ostream *trace, std::shared_ptr<ManualClock> clock, PatternCatalog *catalog,
+          const FlowSettings *settings)
+        : m_out(out), m_trace(trace), m_clock(std::move(clock)), m_timers(*m_clock),
+          m_library([](int, const std::string &thumbnail) { writeSample(thumbnail); }),
+          m_flow(*this, catalog ? *catalog : static_cast<PatternCatalog &>(m_library))
+    {
+        if (settings)
+            m_settings = *settings;
+    }
+
+    void start()
+    {
+        if (m_settings)
+            m_flow.startUp(*m_settings);
+        else
+            m_flow.startUp();
+        m_flow.activate();
+        drain();
+    }
+
+    BoothFlow &flow() { return m_flow; }
+
+    bool off() const { return m_off; }
+
+    void item(const std::string &line, int number)
+    {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        auto fail = [&] { throw ReplayError("line " + std::to_string(number) + ": cannot read \"" + line + "\""); };
+        if (word == "wait") {
+            std::string amount;
+            words >> amount;
+            const double seconds = parseDecimal(amount, -1);
+            if (seconds < 0 || !(words >> std::ws).eof())
+                fail();
+            const auto step = std::chrono::milliseconds(std::llround(seconds * 1000));
+            m_timers.advance(step, [&](TimerId id) {
+                if (m_off)
+                    return;
+                m_flow.timerFired(id);
+                drain();
+            });
+        } else if (word == "camera") {
+            std::string mode;
+            words >> mode;
+            if (mode != "ok" && mode != "fail")
+                fail();
+            m_cameraOk = mode == "ok";
+        } else if (word == "print-result") {
+            std::string code;
+            words >> code;
+            if (code.empty() || trim(code) != code || (parseInt(code, -1) == -1 && code != "-1"))
+                fail();
+            m_printResult = parseInt(code);
+        } else if (word == "ring") {
+            if (m_flow.startButtonPortOpen())
+                m_flow.startButton();
+            else
+                trace("ring: the start button's port is not open");
+        } else if (word == "click") {
+            std::string x, y;
+            words >> x >> y;
+            if (x.empty() || y.empty())
+                fail();
+            m_flow.browserClick(parseInt(x), parseInt(y));
+        } else {
+            m_flow.navigateComplete(absoluteUrl(line));
+        }
+        drain();
+    }
+
+    // BoothEffects
+    void navigate(const std::string &target) override
+    {
+        print("navigate " + relative(target));
+        later([this, target] { m_flow.navigateComplete(target); });
+    }
+    void takePhoto(int photoNumber) override
+    {
+        print("shot " + std::to_string(photoNumber));
+        const std::string path =
+            resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" + std::to_string(photoNumber) + ".jpg";
+        const bool ok = m_cameraOk;
+        const bool canon = m_flow.settings().canon;
+        later([this, path, ok, canon] {
+            ShotResult result{path, std::nullopt};
+            if (ok)
+                writeSample(path);
+            else if (canon)
+                result.statusCode = 8; // three attempts without a picture
+            m_flow.shotFinished(result);
+        });
+    }
+    void showLivePreview(bool visible) override
+    {
+        if (visible == m_previewVisible)
+            return;
+        m_previewVisible = visible;
+        print(visible ? "preview on" : "preview off");
+    }
+    void compose(ComposeKind kind, const std::string &printFile) override
+    {
+        print(kind == ComposeKind::Preview ? "compose preview" : "compose share");
+        later([this, kind, printFile] {
+            writeSample(resolvePath("tmp/tmp.jpg").string());
+            if (!printFile.empty())
+                writeSample(printFile);
+            m_flow.compositionFinished(kind, true);
+        });
+    }
+    void applyEdits(const std::string &photo, const std::string &, const std::string &) override
+    {
+        trace("edits on " + photo);
+    }
+    void hideDrawingPanel() override {}
+    void startPrint(const PrintRequest &) override
+    {
+        print("print");
+        const int result = m_printResult;
+        m_printResult = 0;
+        later([this, result] { m_flow.printFinished({result, {}}); });
+    }
+    void startSend(const SendRequest &request) override
+    {
+        std::string line = std::string("send ") + channelName(request.channel);
+        if (!request.address.empty())
+            line += " " + request.address;
+        print(line);
+        const SendChannel channel = request.channel;
+        later([this, channel] { m_flow.sendFinished(channel, 0); });
+    }
+    bool isSignaturePadRunning() override { return m_padRunning; }
+    void startSignaturePad(const std::string &, const std::string &argument) override
+    {
+        print("signpad start " + argument);
+        m_padRunning = true;
+    }
+    void closeSignaturePadWindow() override
+    {
+        if (!m_padRunning)
+            return;
+        print("signpad close");
+        m_padRunning = false;
+    }
+    void endSignaturePad() override
+    {
+        if (!m_padRunning)
+            return;
+        print("signpad end");
+        m_padRunning = false;
+    }
+    void deleteFolder(const std::string &relativePath) override
+    {
+        std::error_code ec;
+        fs::remove_all(resolvePath(relativePath), ec);
+    }
+    void statusCodeChanged(int code) override { print("status " + std::to_string(code)); }
+    void showStatusPanel(bool, const std::string &) override {}
+    void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
+    void stopTimer(TimerId id) override { m_timers.stop(id); }
+    void keepKiosk(bool) override {}
+    void showTimeOutCount(int) override {}
+    void showPasswordGate() override
+    {
+        // No operator at a replay: the gate cancels itself.
+        trace("password gate shown");
+        later([this] { m_flow.passwordGateClosed(false); });
+    }
+    void closeBooth() override { m_off = true; }
+    void switchOff(bool reboot) override
+    {
+        print(reboot ? "reboot" : "poweroff");
+        m_off = true;
+    }
+    void trace(const std::string &line) override
+    {
+        if (m_trace)
+            *m_trace << line << "\n";
+    }
+
+private:
+    void print(const std::string &line) { m_out << line << "\n"; }
+    void later(std::function<void()> work) { m_queue.push_back(std::move(work)); }
+    void drain()
+    {
+        while (!m_queue.empty() && !m_off) {
+            auto work = std::move(m_queue.front());
+            m_queue.pop_front();
+            work();
+        }
+    }
+
+    static std::string absoluteUrl(const std::string &line)
+    {
+        if (line.find("://") != std::string::npos || line.rfind("about:", 0) == 0 || line.front() == '/')
+            return line;
+        return programFolder() + line;
+    }
+    static std::string relative(std::string target)
+    {
+        if (target.rfind("file://", 0) == 0)
+            target.erase(0, 7);
+        const std::string home = programFolder();
+        if (target.rfind(home, 0) == 0)
+            target.erase(0, home.size());
+        return target;
+    }
+
+    std::ostream &m_out;
+    std::ostream *m_trace;
+    std::shared_ptr<ManualClock> m_clock;
+    VirtualTimers m_timers;
+    FramesLibrary m_library;
+    BoothFlow m_flow;
+    std::optional<FlowSettings> m_settings;
+    std::deque<std::function<void()>> m_queue;
+    bool m_cameraOk = true;
+    int m_printResult = 0;
+    bool m_padRunning = false;
+    bool m_previewVisible = false;
+    bool m_off = false;
+};
+
+ReplaySession::ReplaySession(std::ostream &out, const ReplayOptions &options, PatternCatalog *catalog,
+                             const FlowSettings *settings)
+{
+    auto virtualClock = std::make_shared<ManualClock>(
+        options.start ? *options.start : fromLocal(LocalTime{2024, 1, 1, 12, 0, 0}));
+    setClock(virtualClock);
+    m_booth = std::make_unique<Booth>(out, options.trace, virtualClock, catalog, settings);
+}
+
+ReplaySession::~ReplaySession()
+{
+    m_booth.reset();
+    setClock(nullptr);
+}
+
+void ReplaySession::start()
+{
+    m_booth->start();
+}
+
+void ReplaySession::item(const std::string &line, int lineNumber)
+{
+    const std::string text = trim(line);
+    if (text.empty() || text.front() == '#' || m_booth->off())
+        return;
+    m_booth->item(text, lineNumber);
+}
+
+bool ReplaySession::off() const
+{
+    return m_booth->off();
+}
+
+BoothFlow &ReplaySession::flow()
+{
+    return m_booth->flow();
+}
+
+void runReplay(std::istream &script, std::ostream &out, const ReplayOptions &options)
+{
+    ReplaySession session(out, options);
+    session.start();
+    std::string line;
+    int number = 0;
+    while (!session.off() && std::getline(script, line))
+        session.item(line, ++number);
+    out.flush();
+}
+
+} // namespace velano::booth

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+namespace velano::booth {
+
+// The language folder the booth reads its guest-facing texts from.
+inline constexpr const char *kBoothLanguage = "lang_pol";
+
+// Status codes the booth shows on its fault panel (0 = no fault).
+enum StatusCode : int {
+    NoFault = 0,
+    PaperOut = 1,
+    CameraFailure = 2,
+    PrinterFault = 4,
+    NoActivePattern = 7,
+    CanonFailure = 8,
+    PrintLimitReached = 11,
+    NoDefaultPrinter = 14,
+    NoInternet = 20,
+    WebCameraError = 21,
+    EmailFailed = 22,
+    SmsFailed = 23,
+    FacebookFailed = 24,
+    WwwFailed = 25,
+};
+
+// Sending faults clear themselves and return the guest to SelectAction.
+bool isSendingFault(int code);
+
+// The panel's caption for a code: the language text of its key (written with its
+// default when missing); code 4 adds two blanks and the printer state words; any other
+// code above 0 reads "Error :" + code; 0 gives "".
+std::string statusMessage(int code, const std::string &printerStateWords = {});
+
+// Start-up reads the texts of the status keys so that a fresh language file receives
+// them, with the shorter start-up defaults for "kvmessage005" and "kvmessage006".
+void readStartupStatusTexts();
+
+} // namespace velano::booth

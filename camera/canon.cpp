@@ -1,0 +1,756 @@
+#include "canon.h"
+
+#include "log.h"
+#include "paths.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace velano {
+
+using namespace velano::eds;
+namespace fs = std::filesystem;
+
+namespace {
+
+TCanon *g_instance = nullptr;
+std::mutex g_unitMutex;
+std::string g_filePath; // the last download folder set on any driver
+std::string g_newFile;  // the last NewFile of any driver
+
+// Releases a reference when the scope ends.
+class RefGuard {
+public:
+    explicit RefGuard(EdsBaseRef ref = nullptr) : m_ref(ref) {}
+    ~RefGuard()
+    {
+        if (m_ref)
+            EdsRelease(m_ref);
+    }
+    RefGuard(const RefGuard &) = delete;
+    RefGuard &operator=(const RefGuard &) = delete;
+    EdsBaseRef *out() { return &m_ref; }
+    EdsBaseRef get() const { return m_ref; }
+
+private:
+    EdsBaseRef m_ref;
+};
+
+std::string extensionOf(const std::string &cameraFileName)
+{
+    const size_t point = cameraFileName.rfind('.');
+    return point == std::string::npos ? std::string() : cameraFileName.substr(point);
+}
+
+} // namespace
+
+std::string canonFilePath()
+{
+    std::lock_guard lock(g_unitMutex);
+    return g_filePath;
+}
+
+std::string canonNewFile()
+{
+    std::lock_guard lock(g_unitMutex);
+    return g_newFile;
+}
+
+// ---- Creation and destruction ----
+
+TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
+{
+    m_sdkInitialised = EdsInitializeSDK() == EDS_ERR_OK;
+    m_isConnect = false;
+    m_filePath = programFolder();
+    m_newFile.clear();
+    m_fileName = "CANON_";
+    m_autoSave = true;
+    m_lastCameraCount = 0;
+    m_fileNameProc = std::make_unique<TFileNameProc>();
+    // Downloads land in the folder FilePath names until the host picks another one.
+    m_fileNameProc->SetFilePath(m_filePath);
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(1000);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] { PollCameras(); });
+    m_pollTimer->start();
+    g_instance = this;
+    m_lastError = 0;
+}
+
+TCanon::~TCanon()
+{
+    m_pollTimer->stop();
+    if (m_sdkInitialised && m_isConnect && m_camera)
+        EdsCloseSession(m_camera);
+    if (m_camera)
+        EdsRelease(m_camera);
+    m_camera = nullptr;
+    if (m_sdkInitialised)
+        EdsTerminateSDK();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TCanon *TCanon::instance()
+{
+    return g_instance;
+}
+
+// ---- Property writers ----
+
+void TCanon::SetIsConnect(bool Value)
+{
+    m_isConnect = Value;
+    if (OnConnect)
+        OnConnect(this, Value);
+}
+
+void TCanon::SetFilePath(const std::string &Value)
+{
+    std::error_code ec;
+    if (Value.empty() || !fs::is_directory(Value, ec))
+        return;
+    m_filePath = Value.back() == '/' ? Value : Value + "/";
+    {
+        std::lock_guard lock(g_unitMutex);
+        g_filePath = m_filePath;
+    }
+    m_fileNameProc->SetFilePath(m_filePath);
+}
+
+void TCanon::SetFileName(const std::string &Value)
+{
+    m_fileName = Value;
+    m_fileNameProc->SetPrefix(Value);
+    m_fileNameProc->SetlPrefix(!Value.empty());
+    m_fileNameProc->SetStartCounter(1);
+    m_fileNameProc->SetOverwrite(Value.find('.') != std::string::npos);
+}
+
+void TCanon::SetNewFile(const std::string &Value)
+{
+    m_newFile = Value;
+    {
+        std::lock_guard lock(g_unitMutex);
+        g_newFile = Value;
+    }
+    if (OnNewFile)
+        OnNewFile(this, Value);
+}
+
+// ---- Log ----
+
+void TCanon::LogError(const std::string &Step, EdsError Status)
+{
+    m_lastError = Status;
+    if (Status == EDS_ERR_OK)
+        return;
+    try {
+        addtolog("Cannon err:" + Step + ",  " + std::to_string(Status));
+    } catch (...) {
+        // A log that cannot be written must not stop the camera.
+    }
+}
+
+// ---- Connection ----
+
+int TCanon::CameraCount()
+{
+    RefGuard list;
+    EdsError status = EdsGetCameraList(list.out());
+    LogError("EdsGetCameraList", status);
+    if (status != EDS_ERR_OK)
+        return 0;
+    EdsUInt32 count = 0;
+    status = EdsGetChildCount(list.get(), &count);
+    LogError("EdsGetChildCount", status);
+    return status == EDS_ERR_OK ? static_cast<int>(count) : 0;
+}
+
+std::string TCanon::CameraName() const
+{
+    if (!m_isConnect)
+        return kNoCameraDetected;
+    return m_deviceInfo.szDeviceDescription;
+}
+
+bool TCanon::ConnectCamera(int Index)
+{
+    try {
+        RefGuard list;
+        EdsError status = EdsGetCameraList(list.out());
+        LogError("EdsGetCameraList", status);
+        if (status != EDS_ERR_OK)
+            return false;
+        EdsUInt32 count = 0;
+        status = EdsGetChildCount(list.get(), &count);
+        LogError("EdsGetChildCount", status);
+        if (count == 0) {
+            SetIsConnect(false);
+            return false;
+        }
+        if (status == EDS_ERR_OK) {
+            // The reference of an earlier connection is given back, so a re-plugged body
+            // is not held twice.
+            if (m_camera)
+                EdsRelease(m_camera);
+            m_camera = nullptr;
+            EdsGetChildAtIndex(list.get(), Index, &m_camera);
+        }
+        if (!m_camera)
+            return false;
+        status = EdsGetDeviceInfo(m_camera, &m_deviceInfo);
+        LogError("EdsGetDeviceInfo", status);
+        if (status == EDS_ERR_OK)
+            m_legacy = m_deviceInfo.deviceSubType == 0;
+        OpenCameraSession();
+        InstallEventHandlers();
+        SaveToHost();
+        SetIsConnect(true);
+        return true;
+    } catch (...) {
+        SetIsConnect(false);
+        return false;
+    }
+}
+
+void TCanon::DisconnectCamera()
+{
+    if (m_isConnect && m_camera)
+        EdsCloseSession(m_camera);
+    SetIsConnect(false);
+}
+
+EdsError TCanon::OpenCameraSession()
+{
+    m_isConnect = false;
+    EdsError status = EdsOpenSession(m_camera);
+    LogError("EdsOpenSession", status);
+    if (status == EDS_ERR_OK)
+        m_isConnect = true;
+    const EdsUInt32 host = kEdsSaveTo_Host;
+    if (m_legacy) {
+        if (status != EDS_ERR_OK)
+            return status;
+        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+        LogError("EdsSetPropertyData", status);
+        return status;
+    }
+    if (status == EDS_ERR_OK) {
+        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+        LogError("EdsSetPropertyData", status);
+    }
+    if (status == EDS_ERR_OK)
+        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
+    if (status != EDS_ERR_OK)
+        return status;
+    EdsCapacity capacity;
+    capacity.numberOfFreeClusters = 0x7FFFFFFF;
+    capacity.bytesPerSector = 0x1000;
+    capacity.reset = 1;
+    status = EdsSetCapacity(m_camera, capacity);
+    EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
+    return status;
+}
+
+EdsError TCanon::InstallEventHandlers()
+{
+    if (!m_camera)
+        return EDS_ERR_OK;
+    EdsError status = EdsSetPropertyEventHandler(m_camera, kEdsPropertyEvent_All, handlePropertyEvent, m_owner);
+    if (status == EDS_ERR_OK)
+        status = EdsSetObjectEventHandler(m_camera, kEdsObjectEvent_All, handleObjectEvent, m_owner);
+    if (status == EDS_ERR_OK)
+        status = EdsSetCameraStateEventHandler(m_camera, kEdsStateEvent_All, handleStateEvent, m_owner);
+    if (status == EDS_ERR_OK)
+        status = EdsSetProgressCallback(m_camera, handleProgress, kEdsProgressOption_Periodically, m_owner);
+    return status;
+}
+
+EdsError TCanon::SaveToHost()
+{
+    if (!m_camera)
+        return EDS_ERR_OK;
+    EdsError status = EDS_ERR_OK;
+    bool locked = false;
+    if (m_legacy) {
+        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
+        locked = status == EDS_ERR_OK;
+    }
+    if (status == EDS_ERR_OK) {
+        const EdsUInt32 host = kEdsSaveTo_Host;
+        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+    }
+    if (status == EDS_ERR_OK && locked)
+        return EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
+    return status;
+}
+
+void TCanon::PollCameras()
+{
+    const int count = CameraCount();
+    if (count == m_lastCameraCount)
+        return;
+    SetIsConnect(ConnectCamera(0));
+    m_lastCameraCount = CameraCount();
+}
+
+// ---- Shooting ----
+
+EdsError TCanon::Shoot(EdsCameraCommand command)
+{
+    if (!m_camera)
+        return EDS_ERR_OK;
+    EdsError status = EDS_ERR_OK;
+    EdsError failure = EDS_ERR_OK;
+    try {
+        if (!m_legacy)
+            status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
+        failure = status;
+        if (status == EDS_ERR_OK) {
+            if (command == kEdsCameraCommand_TakePicture) {
+                status = EdsSendCommand(m_camera, kEdsCameraCommand_TakePicture, 0);
+            } else {
+                status = EdsSendCommand(m_camera, kEdsCameraCommand_PressShutterButton,
+                                        kEdsCameraCommand_ShutterButton_Completely_NonAF);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (status == EDS_ERR_OK)
+                    status = EdsSendCommand(m_camera, kEdsCameraCommand_PressShutterButton,
+                                            kEdsCameraCommand_ShutterButton_OFF);
+            }
+            failure = status;
+        }
+        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
+    } catch (...) {
+    }
+    // A failed lock or shutter is what the caller needs to hear, not the unlock after it.
+    return failure != EDS_ERR_OK ? failure : status;
+}
+
+EdsError TCanon::TakePicture()
+{
+    return Shoot(kEdsCameraCommand_TakePicture);
+}
+
+EdsError TCanon::PressShutter()
+{
+    return Shoot(kEdsCameraCommand_PressShutterButton);
+}
+
+EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
+{
+    EdsDirectoryItemInfo info;
+    EdsError status = EdsGetDirectoryItemInfo(Item, &info);
+    LogError("EdsGetDirectoryItemInf", status);
+    if (status != EDS_ERR_OK) {
+        EdsRelease(Item);
+        return status;
+    }
+    m_fileNameProc->SetExtension(extensionOf(info.szFileName));
+    const std::string name = m_fileNameProc->FileName();
+    SetNewFile(name);
+    try {
+        EdsStreamRef stream = nullptr;
+        status = EdsCreateFileStream(name.c_str(), kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite,
+                                     &stream);
+        LogError("EdsCreateFileStream", status);
+        {
+            RefGuard streamGuard(stream); // released also when the download throws
+            if (status == EDS_ERR_OK)
+                status = EdsSetProgressCallback(stream, handleProgress, kEdsProgressOption_Periodically, m_owner);
+            if (status == EDS_ERR_OK)
+                status = EdsDownload(Item, info.size, stream);
+        }
+        if (status != EDS_ERR_OK) {
+            SetNewFile(kDownloadError);
+        } else {
+            status = EdsDownloadComplete(Item);
+            SetNewFile(name);
+        }
+        EdsRelease(Item);
+        if (OnAfterDownload)
+            OnAfterDownload(this);
+    } catch (const std::exception &error) {
+        try {
+            addtolog("#Exeption GetImageData : " + std::to_string(status) + ", " + error.what());
+        } catch (...) {
+        }
+    }
+    return status;
+}
+
+// ---- Live view ----
+
+void TCanon::SetLiveView(bool On)
+{
+    EdsUInt32 device = 0;
+    EdsGetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
+    if (On)
+        device |= kEdsEvfOutputDevice_PC;
+    else
+        device &= ~kEdsEvfOutputDevice_PC;
+    EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
+}
+
+EdsError TCanon::GrabLiveViewFrame()
+{
+    EdsError status = EDS_ERR_OK;
+    try {
+        RefGuard stream;
+        status = EdsCreateMemoryStream(0, stream.out());
+        LogError("EdsCreateMemoryStream", status);
+        RefGuard image;
+        if (status == EDS_ERR_OK)
+            status = EdsCreateEvfImageRef(stream.get(), image.out());
+        if (status == EDS_ERR_OK)
+            status = EdsDownloadEvfImage(m_camera, image.get());
+        if (status == EDS_ERR_OK) {
+            EdsVoid *pointer = nullptr;
+            status = EdsGetPointer(stream.get(), &pointer);
+            LogError("EdsGetPointer", status);
+            EdsUInt64 length = 0;
+            status = EdsGetLength(stream.get(), &length);
+            LogError("EdsGetLength", status);
+            const QByteArray bytes(static_cast<const char *>(pointer), static_cast<qsizetype>(length));
+            if (OnImageUpdated) {
+                QImage jpeg;
+                if (!jpeg.loadFromData(bytes, "JPG"))
+                    throw std::runtime_error("the live-view frame is not a JPEG image");
+                int width = jpeg.width();
+                int height = jpeg.height();
+                if (OnImageSize)
+                    OnImageSize(width, height);
+                width = std::max(width, 1);
+                height = std::max(height, 1);
+                if (width == jpeg.width())
+                    m_liveViewBitmap = jpeg.convertToFormat(QImage::Format_RGB888).copy(0, 0, width, height);
+                else
+                    m_liveViewBitmap = jpeg.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                           .convertToFormat(QImage::Format_RGB888);
+                OnImageUpdated(m_liveViewBitmap);
+            }
+        }
+    } catch (const std::exception &error) {
+        status = 999;
+        try {
+            addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
+        } catch (...) {
+        }
+    }
+    return status;
+}
+
+// ---- Exposure properties ----
+
+EdsPropertyDesc *TCanon::descSlot(EdsPropertyID id)
+{
+    switch (id) {
+    case kEdsPropID_AEMode:
+        return &m_aeModeDesc;
+    case kEdsPropID_Tv:
+        return &m_tvDesc;
+    case kEdsPropID_Av:
+        return &m_avDesc;
+    case kEdsPropID_ISOSpeed:
+        return &m_isoDesc;
+    case kEdsPropID_BatteryLevel:
+        return &m_batteryDesc;
+    case kEdsPropID_JpegQuality:
+        return &m_jpegQualityDesc;
+    case kEdsPropID_WhiteBalance:
+        return &m_wbDesc;
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t *TCanon::valueSlot(EdsPropertyID id)
+{
+    switch (id) {
+    case kEdsPropID_BatteryLevel:
+        return &m_batteryLevel;
+    case kEdsPropID_JpegQuality:
+        return &m_jpegQuality;
+    case kEdsPropID_WhiteBalance:
+        return &m_wb;
+    case kEdsPropID_AEMode:
+        return &m_aeMode;
+    case kEdsPropID_ISOSpeed:
+        return &m_iso;
+    case kEdsPropID_Av:
+        return &m_av;
+    case kEdsPropID_Tv:
+        return &m_tv;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+constexpr EdsPropertyID kAllExposure = 0xFFFF;
+constexpr EdsPropertyID kExposureOrder[] = {kEdsPropID_AEMode, kEdsPropID_Tv, kEdsPropID_Av, kEdsPropID_ISOSpeed};
+} // namespace
+
+EdsError TCanon::ReadPropertyDesc(EdsPropertyID PropertyId)
+{
+    if (PropertyId == kAllExposure) {
+        EdsError status = EDS_ERR_OK;
+        for (EdsPropertyID id : kExposureOrder)
+            if ((status = ReadPropertyDesc(id)) != EDS_ERR_OK)
+                break;
+        return status;
+    }
+    EdsPropertyDesc desc;
+    const EdsError status = EdsGetPropertyDesc(m_camera, PropertyId, &desc);
+    if (status == EDS_ERR_OK)
+        if (EdsPropertyDesc *slot = descSlot(PropertyId))
+            *slot = desc;
+    return status;
+}
+
+EdsPropertyDesc TCanon::GetPropertyDesc(EdsPropertyID PropertyId)
+{
+    ReadPropertyDesc(PropertyId);
+    const EdsPropertyDesc *slot = descSlot(PropertyId);
+    return slot ? *slot : EdsPropertyDesc{};
+}
+
+EdsError TCanon::ReadProperty(EdsPropertyID PropertyId)
+{
+    if (PropertyId == kAllExposure) {
+        EdsError status = EDS_ERR_OK;
+        for (EdsPropertyID id : kExposureOrder)
+            if ((status = ReadProperty(id)) != EDS_ERR_OK)
+                break;
+        return status;
+    }
+    EdsDataType type = kEdsDataType_Unknown;
+    EdsUInt32 size = 0;
+    EdsError status = EdsGetPropertySize(m_camera, PropertyId, 0, &type, &size);
+    if (status != EDS_ERR_OK)
+        return status;
+    if (isIntegerDataType(type)) {
+        uint64_t buffer = 0; // wide enough for every integer type
+        status = EdsGetPropertyData(m_camera, PropertyId, 0, std::min<EdsUInt32>(size, sizeof buffer), &buffer);
+        if (status == EDS_ERR_OK) {
+            uint32_t value = 0;
+            std::memcpy(&value, &buffer, sizeof value);
+            if (uint32_t *slot = valueSlot(PropertyId))
+                *slot = value;
+            m_lastInt = value;
+        }
+    } else if (type == kEdsDataType_String) {
+        char text[256] = {};
+        status = EdsGetPropertyData(m_camera, PropertyId, 0, sizeof text, text);
+        if (status == EDS_ERR_OK) {
+            text[sizeof text - 1] = '\0';
+            m_lastString = text;
+        }
+    }
+    return status;
+}
+
+std::vector<TPropListItem> TCanon::listFor(EdsPropertyID id, std::span<const TPropList> table)
+{
+    ReadPropertyDesc(id);
+    const EdsPropertyDesc &desc = *descSlot(id);
+    std::vector<TPropListItem> list;
+    const int count = std::clamp(desc.numElements, 0, 128);
+    for (int i = 0; i < count; ++i) {
+        const TPropList &row = table[indexByCode(table, static_cast<uint32_t>(desc.propDesc[i]))];
+        list.push_back({row.Name, &row});
+    }
+    return list;
+}
+
+std::vector<TPropListItem> TCanon::GetIsoList()
+{
+    return listFor(kEdsPropID_ISOSpeed, IsoNames);
+}
+
+std::vector<TPropListItem> TCanon::GetTvList()
+{
+    return listFor(kEdsPropID_Tv, TvNames);
+}
+
+void TCanon::GetIsoName(std::string &Name)
+{
+    ReadProperty(kEdsPropID_ISOSpeed);
+    if (auto row = findByCode(IsoNames, m_iso))
+        Name = IsoNames[*row].Name;
+}
+
+void TCanon::GetTvName(std::string &Name)
+{
+    ReadProperty(kEdsPropID_Tv);
+    Name = TvNames[indexByCode(TvNames, m_tv)].Name;
+}
+
+EdsError TCanon::SetIsoByName(const std::string &Name)
+{
+    const auto code = codeByName(IsoNames, Name);
+    if (!code)
+        return EDS_ERR_OK;
+    const EdsUInt32 value = *code;
+    const EdsError status = EdsSetPropertyData(m_camera, kEdsPropID_ISOSpeed, 0, sizeof value, &value);
+    if (status == EDS_ERR_OK)
+        m_iso = value;
+    return status;
+}
+
+EdsError TCanon::SetTvByName(const std::string &Name)
+{
+    const auto code = codeByName(TvNames, Name);
+    if (!code)
+        return EDS_ERR_OK;
+    const EdsUInt32 value = *code;
+    const EdsError status = EdsSetPropertyData(m_camera, kEdsPropID_Tv, 0, sizeof value, &value);
+    if (status == EDS_ERR_OK)
+        m_tv = value;
+    return status;
+}
+
+// ---- Camera callbacks (on the driver's thread) ----
+
+void TCanon::postMessage(unsigned message, quintptr wParam, quintptr lParam)
+{
+    QMetaObject::invokeMethod(
+        this, [this, message, wParam, lParam] { emit ownerMessage(message, wParam, lParam); }, Qt::QueuedConnection);
+}
+
+EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID property, EdsUInt32 param, EdsVoid *)
+{
+    TCanon *self = instance();
+    if (!self)
+        return EDS_ERR_OK;
+    if (event == kEdsPropertyEvent_PropertyChanged) {
+        switch (property) {
+        case kEdsPropID_WhiteBalance:
+            self->m_wb = param;
+            break;
+        case kEdsPropID_AEMode:
+            self->m_aeMode = param;
+            break;
+        case kEdsPropID_ISOSpeed:
+            self->m_iso = param;
+            break;
+        case kEdsPropID_Av:
+            self->m_av = param;
+            break;
+        case kEdsPropID_Tv:
+            self->m_tv = param;
+            break;
+        default:
+            break;
+        }
+        try {
+            if (self->OnChangeParams)
+                self->OnChangeParams(self);
+        } catch (const std::exception &error) {
+            try {
+                addtolog(std::string("Camera: property change handler failed: ") + error.what());
+            } catch (...) {
+            }
+        }
+        self->postMessage(kMsgProperty, event, property);
+    } else if (event == kEdsPropertyEvent_PropertyDescChanged) {
+        switch (property) {
+        case kEdsPropID_ImageQuality:
+        case kEdsPropID_WhiteBalance:
+        case kEdsPropID_AEMode:
+        case kEdsPropID_ISOSpeed:
+        case kEdsPropID_Av:
+        case kEdsPropID_Tv:
+            self->postMessage(kMsgProperty, event, property);
+            break;
+        default:
+            break;
+        }
+    }
+    return EDS_ERR_OK;
+}
+
+EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsVoid *)
+{
+    TCanon *self = instance();
+    if (!self || event != kEdsObjectEvent_DirItemRequestTransfer) {
+        EdsRelease(object);
+        return EDS_ERR_OK;
+    }
+    try {
+        if (self->m_autoSave)
+            self->DownloadImage(object, std::string());
+        else
+            EdsRelease(object);
+    } catch (...) {
+        // Nothing may escape into the event loop; the booth sees the missing picture by its time-out.
+        try {
+            addtolog("Camera: the download of a picture failed");
+        } catch (...) {
+        }
+    }
+    self->postMessage(kMsgObject, event, reinterpret_cast<quintptr>(object));
+    return EDS_ERR_OK;
+}
+
+EdsError TCanon::handleProgress(EdsUInt32 percent, EdsVoid *, EdsBool *cancel)
+{
+    TCanon *self = instance();
+    if (!self)
+        return EDS_ERR_OK;
+    if (self->OnProgress)
+        self->OnProgress(self, percent);
+    self->postMessage(kMsgProgress, percent, cancel ? static_cast<quintptr>(*cancel) : 0);
+    return EDS_ERR_OK;
+}
+
+EdsError TCanon::handleStateEvent(EdsStateEvent event, EdsUInt32 data, EdsVoid *)
+{
+    TCanon *self = instance();
+    if (!self)
+        return EDS_ERR_OK;
+    try {
+        switch (event) {
+        case kEdsStateEvent_Shutdown:
+            self->SetIsConnect(false);
+            self->m_stateText = "Camera disconnected.";
+            break;
+        case kEdsStateEvent_WillSoonShutDown: {
+            char text[64];
+            std::snprintf(text, sizeof text, "The camera will shutdown in %d seconds.", static_cast<int>(data));
+            self->m_stateText = text;
+            break;
+        }
+        case kEdsStateEvent_ShutDownTimerUpdate:
+            self->SetIsConnect(true);
+            self->m_stateText = "The camera connected.";
+            break;
+        case kEdsStateEvent_CaptureError:
+            self->m_stateText = "Capture error " + std::to_string(data);
+            break;
+        case kEdsStateEvent_InternalError:
+            self->m_stateText = "Internal EOS SDK error.";
+            break;
+        default:
+            return EDS_ERR_OK;
+        }
+    } catch (const std::exception &error) {
+        try {
+            addtolog(std::string("Camera: connection handler failed: ") + error.what());
+        } catch (...) {
+        }
+    }
+    self->postMessage(kMsgState, event, data);
+    return EDS_ERR_OK;
+}
+
+} // namespace velano

@@ -1,0 +1,193 @@
+#pragma once
+
+// TCanon: the driver of one Canon EOS camera on USB, over the camera layer in eds/.
+// It finds the camera and reconnects by itself (a 1-second poll), makes the camera hand
+// every picture to the host, fires the shutter, downloads each new picture to a named
+// file and reports it, switches live view to the host and grabs its frames, and reads
+// and writes the exposure properties. Every failing camera call is logged.
+//
+// The driver lives on one thread (the booth's UI thread), which must run a Qt event
+// loop: its poll timer and the camera's events (download, progress, state) run there.
+// The camera's own thread does the device work meanwhile, so no call blocks for a shot.
+
+#include "canon_tables.h"
+#include "eds/eds.h"
+#include "filename_proc.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace velano {
+
+class TCanon;
+
+using TConnectEvent = std::function<void(TCanon *Sender, bool Connected)>;
+using TNewFileEvent = std::function<void(TCanon *Sender, const std::string &SavedFile)>;
+using TNotifyEvent = std::function<void(TCanon *Sender)>;
+using TProgressEvent = std::function<void(TCanon *Sender, uint32_t Percent)>;
+using TEvfImageUpdatedEvent = std::function<void(const QImage &bmp)>;
+using TEvfImageSizedEvent = std::function<void(int &Width, int &Height)>;
+
+// One line of GetIsoList / GetTvList: the table's name and its row.
+struct TPropListItem {
+    std::string Name;
+    const TPropList *Row;
+};
+
+// The notifications the driver posts to its owner (ownerMessage): kept as the component's
+// outward contract; the hosts of this system do not act on them.
+inline constexpr unsigned WM_USER = 0x400;
+inline constexpr unsigned kMsgProperty = WM_USER + 1; // wParam event, lParam property id
+inline constexpr unsigned kMsgObject = WM_USER + 2;   // wParam event, lParam item reference
+inline constexpr unsigned kMsgProgress = WM_USER + 3; // wParam percent, lParam cancel word
+inline constexpr unsigned kMsgState = WM_USER + 4;    // wParam event, lParam event data
+
+inline constexpr const char *kNoCameraDetected = "No Camera Detected!";
+inline constexpr const char *kDownloadError = "Download error!";
+
+class TCanon : public QObject {
+    Q_OBJECT
+public:
+    // The owner is the host's main window (any QObject of the driver's thread will do).
+    // Initialises the camera layer; does not connect (call ConnectCamera(0)).
+    explicit TCanon(QObject *Owner);
+    ~TCanon() override;
+
+    // The most recently created driver: the camera callbacks work on it.
+    static TCanon *instance();
+
+    // ---- Properties ----
+    uint32_t AEMode() const { return m_aeMode; }
+    uint32_t Av() const { return m_av; }
+    uint32_t Tv() const { return m_tv; }
+    uint32_t Iso() const { return m_iso; }
+    uint32_t WB() const { return m_wb; }
+    uint32_t BatteryLevel() const { return m_batteryLevel; }
+    uint32_t JpegQuality() const { return m_jpegQuality; }
+
+    bool AutoSave() const { return m_autoSave; }
+    void SetAutoSave(bool Value) { m_autoSave = Value; }
+    bool IsConnect() const { return m_isConnect; }
+    // Stores and fires OnConnect, also when the value does not change.
+    void SetIsConnect(bool Value);
+
+    // The download folder, always ending with "/".
+    const std::string &FilePath() const { return m_filePath; }
+    // Only an existing folder is taken; anything else leaves the folder as it was.
+    void SetFilePath(const std::string &Value);
+    const std::string &FileName() const { return m_fileName; }
+    // A prefix for numbered names, or (with a point in it) the complete name of the next
+    // download inside FilePath, used as it is.
+    void SetFileName(const std::string &Value);
+    // The last downloaded file, or "Download error!".
+    const std::string &NewFile() const { return m_newFile; }
+    void SetNewFile(const std::string &Value);
+    TFileNameProc &FileNameProc() { return *m_fileNameProc; }
+
+    int CameraCount();
+    std::string CameraName() const;
+    eds::EdsError LastError() const { return m_lastError; }
+    // The last values ReadProperty read.
+    uint32_t LastIntValue() const { return m_lastInt; }
+    const std::string &LastStringValue() const { return m_lastString; }
+    // The text composed for the last camera-state event ("Camera disconnected.", ...);
+    // neither program shows or logs it.
+    const std::string &LastStateText() const { return m_stateText; }
+
+    // ---- Events (run on the driver's thread) ----
+    TConnectEvent OnConnect;
+    TNewFileEvent OnNewFile;
+    TNotifyEvent OnChangeParams;
+    TProgressEvent OnProgress;
+    TNotifyEvent OnAfterDownload;
+    TEvfImageUpdatedEvent OnImageUpdated;
+    TEvfImageSizedEvent OnImageSize;
+
+    // ---- Connection ----
+    bool ConnectCamera(int Index);
+    void DisconnectCamera();
+
+    // ---- Shooting ----
+    // Both return at once; the picture arrives later through the download events.
+    eds::EdsError TakePicture();
+    eds::EdsError PressShutter(); // full press without autofocus, then release
+    // Runs from the camera's object event when AutoSave is set. A non-empty FileName is
+    // not used: names come from FileNameProc.
+    eds::EdsError DownloadImage(eds::EdsDirectoryItemRef Item, const std::string &FileName);
+
+    // ---- Live view ----
+    void SetLiveView(bool On);
+    eds::EdsError GrabLiveViewFrame();
+
+    // ---- Exposure properties ----
+    // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.
+    eds::EdsError ReadPropertyDesc(eds::EdsPropertyID PropertyId);
+    eds::EdsPropertyDesc GetPropertyDesc(eds::EdsPropertyID PropertyId);
+    eds::EdsError ReadProperty(eds::EdsPropertyID PropertyId);
+    std::vector<TPropListItem> GetIsoList();
+    std::vector<TPropListItem> GetTvList();
+    void GetIsoName(std::string &Name); // unchanged when the camera's ISO is not in the table
+    void GetTvName(std::string &Name);
+    eds::EdsError SetIsoByName(const std::string &Name); // 0 and nothing done for an unknown name
+    eds::EdsError SetTvByName(const std::string &Name);
+
+signals:
+    // The owner notifications (kMsgProperty ... kMsgState), delivered queued.
+    void ownerMessage(unsigned message, quintptr wParam, quintptr lParam);
+
+private:
+    void LogError(const std::string &Step, eds::EdsError Status);
+    eds::EdsError OpenCameraSession();
+    eds::EdsError InstallEventHandlers();
+    eds::EdsError SaveToHost();
+    void PollCameras();
+    eds::EdsError Shoot(eds::EdsCameraCommand command);
+    void postMessage(unsigned message, quintptr wParam, quintptr lParam);
+    eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
+    uint32_t *valueSlot(eds::EdsPropertyID id);
+    std::vector<TPropListItem> listFor(eds::EdsPropertyID id, std::span<const TPropList> table);
+
+    static eds::EdsError handlePropertyEvent(eds::EdsPropertyEvent event, eds::EdsPropertyID property,
+                                             eds::EdsUInt32 param, eds::EdsVoid *context);
+    static eds::EdsError handleObjectEvent(eds::EdsObjectEvent event, eds::EdsBaseRef object, eds::EdsVoid *context);
+    static eds::EdsError handleStateEvent(eds::EdsStateEvent event, eds::EdsUInt32 data, eds::EdsVoid *context);
+    static eds::EdsError handleProgress(eds::EdsUInt32 percent, eds::EdsVoid *context, eds::EdsBool *cancel);
+
+    uint32_t m_aeMode = 0, m_av = 0, m_tv = 0, m_iso = 0, m_wb = 0, m_batteryLevel = 0, m_jpegQuality = 0;
+    bool m_autoSave = true;
+    bool m_isConnect = false;
+    std::string m_filePath;
+    std::string m_fileName;
+    std::string m_newFile;
+    std::unique_ptr<TFileNameProc> m_fileNameProc;
+
+    eds::EdsCameraRef m_camera = nullptr;
+    eds::EdsDeviceInfo m_deviceInfo;
+    bool m_legacy = false;
+    bool m_sdkInitialised = false;
+    QObject *m_owner = nullptr; // the context handed to the camera callbacks
+    QTimer *m_pollTimer = nullptr;
+    int m_lastCameraCount = 0;
+    eds::EdsError m_lastError = 0;
+    eds::EdsPropertyDesc m_aeModeDesc, m_tvDesc, m_avDesc, m_isoDesc, m_batteryDesc, m_jpegQualityDesc, m_wbDesc;
+    uint32_t m_lastInt = 0;
+    std::string m_lastString;
+    std::string m_stateText;
+    QImage m_liveViewBitmap;
+};
+
+// What the driver remembers for the whole process: the last download folder set and the
+// last NewFile value.
+std::string canonFilePath();
+std::string canonNewFile();
+
+} // namespace velano

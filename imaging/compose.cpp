@@ -1,0 +1,377 @@
+#include "compose.h"
+
+#include "codecs.h"
+#include "draw.h"
+#include "file_replace.h"
+#include "log.h"
+#include "paths.h"
+#include "resample.h"
+#include "rotate.h"
+#include "settings.h"
+#include "signature.h"
+#include "slot_layer.h"
+#include "text.h"
+#include "text_draw.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <numbers>
+#include <thread>
+
+namespace velano::imaging {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxCaptionLines = 10;
+
+bool isFile(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool isJpegFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[2] = {0, 0};
+    in.read(reinterpret_cast<char *>(head), 2);
+    return head[0] == 0xff && head[1] == 0xd8;
+}
+
+// A library picture named by an entry key (" " or empty means none); empty when missing.
+std::string libraryFile(const std::string &prefix, const std::string &name)
+{
+    const std::string trimmed = trim(name);
+    if (trimmed.empty())
+        return {};
+    const fs::path path = resolvePath(prefix + "/" + trimmed);
+    return isFile(path) ? path.string() : std::string();
+}
+
+// Copies the shot into the archive unless an identical copy is already there (the
+// preview and the print compose the same shots one after the other).
+void archiveShot(const std::string &shot, const Image *decodedFull)
+{
+    const std::string target = archivePathForShot(shot);
+    std::error_code ec;
+    if (isJpegFile(shot)) {
+        const auto size = fs::file_size(shot, ec);
+        if (!ec && fs::exists(target, ec) && fs::file_size(target, ec) == size &&
+            fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
+            return;
+        std::string bytes;
+        {
+            std::ifstream in(shot, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        replaceFile(target, bytes);
+        return;
+    }
+    if (decodedFull)
+        writeJpeg(*decodedFull, target);
+    else
+        writeJpeg(loadPicture(shot), target);
+}
+
+SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool hasBackground)
+{
+    const ComposeSettings &settings = request.settings;
+    if (job.w <= 0 || job.h <= 0)
+        return SlotLayer{};
+    if (!isFile(job.shot))
+        throw ComposeError("file not exists " + job.shot);
+
+    // Decode only as much of the photo as the slot needs: the cover size is computed from
+    // the photo's own size, the decoder scales by the nearest M/8 at or above it.
+    Image photo;
+    int fullWidth = 0, fullHeight = 0;
+    const bool jpeg = isJpegFile(job.shot);
+    if (jpeg) {
+        const JpegInfo info = readJpegInfo(job.shot);
+        fullWidth = info.width;
+        fullHeight = info.height;
+        const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
+        photo = readJpeg(job.shot, cover.width, cover.height);
+    } else {
+        photo = loadPicture(job.shot);
+        fullWidth = photo.width();
+        fullHeight = photo.height();
+    }
+    if (request.archiveShots)
+        archiveShot(job.shot, jpeg ? nullptr : &photo);
+
+    return placeSlot(std::move(photo), fullWidth, fullHeight, job, settings, hasBackground, true);
+}
+
+// Runs the slot jobs, up to `threads` at a time, and returns their layers in slot order.
+std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const ComposeRequest &request,
+                                    bool hasBackground)
+{
+    std::vector<SlotLayer> layers(jobs.size());
+    std::vector<std::exception_ptr> errors(jobs.size());
+    int threads = request.threads > 0 ? request.threads
+                                      : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    threads = std::min<int>(threads, static_cast<int>(jobs.size()));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            try {
+                layers[i] = prepareSlot(jobs[i], request, hasBackground);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    if (threads <= 1) {
+        work();
+    } else {
+        std::vector<std::jthread> pool;
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(work);
+        work();
+    }
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return layers;
+}
+
+// The frame overlay scaled to the page and premultiplied, kept between compositions: the
+// preview and the print of one guest, and every guest of the day, use the same frames.
+class OverlayCache {
+public:
+    std::shared_ptr<const Image> get(const std::string &path, int width, int height)
+    {
+        std::error_code ec;
+        const auto stamp = fs::last_write_time(path, ec);
+        const auto size = fs::file_size(path, ec);
+        {
+            std::lock_guard lock(m_mutex);
+            for (const Entry &entry : m_entries)
+                if (entry.path == path && entry.stamp == stamp && entry.size == size && entry.width == width &&
+                    entry.height == height)
+                    return entry.image;
+        }
+        Image picture = toRgba(readPng(path));
+        Image p = premultiply(picture);
+        if (p.width() != width || p.height() != height)
+            p = resizeBicubicPremultiplied(p, width, height);
+        auto image = std::make_shared<const Image>(std::move(p));
+        std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= 2)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back(Entry{path, stamp, size, width, height, image});
+        return image;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    struct Entry {
+        std::string path;
+        fs::file_time_type stamp;
+        uintmax_t size;
+        int width, height;
+        std::shared_ptr<const Image> image;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+OverlayCache &overlayCache()
+{
+    static OverlayCache cache;
+    return cache;
+}
+
+void drawCaption(Image &page, const PatternEntry &entry, const ComposeRequest &request)
+{
+    std::string text = entry.captionText();
+    if (text.empty())
+        return;
+    const int r = request.dpi;
+    const int points = mmToPixelsTrunc(entry.captionSizeMm(request.decimals), r);
+    const int pixels = pointsToPixels(points);
+    const Rgb colour = colourToRgb(entry.captionColour());
+    const std::string font = entry.captionFont();
+    const int left = mmToPixelsTrunc(entry.captionLeftMm(request.decimals), r);
+    int top = mmToPixelsTrunc(entry.captionTopMm(request.decimals), r);
+    for (int line = 0; line < kMaxCaptionLines && !text.empty(); ++line) {
+        const size_t cut = text.find("#13");
+        std::string current = cut == std::string::npos ? text : text.substr(0, cut);
+        text = cut == std::string::npos ? std::string() : text.substr(cut + 3);
+        if (current.empty())
+            current = " ";
+        top += drawTextLine(page, left, top, current, font, pixels, colour).height;
+    }
+}
+
+} // namespace
+
+ComposeSettings readComposeSettings()
+{
+    ComposeSettings s;
+    s.chngetowhite = isOn(getfieldbyini("chngetowhite", "0", false, kOptions, true, kSisterProduct));
+    s.key = readChromaKeyTuning();
+    s.pageColour = parseInt(getfieldbyini("COLOR", "16777215", false, "BACKGROUND", true, kSisterProduct), 0);
+    s.charset = parseInt(getfieldbyini("Charsettxt", "1", false, kOptions, true, kSisterProduct), 0);
+    s.rotateShow = isOn(getfieldbyini("Rotate_SHOW", "0", false, kOptions, true, kSisterProduct));
+    return s;
+}
+
+int readPreviewDpi()
+{
+    return parseInt(getfieldbyini("dpi_show", "72", false, kOptions, true, kSisterProduct), 0);
+}
+
+int readPrintDpi()
+{
+    return parseInt(getfieldbyini("dpiprinter", "300", false, kOptions, true, kSisterProduct), 0);
+}
+
+int slotTurn(int r)
+{
+    if (r <= 0)
+        return r;
+    const int t = 360 - r;
+    return t < 0 ? 720 - r : t;
+}
+
+std::string archivePathForShot(const std::string &shot)
+{
+    const fs::path arc = resolvePath("arc");
+    ensureFolder(arc);
+    return (arc / fs::path(shot).filename().replace_extension(".jpg")).string();
+}
+
+void clearOverlayCache()
+{
+    overlayCache().clear();
+}
+
+ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
+                                  bool noprint, const std::string &outputPath, bool deleteFinish)
+{
+    ComposeRequest request;
+    request.pattern = PatternEntry::load(kFrames, FindPatternByThumb(kFrames, thumbnail));
+    request.shots = std::move(shots);
+    request.dpi = preview ? readPreviewDpi() : readPrintDpi();
+    request.preview = preview;
+    request.noprint = noprint;
+    request.outputPath = outputPath;
+    request.deleteFinish = deleteFinish;
+    request.settings = readComposeSettings();
+    return request;
+}
+
+ComposeResult Compose(const ComposeRequest &request)
+{
+    ComposeResult result;
+    std::error_code ec;
+    if (request.deleteFinish)
+        fs::remove(resolvePath("patterns/tmp/finishphoto.jpg"), ec);
+
+    const std::string firstShot = request.shots.empty() ? std::string() : request.shots.front();
+    if (!isFile(firstShot)) {
+        AddLog("file not exists " + firstShot, true);
+        return result;
+    }
+    if (request.dpi <= 0)
+        throw ComposeError("invalid resolution " + std::to_string(request.dpi));
+
+    const PatternEntry &entry = request.pattern;
+    const ComposeSettings &settings = request.settings;
+    const int r = request.dpi;
+    const int slotCount = std::min(entry.slotCount(), kMaxSlots);
+
+    const int pageWidth = mmToPixelsTrunc(entry.pageWidthMm(), r);
+    const int pageHeight = mmToPixelsTrunc(entry.pageHeightMm(), r);
+    if (pageWidth <= 0 || pageHeight <= 0)
+        throw ComposeError("invalid page size " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight));
+    Image page = Image::rgb(pageWidth, pageHeight);
+    const Rgb fill = colourToRgb(settings.pageColour);
+    page.fill(fill.r, fill.g, fill.b);
+
+    // Background: near-key pixels are moved off the key colour so that it never turns
+    // transparent (once more after stretching, which can blend new ones).
+    const std::string background = libraryFile(kFrames, entry.backgroundName());
+    if (!background.empty()) {
+        Image picture = isJpegFile(background) ? readJpeg(background, pageWidth, pageHeight) : loadPicture(background);
+        picture = toRgb(picture);
+        moveNearKey(picture);
+        if (picture.width() != pageWidth || picture.height() != pageHeight)
+            picture = resizeLanczos(picture, pageWidth, pageHeight);
+        moveNearKey(picture);
+        copyOnto(page, picture, 0, 0);
+    }
+    const bool hasBackground = !background.empty();
+
+    std::vector<SlotJob> jobs;
+    for (int k = 1; k <= slotCount; ++k) {
+        const SlotMm mm = entry.slot(k, request.decimals);
+        SlotJob job;
+        job.k = k;
+        job.shot = k <= static_cast<int>(request.shots.size()) ? request.shots[k - 1] : std::string();
+        job.x = mmToPixelsRound(mm.x, r);
+        job.y = mmToPixelsRound(mm.y, r);
+        job.w = mmToPixelsRound(mm.w, r);
+        job.h = mmToPixelsRound(mm.h, r);
+        job.turn = slotTurn(mm.r);
+        if (job.shot.empty())
+            continue; // the print helper carries nine shots: a tenth slot shows the page
+        jobs.push_back(job);
+    }
+    for (const SlotLayer &layer : prepareSlots(jobs, request, hasBackground))
+        drawLayer(page, layer);
+
+    const std::string overlay = libraryFile(kFrames, entry.overlayName());
+    if (!overlay.empty())
+        blendPremultipliedOver(page, *overlayCache().get(overlay, pageWidth, pageHeight), 0, 0);
+
+    if (request.preview && !request.noprint && page.width() < page.height() && settings.rotateShow)
+        page = turnQuarterCounterClockwise(page);
+
+    const std::string logoName = entry.logoName();
+    if (!trim(logoName).empty()) {
+        const fs::path logo = resolvePath("patterns/" + trim(logoName));
+        if (isFile(logo)) {
+            const Image picture = loadPicture(logo.string());
+            stretchOver(page, picture, mmToPixelsTrunc(entry.logoLeftMm(request.decimals), r),
+                        mmToPixelsTrunc(entry.logoTopMm(request.decimals), r),
+                        mmToPixelsTrunc(entry.logoWidthMm(request.decimals), r),
+                        mmToPixelsTrunc(entry.logoHeightMm(request.decimals), r));
+        }
+    }
+
+    drawCaption(page, entry, request);
+
+    const std::string signature =
+        request.signatureFile ? *request.signatureFile : resolvePath("tmp/podpis.dat").string();
+    if (isFile(signature))
+        drawSignature(page, entry, signature, r, request.decimals, request.signatureBackground);
+
+    const std::string bytes = encodeJpeg(page, kJpegQuality);
+    const fs::path tmp = resolvePath("tmp");
+    ensureFolder(tmp);
+    result.tmpJpeg = (tmp / "tmp.jpg").string();
+    replaceFile(result.tmpJpeg, bytes);
+    if (request.noprint && !request.outputPath.empty()) {
+        const fs::path out(request.outputPath);
+        if (out.has_parent_path())
+            ensureFolder(out.parent_path());
+        replaceFile(request.outputPath, bytes);
+    }
+    result.composed = true;
+    result.page = std::move(page);
+    return result;
+}
+
+} // namespace velano::imaging

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "chroma_key.h"
+#include "image.h"
+#include "pattern_library.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velano::imaging {
+
+// Errors that abandon a composition (an unreadable shot, a malformed signature file).
+struct ComposeError : ImageError {
+    using ImageError::ImageError;
+};
+
+// The settings a composition reads each time it runs.
+struct ComposeSettings {
+    bool chngetowhite = false;      // apply the green-screen key
+    ChromaKeyTuning key;            // "CHROMEKEY_LOW", "CHROMEKEY_UPP", "CHROMEKEY_SOFT"
+    int pageColour = 16777215;      // section "BACKGROUND" key "COLOR"
+    int charset = 1;                // "Charsettxt" (the caption is Unicode text here already)
+    bool rotateShow = false;        // "Rotate_SHOW": turn portrait previews
+};
+ComposeSettings readComposeSettings();
+
+// The resolutions, read once at a program's start ("dpi_show" 72, "dpiprinter" 300).
+int readPreviewDpi();
+int readPrintDpi();
+
+// Everything one composition needs, as plain data, so the booth, the print helper and
+// velano-tool call the same function with their own variations.
+struct ComposeRequest {
+    PatternEntry pattern;            // FindPatternByThumb + PatternEntry::load, prefix "FRAMES"
+    std::vector<std::string> shots;  // slot k shows shots[k - 1]; a slot without a shot stays empty
+    int dpi = 300;
+    bool preview = false;            // enables the "Rotate_SHOW" turn
+    bool noprint = false;            // also write the page to outputPath
+    std::string outputPath;
+    bool deleteFinish = false;       // delete "patterns/tmp/finishphoto.jpg" first
+    ComposeSettings settings;
+    // The print helper reads millimetres with the system separator only.
+    DecimalRule decimals = DecimalRule::EitherSeparator;
+    // The signature layer's background, never a pen colour: pure red in the booth, black
+    // in the print helper.
+    Rgb signatureBackground{255, 0, 0};
+    // The signature record file; defaults to "tmp/podpis.dat" of the program folder.
+    std::optional<std::string> signatureFile;
+    bool archiveShots = true;        // copy each shot to "arc/"
+    int threads = 0;                 // shots decoded in parallel; 0: the machine's cores (at most 4)
+};
+
+struct ComposeResult {
+    bool composed = false; // false: shot 1 was missing and nothing was done
+    Image page;            // the finished page, for the print stage to lay out
+    std::string tmpJpeg;   // where the page was saved ("tmp/tmp.jpg")
+};
+
+// Composes the page: background, shots in their slots (scaled, cropped, turned, keyed),
+// frame overlay, preview turn, logo, caption, signature; saves "tmp/tmp.jpg" and, with
+// noprint, the output path. It does not print: when preview is false the caller hands
+// result.page to the print stage, which continues from here.
+ComposeResult Compose(const ComposeRequest &request);
+
+// A request as the booth builds it from the pattern's thumbnail path.
+ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
+                                  bool noprint, const std::string &outputPath, bool deleteFinish);
+
+// Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
+std::string archivePathForShot(const std::string &shot);
+
+// Turn of slot k from its "R" value: none for R <= 0, else 360 - R (720 - R when negative).
+int slotTurn(int r);
+
+// Forgets the decoded frame overlays kept between compositions.
+void clearOverlayCache();
+
+} // namespace velano::imaging

@@ -1,0 +1,214 @@
+#include "draw.h"
+
+#include "resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velano::imaging {
+namespace {
+
+struct Clip {
+    int sx, sy, tx, ty, w, h;
+};
+
+Clip clip(const Image &target, const Image &source, int x, int y)
+{
+    Clip c{0, 0, x, y, source.width(), source.height()};
+    if (c.tx < 0) {
+        c.sx = -c.tx;
+        c.w += c.tx;
+        c.tx = 0;
+    }
+    if (c.ty < 0) {
+        c.sy = -c.ty;
+        c.h += c.ty;
+        c.ty = 0;
+    }
+    c.w = std::min(c.w, target.width() - c.tx);
+    c.h = std::min(c.h, target.height() - c.ty);
+    return c;
+}
+
+inline uint8_t div255(int v)
+{
+    return static_cast<uint8_t>((v + 128 + ((v + 128) >> 8)) >> 8);
+}
+
+} // namespace
+
+void copyOnto(Image &target, const Image &source, int x, int y)
+{
+    const Clip c = clip(target, source, x, y);
+    if (c.w <= 0 || c.h <= 0)
+        return;
+    const int tc = target.channels(), sc = source.channels();
+    for (int j = 0; j < c.h; ++j) {
+        const uint8_t *s = source.pixel(c.sx, c.sy + j);
+        uint8_t *d = target.pixel(c.tx, c.ty + j);
+        if (tc == sc && tc == 3) {
+            std::memcpy(d, s, static_cast<size_t>(c.w) * 3);
+            continue;
+        }
+        for (int i = 0; i < c.w; ++i, s += sc, d += tc) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            if (tc == 4)
+                d[3] = sc == 4 ? s[3] : 255;
+        }
+    }
+}
+
+void copyKeyed(Image &target, const Image &source, int x, int y, Rgb key)
+{
+    const Clip c = clip(target, source, x, y);
+    const int tc = target.channels(), sc = source.channels();
+    for (int j = 0; j < c.h; ++j) {
+        const uint8_t *s = source.pixel(c.sx, c.sy + j);
+        uint8_t *d = target.pixel(c.tx, c.ty + j);
+        for (int i = 0; i < c.w; ++i, s += sc, d += tc)
+            if (s[0] != key.r || s[1] != key.g || s[2] != key.b) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+    }
+}
+
+void blendOver(Image &target, const Image &rgba, int x, int y)
+{
+    const Clip c = clip(target, rgba, x, y);
+    const int tc = target.channels();
+    for (int j = 0; j < c.h; ++j) {
+        const uint8_t *s = rgba.pixel(c.sx, c.sy + j);
+        uint8_t *d = target.pixel(c.tx, c.ty + j);
+        for (int i = 0; i < c.w; ++i, s += 4, d += tc) {
+            const int a = s[3];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                d[k] = div255(s[k] * a + d[k] * (255 - a));
+        }
+    }
+}
+
+Image premultiply(const Image &rgba)
+{
+    Image out = rgba;
+    for (int y = 0; y < out.height(); ++y) {
+        uint8_t *p = out.row(y);
+        for (int x = 0; x < out.width(); ++x, p += 4)
+            if (p[3] != 255)
+                for (int k = 0; k < 3; ++k)
+                    p[k] = div255(p[k] * p[3]);
+    }
+    return out;
+}
+
+void blendPremultipliedOver(Image &target, const Image &premultiplied, int x, int y)
+{
+    const Clip c = clip(target, premultiplied, x, y);
+    const int tc = target.channels();
+    for (int j = 0; j < c.h; ++j) {
+        const uint8_t *s = premultiplied.pixel(c.sx, c.sy + j);
+        uint8_t *d = target.pixel(c.tx, c.ty + j);
+        for (int i = 0; i < c.w; ++i, s += 4, d += tc) {
+            const int a = s[3];
+            if (a == 0)
+                continue;
+            const int rest = 255 - a;
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<uint8_t>(std::min(255, s[k] + div255(d[k] * rest)));
+        }
+    }
+}
+
+void stretchOver(Image &target, const Image &picture, int x, int y, int width, int height)
+{
+    if (picture.empty() || width <= 0 || height <= 0)
+        return;
+    if (!picture.hasAlpha()) {
+        if (picture.width() == width && picture.height() == height)
+            copyOnto(target, picture, x, y);
+        else
+            copyOnto(target, resizeBicubicPremultiplied(picture, width, height), x, y);
+        return;
+    }
+    const Image p = premultiply(picture);
+    if (picture.width() == width && picture.height() == height)
+        blendPremultipliedOver(target, p, x, y);
+    else
+        blendPremultipliedOver(target, resizeBicubicPremultiplied(p, width, height), x, y);
+}
+
+void moveNearKey(Image &image)
+{
+    const int c = image.channels();
+    for (int y = 0; y < image.height(); ++y) {
+        uint8_t *p = image.row(y);
+        for (int x = 0; x < image.width(); ++x, p += c)
+            if (p[0] <= 4 && p[1] >= 253 && p[2] <= 2) {
+                p[0] = 5;
+                p[1] = 255;
+                p[2] = 5;
+            }
+    }
+}
+
+void drawLine(Image &target, int x0, int y0, int x1, int y1, int width, Rgb colour)
+{
+    const int c = target.channels();
+    auto plot = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= target.width() || y >= target.height())
+            return;
+        uint8_t *p = target.pixel(x, y);
+        p[0] = colour.r;
+        p[1] = colour.g;
+        p[2] = colour.b;
+        if (c == 4)
+            p[3] = 255;
+    };
+    if (width <= 1) {
+        // Bresenham without the end point, as a one-pixel GDI pen draws.
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        int x = x0, y = y0;
+        while (x != x1 || y != y1) {
+            plot(x, y);
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        return;
+    }
+    // A wide pen: every pixel whose centre lies within half the width of the segment.
+    const double r = width / 2.0;
+    const int left = static_cast<int>(std::floor(std::min(x0, x1) - r)), right = static_cast<int>(std::ceil(std::max(x0, x1) + r));
+    const int top = static_cast<int>(std::floor(std::min(y0, y1) - r)), bottom = static_cast<int>(std::ceil(std::max(y0, y1) + r));
+    const double vx = x1 - x0, vy = y1 - y0, length2 = vx * vx + vy * vy;
+    for (int y = std::max(top, 0); y <= std::min(bottom, target.height() - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, target.width() - 1); ++x) {
+            double t = length2 > 0 ? ((x - x0) * vx + (y - y0) * vy) / length2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = x0 + t * vx - x, ey = y0 + t * vy - y;
+            if (ex * ex + ey * ey <= r * r)
+                plot(x, y);
+        }
+}
+
+} // namespace velano::imaging

@@ -1,0 +1,180 @@
+// JPEG on libjpeg-turbo. The library reports errors by long jump; each function keeps
+// the jump inside itself and turns it into an ImageError.
+#include "codecs.h"
+
+#include "file_replace.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace velano::imaging {
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo)
+{
+    auto *manager = reinterpret_cast<JpegErrorManager *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// A truncated or damaged stream is only a warning to libjpeg, which then paints the rest
+// grey; a photo like that must not be printed, so it fails like any other error. Stray
+// bytes between markers (some cameras write them) stay harmless.
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA)
+        jpegErrorExit(cinfo);
+}
+
+void installErrors(JpegErrorManager &manager, j_common_ptr cinfo)
+{
+    cinfo->err = jpeg_std_error(&manager.pub);
+    manager.pub.error_exit = jpegErrorExit;
+    manager.pub.emit_message = jpegEmitMessage;
+    manager.message[0] = '\0';
+}
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+FilePtr openForReading(const std::string &path)
+{
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw ImageError("cannot open " + path + ": " + std::strerror(errno));
+    return file;
+}
+
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    Decompressor() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+};
+
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    Compressor() { std::memset(&cinfo, 0, sizeof cinfo); }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+};
+
+int ceilDiv8(long long value, int m)
+{
+    return static_cast<int>((value * m + 7) / 8);
+}
+
+} // namespace
+
+int jpegScaleFor(int width, int height, int minWidth, int minHeight)
+{
+    if (minWidth <= 0 && minHeight <= 0)
+        return 8;
+    for (int m = 1; m < 8; ++m)
+        if (ceilDiv8(width, m) >= minWidth && ceilDiv8(height, m) >= minHeight)
+            return m;
+    return 8;
+}
+
+JpegInfo readJpegInfo(const std::string &path)
+{
+    FilePtr file = openForReading(path);
+    Decompressor d;
+    JpegErrorManager errors;
+    installErrors(errors, reinterpret_cast<j_common_ptr>(&d.cinfo));
+    if (setjmp(errors.jump))
+        throw ImageError("cannot read JPEG " + path + ": " + errors.message);
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_stdio_src(&d.cinfo, file.get());
+    jpeg_read_header(&d.cinfo, TRUE);
+    return JpegInfo{static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
+}
+
+Image readJpeg(const std::string &path, int minWidth, int minHeight)
+{
+    FilePtr file = openForReading(path);
+    Decompressor d;
+    JpegErrorManager errors;
+    Image image;
+    installErrors(errors, reinterpret_cast<j_common_ptr>(&d.cinfo));
+    if (setjmp(errors.jump))
+        throw ImageError("cannot read JPEG " + path + ": " + errors.message);
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_stdio_src(&d.cinfo, file.get());
+    jpeg_read_header(&d.cinfo, TRUE);
+    d.cinfo.out_color_space = JCS_RGB;
+    d.cinfo.scale_num = jpegScaleFor(d.cinfo.image_width, d.cinfo.image_height, minWidth, minHeight);
+    d.cinfo.scale_denom = 8;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    image = Image::rgb(d.cinfo.output_width, d.cinfo.output_height);
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW rows[4];
+        const int first = d.cinfo.output_scanline;
+        int count = 0;
+        for (; count < 4 && first + count < image.height(); ++count)
+            rows[count] = image.row(first + count);
+        jpeg_read_scanlines(&d.cinfo, rows, count);
+    }
+    jpeg_finish_decompress(&d.cinfo);
+    return image;
+}
+
+namespace {
+
+std::string encodeRgb(const Image &image, int quality)
+{
+    Compressor c;
+    JpegErrorManager errors;
+    installErrors(errors, reinterpret_cast<j_common_ptr>(&c.cinfo));
+    if (setjmp(errors.jump))
+        throw ImageError(std::string("cannot encode JPEG: ") + errors.message);
+    jpeg_create_compress(&c.cinfo);
+    jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
+    c.cinfo.image_width = image.width();
+    c.cinfo.image_height = image.height();
+    c.cinfo.input_components = 3;
+    c.cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c.cinfo);
+    jpeg_set_quality(&c.cinfo, quality, TRUE);
+    jpeg_start_compress(&c.cinfo, TRUE);
+    while (c.cinfo.next_scanline < c.cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.row(c.cinfo.next_scanline));
+        jpeg_write_scanlines(&c.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&c.cinfo);
+    return std::string(reinterpret_cast<const char *>(c.buffer), c.size);
+}
+
+} // namespace
+
+std::string encodeJpeg(const Image &image, int quality)
+{
+    if (image.empty())
+        throw ImageError("cannot write an empty picture as JPEG");
+    return image.hasAlpha() ? encodeRgb(toRgb(image), quality) : encodeRgb(image, quality);
+}
+
+void writeJpeg(const Image &image, const std::string &path, int quality)
+{
+    replaceFile(path, encodeJpeg(image, quality));
+}
+
+} // namespace velano::imaging

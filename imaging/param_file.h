@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace velano::imaging {
+
+// "tmp/param.dat": the print job the booth hands to the print helper, and the helper's
+// result in the same file afterwards. Thirteen lines, Windows-1250, CR LF.
+struct PrintJob {
+    std::string thumbnail;             // line 1: the chosen pattern's thumbnail (its key)
+    std::array<std::string, 9> photos; // lines 2 to 10: the shots, as they stand
+    std::string reserved = "0";        // line 11: always "0", not read
+    int copies = 1;                    // line 12
+    std::string printFile;             // line 13: where the print layout is archived
+};
+
+// The file's place in the program folder.
+std::string paramFilePath();
+
+// Writes the 13 lines (replacing the file safely); creates "tmp" when missing.
+void writePrintJob(const std::string &path, const PrintJob &job);
+
+// Reads the job; missing lines read as empty, line 12 that is not a number as 0.
+// nullopt when the file cannot be read.
+std::optional<PrintJob> readPrintJob(const std::string &path);
+
+// The helper's answer: one line with the result code.
+void writePrintResult(const std::string &path, int code);
+
+// The first line read as an integer; text that is not a number (a path still standing
+// there because the helper wrote nothing) and a missing file give 0.
+int readPrintResult(const std::string &path);
+
+} // namespace velano::imaging

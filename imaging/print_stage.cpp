@@ -1,0 +1,153 @@
+#include "print_stage.h"
+
+#include "clock.h"
+#include "codecs.h"
+#include "draw.h"
+#include "log.h"
+#include "paths.h"
+#include "printer_setup.h"
+#include "printer_state.h"
+#include "resample.h"
+#include "rotate.h"
+#include "settings.h"
+
+#include <filesystem>
+
+namespace velano::imaging {
+namespace fs = std::filesystem;
+
+Image layOutSheet(const Image &page, bool cutWidth)
+{
+    const bool portrait = page.width() < page.height();
+    const bool twoStrips = portrait && cutWidth;
+    Image layout = Image::rgb(twoStrips ? page.width() * 2 : page.width(), page.height());
+    layout.fill(255, 255, 255);
+    // Key-coloured pixels of the page are left out, so they stay white.
+    copyKeyed(layout, page, 0, 0);
+    if (twoStrips)
+        copyKeyed(layout, page, page.width(), 0);
+    if (portrait)
+        layout = turnQuarterCounterClockwise(layout);
+    return layout;
+}
+
+std::string ArchiveFileName(const std::string &kind)
+{
+    const fs::path arc = resolvePath("arc");
+    ensureFolder(arc);
+    return (arc / ("Img" + formatStamp(clock().now()) + "_" + kind + ".jpg")).string();
+}
+
+PrintSettings readPrintSettings()
+{
+    PrintSettings settings;
+    settings.paperName = getfieldbyini("PaperName", "", false, kOptions, true, kSisterProduct);
+    settings.copiesShow = isOn(getfieldbyini("Copies_show", "0", false, kOptions, true, kSisterProduct));
+    settings.checkJob = isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
+    settings.limit = readPrintLimit();
+    return settings;
+}
+
+PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
+{
+    const bool booth = request.caller == PrintCaller::Booth;
+    Printers &printers = *request.printers;
+    PrintStageResult result;
+
+    // 1. The sheet.
+    Image layout = layOutSheet(toRgb(page), request.cutWidth);
+
+    // 2.
+    if (booth)
+        AddLog("Drukarka: " + request.printerName, true);
+
+    // 3. The printer's page in its own pixels; a printer that cannot be opened leaves
+    // the layout as it is (nothing is printed then, but the layout is still archived).
+    int printerWidth = 0, printerHeight = 0;
+    if (!request.printerName.empty() &&
+        printers.PrinterCaps(request.printerName, printerWidth, printerHeight) == kPrintOk) {
+        const Size size = ContainSize(layout.width(), layout.height(), printerWidth, printerHeight);
+        if (size.width != layout.width() || size.height != layout.height())
+            layout = resizeLanczos(layout, size.width, size.height);
+    }
+
+    // 4.
+    result.layoutPath = request.outputPath.empty() ? ArchiveFileName("print") : request.outputPath;
+    ensureFolder(fs::path(result.layoutPath).parent_path());
+    writeJpeg(layout, result.layoutPath);
+
+    // 5.
+    if (request.noprint)
+        return result;
+
+    // 6.
+    if (booth)
+        AddLog("Wydruk:" + ArchiveFileName("print"), true);
+
+    // 7. Without "Copies_show" no copy count is asked for and one sheet is counted.
+    int copies = request.settings.copiesShow ? request.copies : 0;
+    if (request.printerName.empty())
+        return result;
+    result.printerKnown = true;
+    const RgbRaster raster{layout.width(), layout.height(), static_cast<int>(layout.stride()), layout.data()};
+    result.printResult =
+        printers.PrintImage(raster, request.printerName, request.paperName, copies, request.settings.margins);
+    if (request.settings.copiesShow)
+        copies -= 1;
+    result.prints = copies + 1;
+
+    // 8.
+    result.state = PrinterStatus(printers, request.printerName, request.settings.checkJob);
+    result.code = MapPrinterStatus(result.state);
+
+    if (result.code != 0) {
+        // 10. A sheet sent to a printer in fault is not counted.
+        result.statusCode = 4;
+        result.printerWorks = false;
+        AddLog("*** Awaria - Drukarki", true);
+        return result;
+    }
+
+    // 9.
+    UsageCounters counters(booth ? UsageCounters::LogHook([](const std::string &line) { AddLog(line, true); })
+                                 : UsageCounters::LogHook());
+    counters.AddSheetsSinceStart(result.prints);
+    if (!counters.CountSheets(result.prints))
+        result.statusCode = 1;
+    if (request.settings.limit.on) {
+        const PrintLimitUpdate update = addPrintsToLimit(result.prints, request.settings.limit.limit);
+        if (booth)
+            AddLog("il" + update.before, true);
+        if (update.reached)
+            result.statusCode = 11;
+    }
+    return result;
+}
+
+PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, const std::string &defaultPrinter,
+                         int copies, const PrintSettings &settings, PrintCaller caller)
+{
+    PrintRun run;
+    const ComposeResult page = Compose(compose);
+    run.composed = page.composed;
+    if (!page.composed || compose.preview)
+        return run;
+    PrintStageRequest stage;
+    stage.printers = &printers;
+    stage.printerName = compose.pattern.printerName();
+    if (stage.printerName.empty())
+        stage.printerName = defaultPrinter;
+    stage.paperName = compose.pattern.paperName();
+    if (stage.paperName.empty())
+        stage.paperName = settings.paperName;
+    stage.cutWidth = compose.pattern.cutWidth();
+    stage.copies = copies;
+    stage.outputPath = compose.outputPath;
+    stage.noprint = compose.noprint;
+    stage.settings = settings;
+    stage.caller = caller;
+    run.stage = PrintStage(page.page, stage);
+    return run;
+}
+
+} // namespace velano::imaging

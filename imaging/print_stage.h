@@ -1,0 +1,76 @@
+#pragma once
+
+#include "compose.h"
+#include "counters.h"
+#include "image.h"
+#include "print_limit.h"
+#include "printers.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velano::imaging {
+
+// Lays the composed page out for the sheet, white where the page is key-coloured. A
+// portrait page with "cut_width" on is drawn twice side by side; a portrait layout is
+// turned a quarter counter-clockwise, so a 51 x 152 mm strip becomes one 152 x 102 mm
+// sheet holding two strips.
+Image layOutSheet(const Image &page, bool cutWidth);
+
+// "arc/Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg" in the program folder.
+std::string ArchiveFileName(const std::string &kind);
+
+// What a program reads once at its start for printing. The margins are read by the
+// caller (readPrintMargins), the booth at its start, the print helper once a job runs.
+struct PrintSettings {
+    std::string paperName; // "PaperName": paper when the pattern names none
+    bool copiesShow = false;
+    bool checkJob = true;
+    PrintMargins margins;
+    PrintLimit limit;
+};
+PrintSettings readPrintSettings();
+
+// Who prints: the booth writes the "Drukarka: ", "Wydruk:" and "il" lines and logs the
+// counters; the print helper writes none of them.
+enum class PrintCaller { Booth, Helper };
+
+struct PrintStageRequest {
+    Printers *printers = nullptr;
+    std::string printerName; // the pattern's printer, else the default printer; "" for none
+    std::string paperName;   // the pattern's paper, else PrintSettings::paperName
+    bool cutWidth = true;
+    int copies = 1;          // the guest's number of copies
+    std::string outputPath;  // where the layout is archived; "" for a new archive name
+    bool noprint = false;
+    PrintSettings settings;
+    PrintCaller caller = PrintCaller::Booth;
+};
+
+struct PrintStageResult {
+    std::string layoutPath;
+    bool printerKnown = false;        // false: nothing was printed, checked or counted
+    int printResult = kPrintCannotOpen; // what PrintImage answered
+    std::uint32_t state = 0;          // the printer state word after printing
+    int code = 0;                     // MapPrinterStatus(state)
+    int prints = 0;                   // sheets asked for
+    std::optional<int> statusCode;    // 1 (paper used up), 4 (printer fault), 11 (limit reached)
+    bool printerWorks = true;
+};
+
+// Follows a composition that was not a preview: lays the sheet out, scales it to the
+// printer's page, archives it, prints it, checks the printer, and only after a good
+// state advances the counters and the print limit.
+PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request);
+
+// A print as the booth's own print path and the print helper run it: compose at print
+// resolution, then the print stage with the pattern's printer, paper and "cut_width".
+struct PrintRun {
+    bool composed = false;
+    PrintStageResult stage;
+};
+PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, const std::string &defaultPrinter,
+                         int copies, const PrintSettings &settings, PrintCaller caller);
+
+} // namespace velano::imaging

@@ -1,0 +1,95 @@
+#include "slot_layer.h"
+
+#include "chroma_key.h"
+#include "draw.h"
+#include "resample.h"
+#include "rotate.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace velano::imaging {
+
+SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
+                    bool hasBackground, bool flattenWithoutBackground)
+{
+    SlotLayer layer;
+    if (job.w <= 0 || job.h <= 0)
+        return layer;
+    const bool key = settings.chngetowhite;
+    if (key && !hasBackground && flattenWithoutBackground)
+        photo = flattenKeyed(photo, settings.pageColour, settings.key);
+
+    const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
+    const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w,
+                             job.h};
+    Image crop = resizeLanczos(toRgb(photo), window);
+    photo = Image(); // the decoded shot is no longer needed
+
+    if (job.turn < 1) {
+        layer.x = job.x;
+        layer.y = job.y;
+        if (key && hasBackground) {
+            layer.kind = SlotLayer::Kind::Blend;
+            layer.picture = ChromaKeyToPng(crop, settings.key);
+        } else {
+            layer.kind = SlotLayer::Kind::Copy;
+            layer.picture = std::move(crop);
+        }
+        return layer;
+    }
+
+    Image slot = std::move(crop);
+    if (key) {
+        const Image keyed = ChromaKeyToPng(slot, settings.key);
+        if (!hasBackground)
+            slot.fill(0, 255, 0);
+        blendOver(slot, keyed, 0, 0);
+    }
+    RotateBitmap(slot, job.turn);
+    // Where the turned slot goes: the top-left of its corners turned about the centre.
+    const double t = job.turn * std::numbers::pi / 180.0;
+    const double c = std::cos(t), s = std::sin(t);
+    const int cx = job.x + job.w / 2, cy = job.y + job.h / 2;
+    int minX = 0, minY = 0;
+    bool first = true;
+    for (const auto &[px, py] : {std::pair{-job.w / 2, -job.h / 2}, {job.w / 2, -job.h / 2}, {-job.w / 2, job.h / 2},
+                                 {job.w / 2, job.h / 2}}) {
+        const int rx = static_cast<int>(truncToInt(px * c - py * s + 0.5));
+        const int ry = static_cast<int>(truncToInt(px * s + py * c + 0.5));
+        minX = first ? rx : std::min(minX, rx);
+        minY = first ? ry : std::min(minY, ry);
+        first = false;
+    }
+    layer.x = cx + minX;
+    layer.y = cy + minY;
+    if (key && hasBackground) {
+        layer.kind = SlotLayer::Kind::Blend;
+        layer.picture = ChromaKeyToPng(slot, settings.key);
+    } else {
+        layer.kind = SlotLayer::Kind::Keyed;
+        layer.picture = std::move(slot);
+    }
+    return layer;
+}
+
+void drawLayer(Image &page, const SlotLayer &layer)
+{
+    switch (layer.kind) {
+    case SlotLayer::Kind::None:
+        break;
+    case SlotLayer::Kind::Copy:
+        copyOnto(page, layer.picture, layer.x, layer.y);
+        break;
+    case SlotLayer::Kind::Blend:
+        blendOver(page, layer.picture, layer.x, layer.y);
+        break;
+    case SlotLayer::Kind::Keyed:
+        copyKeyed(page, layer.picture, layer.x, layer.y);
+        break;
+    }
+}
+
+} // namespace velano::imaging

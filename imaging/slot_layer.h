@@ -1,0 +1,32 @@
+#pragma once
+
+// What composition and the booth's thumbnails share: placing one photo in its slot.
+#include "compose.h"
+
+#include <string>
+
+namespace velano::imaging {
+
+// A photo as it will be drawn: the centred W x H crop of the photo scaled to cover the
+// slot (turned and keyed as the slot asks), and where it goes.
+struct SlotLayer {
+    enum class Kind { None, Copy, Blend, Keyed } kind = Kind::None;
+    Image picture;
+    int x = 0;
+    int y = 0;
+};
+
+struct SlotJob {
+    int k = 0;
+    std::string shot;
+    int x = 0, y = 0, w = 0, h = 0; // pixels
+    int turn = 0;                   // counter-clockwise degrees; below 1 none
+};
+
+// Scales the photo (decoded at any size; fullWidth x fullHeight is its own size, which the
+// cover size is computed from) into the slot, keys and turns it.
+SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
+                    bool hasBackground, bool flattenWithoutBackground);
+void drawLayer(Image &page, const SlotLayer &layer);
+
+} // namespace velano::imaging

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "image.h"
+#include "pattern_library.h"
+
+#include <string>
+
+namespace velano::imaging {
+
+struct TextExtent {
+    int width = 0;
+    int height = 0;
+};
+
+// Draws one line of UTF-8 text with its top-left at (x, y) on a transparent background,
+// in the font found by fontconfig for the family name (so "Arial" finds a metrically
+// compatible face), with characters pixelHeight pixels high (the em size). Returns the
+// line's rectangle: its advance width and the font's line height (ascent + descent).
+TextExtent drawTextLine(Image &target, int x, int y, const std::string &text, const std::string &family,
+                        int pixelHeight, Rgb colour);
+
+// The em height in pixels of a font of the given points on a 96 pixels-per-inch screen.
+int pointsToPixels(int points);
+
+} // namespace velano::imaging

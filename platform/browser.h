@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace velano {
+
+// The embedded browser that shows the guest pages. The pages report what the guest did
+// by navigating to their own URL with a fragment; the browser reports every completed
+// navigation with the full URL, the fragment included.
+class Browser {
+public:
+    struct Handlers {
+        std::function<void(const std::string &url)> navigateComplete;
+        std::function<void(int x, int y)> click; // window coordinates of a press
+        std::function<void()> activity;          // the guest touched or typed
+    };
+
+    virtual ~Browser() = default;
+    virtual QWidget *widget() = 0;
+    virtual void setHandlers(Handlers handlers) = 0;
+    // An absolute file path with an optional "#fragment", or "about:blank".
+    virtual void navigate(const std::string &url) = 0;
+    // Called once a notification was handled: the page's URL loses its fragment without
+    // a report, so that the same notification sent again is seen again.
+    virtual void forgetFragment() = 0;
+};
+
+// Qt WebEngine: black background, no context menu, no zoom or pinch, touch on,
+// script alerts suppressed and script errors ignored. The browser's widget is owned by parent.
+Browser *makeBrowser(QWidget *parent);
+
+} // namespace velano

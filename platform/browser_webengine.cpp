@@ -1,0 +1,181 @@
+#include "browser.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWheelEvent>
+
+namespace velano {
+namespace {
+
+// A page whose scripts cannot open boxes in front of the guest.
+class QuietPage final : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl &, const QString &) override {}
+    bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
+    bool javaScriptPrompt(const QUrl &, const QString &, const QString &defaultValue, QString *result) override
+    {
+        *result = defaultValue;
+        return true;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+};
+
+QUrl toUrl(const std::string &text)
+{
+    if (text == "about:blank")
+        return QUrl(QStringLiteral("about:blank"));
+    const size_t hash = text.find('#');
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(text.substr(0, hash)));
+    if (hash != std::string::npos)
+        url.setFragment(QString::fromStdString(text.substr(hash + 1)), QUrl::TolerantMode);
+    return url;
+}
+
+class WebEngineBrowser final : public QWebEngineView, public Browser {
+public:
+    explicit WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
+    {
+        auto *quiet = new QuietPage(this);
+        setPage(quiet);
+        quiet->setBackgroundColor(Qt::black);
+        QWebEngineSettings *s = quiet->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+        s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, true);
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        setZoomFactor(1.0);
+
+        connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+            m_loading = false;
+            m_document = url().adjusted(QUrl::RemoveFragment);
+            report(url());
+        });
+        connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &changed) {
+            // A new document is reported when it has loaded; a fragment change on the
+            // loaded document is reported now, as no load follows it.
+            if (m_loading || changed.adjusted(QUrl::RemoveFragment) != m_document)
+                return;
+            if (m_forgetting && !changed.hasFragment()) {
+                m_forgetting = false;
+                return;
+            }
+            report(changed);
+        });
+    }
+
+    QWidget *widget() override { return this; }
+    void setHandlers(Handlers handlers) override { m_handlers = std::move(handlers); }
+
+    void navigate(const std::string &target) override
+    {
+        const QUrl next = toUrl(target);
+        // A fragment on the loaded document: the page stays and only urlChanged follows
+        // (nothing at all when the URL is already that one, so it is reported here).
+        // Anything else loads the document afresh, so its arrival script runs again.
+        if (next.hasFragment() && !m_loading && m_document.isValid() &&
+            next.adjusted(QUrl::RemoveFragment) == m_document) {
+            if (next == url())
+                report(next);
+            else
+                page()->runJavaScript(QStringLiteral("location.hash = %1;").arg(quoted(next.fragment(QUrl::FullyEncoded))));
+            return;
+        }
+        m_loading = true;
+        load(next);
+    }
+
+    void forgetFragment() override
+    {
+        if (!url().hasFragment())
+            return;
+        m_forgetting = true;
+        page()->runJavaScript(QStringLiteral("history.replaceState(null, '', location.pathname + location.search);"));
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildPolished && focusProxy() && focusProxy() != m_filtered) {
+            m_filtered = focusProxy();
+            m_filtered->installEventFilter(this);
+        }
+        return QWebEngineView::event(e);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            if (m_handlers.click) {
+                const auto *mouse = static_cast<QMouseEvent *>(e);
+                const QPoint inWindow = static_cast<QWidget *>(watched)->mapTo(window(), mouse->position().toPoint());
+                m_handlers.click(inWindow.x(), inWindow.y());
+            }
+            notifyActivity();
+            break;
+        case QEvent::TouchBegin:
+        case QEvent::KeyPress:
+            notifyActivity();
+            break;
+        case QEvent::Wheel:
+            if (static_cast<QWheelEvent *>(e)->modifiers() & Qt::ControlModifier)
+                return true; // no zoom
+            notifyActivity();
+            break;
+        case QEvent::NativeGesture:
+            if (static_cast<QNativeGestureEvent *>(e)->gestureType() == Qt::ZoomNativeGesture)
+                return true; // no pinch zoom
+            break;
+        default:
+            break;
+        }
+        return QWebEngineView::eventFilter(watched, e);
+    }
+
+private:
+    static QString quoted(const QString &text)
+    {
+        QString escaped = text;
+        escaped.replace('\\', "\\\\").replace('\'', "\\'");
+        return '\'' + escaped + '\'';
+    }
+
+    void report(const QUrl &reported)
+    {
+        if (m_handlers.navigateComplete)
+            m_handlers.navigateComplete(reported.toString(QUrl::FullyEncoded).toStdString());
+    }
+
+    void notifyActivity()
+    {
+        if (m_handlers.activity)
+            m_handlers.activity();
+    }
+
+    Handlers m_handlers;
+    QUrl m_document;
+    QObject *m_filtered = nullptr;
+    bool m_loading = false;
+    bool m_forgetting = false;
+};
+
+} // namespace
+
+Browser *makeBrowser(QWidget *parent)
+{
+    return new WebEngineBrowser(parent);
+}
+
+} // namespace velano

@@ -1,0 +1,303 @@
+// Printers through libcups: CUPS queues by name, or IPP printers by "ipp://" / "ipps://"
+// address without any queue. Every call opens what it needs and closes it again, so a
+// printer switched off and on between two guests is simply asked again.
+#include "pdf_sheet.h"
+#include "printers.h"
+
+#include <cups/cups.h>
+#include <cups/ipp.h>
+#include <cups/pwg.h>
+
+#include <optional>
+#include <set>
+#include <strings.h>
+
+namespace velano {
+namespace {
+
+constexpr int kConnectTimeoutMs = 10000;
+constexpr int kFallbackDotsPerInch = 300;
+
+struct DestFree {
+    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
+};
+struct InfoFree {
+    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
+};
+struct HttpClose {
+    void operator()(http_t *http) const { httpClose(http); }
+};
+struct IppFree {
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
+using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoFree>;
+using HttpPtr = std::unique_ptr<http_t, HttpClose>;
+using IppPtr = std::unique_ptr<ipp_t, IppFree>;
+
+struct DestsFree {
+    int count;
+    void operator()(cups_dest_t *dests) const { cupsFreeDests(count, dests); }
+};
+
+bool isPrinterUri(const std::string &name)
+{
+    return strncasecmp(name.c_str(), "ipp://", 6) == 0 || strncasecmp(name.c_str(), "ipps://", 7) == 0;
+}
+
+// A printer opened for one operation: its destination, a connection to the server (or
+// the printer itself) and, when asked for, its capabilities.
+struct OpenPrinter {
+    DestPtr dest;
+    HttpPtr http;
+    std::string resource;
+    std::string uri; // what IPP requests name as printer-uri
+    InfoPtr info;
+};
+
+std::optional<OpenPrinter> openPrinter(const std::string &name, bool withInfo)
+{
+    if (name.empty())
+        return std::nullopt;
+    OpenPrinter printer;
+    printer.dest.reset(isPrinterUri(name) ? cupsGetDestWithURI(nullptr, name.c_str())
+                                          : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
+    if (!printer.dest)
+        return std::nullopt;
+    char resource[1024] = "";
+    // A queue is reached through its server; a printer address is the device itself.
+    const unsigned flags = isPrinterUri(name) ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
+    printer.http.reset(cupsConnectDest(printer.dest.get(), flags, kConnectTimeoutMs, nullptr, resource,
+                                       sizeof resource, nullptr, nullptr));
+    if (!printer.http)
+        return std::nullopt;
+    printer.resource = resource;
+    const char *uri = cupsGetOption(isPrinterUri(name) ? "device-uri" : "printer-uri-supported",
+                                    printer.dest->num_options, printer.dest->options);
+    printer.uri = uri ? uri : name;
+    if (withInfo) {
+        printer.info.reset(cupsCopyDestInfo(printer.http.get(), printer.dest.get()));
+        if (!printer.info)
+            return std::nullopt;
+    }
+    return printer;
+}
+
+std::optional<cups_size_t> defaultMedia(OpenPrinter &printer)
+{
+    cups_size_t size{};
+    if (!cupsGetDestMediaDefault(printer.http.get(), printer.dest.get(), printer.info.get(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                 &size))
+        return std::nullopt;
+    return size;
+}
+
+int dotsPerInch(OpenPrinter &printer)
+{
+    ipp_attribute_t *attr =
+        cupsFindDestDefault(printer.http.get(), printer.dest.get(), printer.info.get(), "printer-resolution");
+    if (!attr)
+        attr = cupsFindDestSupported(printer.http.get(), printer.dest.get(), printer.info.get(), "printer-resolution");
+    if (!attr || ippGetValueTag(attr) != IPP_TAG_RESOLUTION)
+        return kFallbackDotsPerInch;
+    int yres = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    int xres = ippGetResolution(attr, 0, &yres, &units);
+    if (units == IPP_RES_PER_CM)
+        xres = static_cast<int>(xres * 2.54 + 0.5);
+    return xres > 0 ? xres : kFallbackDotsPerInch;
+}
+
+std::vector<PaperInfo> listPapers(OpenPrinter &printer)
+{
+    std::vector<PaperInfo> papers;
+    std::set<std::string> seen;
+    const int count =
+        cupsGetDestMediaCount(printer.http.get(), printer.dest.get(), printer.info.get(), CUPS_MEDIA_FLAGS_DEFAULT);
+    for (int i = 0; i < count; ++i) {
+        cups_size_t size{};
+        if (!cupsGetDestMediaByIndex(printer.http.get(), printer.dest.get(), printer.info.get(), i,
+                                     CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            continue;
+        // CUPS lists a zero-margin paper as "<pwg name>_borderless"; the paper is asked
+        // for by its plain name.
+        std::string name = size.media;
+        if (const size_t suffix = name.rfind("_borderless");
+            suffix != std::string::npos && suffix + 11 == name.size())
+            name.resize(suffix);
+        if (!seen.insert(name).second)
+            continue;
+        PaperInfo paper;
+        paper.pwgName = name;
+        if (pwg_media_t *pwg = pwgMediaForPWG(name.c_str()); pwg && pwg->ppd)
+            paper.ppdName = pwg->ppd;
+        if (const char *local = cupsLocalizeDestMedia(printer.http.get(), printer.dest.get(), printer.info.get(),
+                                                      CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            paper.localizedName = local;
+        paper.width = size.width;
+        paper.length = size.length;
+        papers.push_back(std::move(paper));
+    }
+    return papers;
+}
+
+double toPoints(int hundredthsMm)
+{
+    return hundredthsMm * 72.0 / 2540.0;
+}
+
+class CupsPrinters final : public Printers {
+public:
+    std::vector<std::string> printerNames() override
+    {
+        std::vector<std::string> names;
+        forEachDest([&](const cups_dest_t &dest) { names.emplace_back(dest.name); });
+        return names;
+    }
+
+    std::string defaultPrinter() override
+    {
+        std::string first, chosen;
+        forEachDest([&](const cups_dest_t &dest) {
+            if (first.empty())
+                first = dest.name;
+            if (dest.is_default && chosen.empty())
+                chosen = dest.name;
+        });
+        return chosen.empty() ? first : chosen;
+    }
+
+    std::vector<PaperInfo> papers(const std::string &name) override
+    {
+        std::optional<OpenPrinter> printer = openPrinter(name, true);
+        return printer ? listPapers(*printer) : std::vector<PaperInfo>{};
+    }
+
+    int PrinterCaps(const std::string &name, int &width, int &height) override
+    {
+        std::optional<OpenPrinter> printer = openPrinter(name, true);
+        if (!printer)
+            return kPrintCannotOpen;
+        const std::optional<cups_size_t> media = defaultMedia(*printer);
+        if (!media)
+            return kPrintCannotOpen;
+        const int dpi = dotsPerInch(*printer);
+        width = static_cast<int>(media->width * dpi / 2540.0 + 0.5);
+        height = static_cast<int>(media->length * dpi / 2540.0 + 0.5);
+        return kPrintOk;
+    }
+
+    int PrintImage(const RgbRaster &image, const std::string &name, const std::string &paperName, int copies,
+                   const PrintMargins &margins) override
+    {
+        std::optional<OpenPrinter> printer = openPrinter(name, true);
+        if (!printer)
+            return kPrintCannotOpen;
+        const std::optional<cups_size_t> defaultPage = defaultMedia(*printer);
+        if (!defaultPage)
+            return kPrintNoDeviceContext;
+        const std::vector<PaperInfo> papers = listPapers(*printer);
+        const PaperInfo *paper = findPaper(papers, paperName);
+
+        // The printed area is always the wide one: a tall default page is used sideways.
+        // The PDF page itself has that shape, so no orientation-requested is sent (a CUPS
+        // queue drops it anyway and PDF printers would turn the page twice).
+        const bool landscape = defaultPage->length > defaultPage->width;
+        const int paperWidth = paper ? paper->width : defaultPage->width;
+        const int paperLength = paper ? paper->length : defaultPage->length;
+        const double pageWidth = toPoints(landscape ? paperLength : paperWidth);
+        const double pageHeight = toPoints(landscape ? paperWidth : paperLength);
+
+        std::string pdf;
+        try {
+            pdf = makeSheetPdf(image, placeOnPage(pageWidth, pageHeight, margins, image.width, image.height));
+        } catch (const PdfSheetError &) {
+            return kPrintNoDeviceContext;
+        }
+
+        int optionCount = 0;
+        cups_option_t *options = nullptr;
+        if (copies > 0)
+            optionCount = cupsAddOption("copies", std::to_string(copies).c_str(), optionCount, &options);
+        if (paper)
+            optionCount = cupsAddOption("media", paper->pwgName.c_str(), optionCount, &options);
+        const int result = submit(*printer, pdf, optionCount, options);
+        cupsFreeOptions(optionCount, options);
+        return result;
+    }
+
+    PrinterState state(const std::string &name) override
+    {
+        PrinterState state;
+        std::optional<OpenPrinter> printer = openPrinter(name, false);
+        if (!printer)
+            return state;
+        ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     printer->uri.c_str());
+        static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
+                                             "queued-job-count", "printer-is-accepting-jobs"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      static_cast<int>(std::size(wanted)), nullptr, wanted);
+        IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
+        if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+            return state;
+
+        IppPrinterState ippState = IppPrinterState::Idle;
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+            ippState = static_cast<IppPrinterState>(ippGetInteger(attr, 0));
+        std::vector<std::string> reasons;
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0; i < ippGetCount(attr); ++i)
+                reasons.emplace_back(ippGetString(attr, i, nullptr));
+        bool accepting = true;
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+            accepting = ippGetBoolean(attr, 0) != 0;
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "queued-job-count", IPP_TAG_INTEGER))
+            state.queuedJobs = ippGetInteger(attr, 0);
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
+            state.message = ippGetString(attr, 0, nullptr);
+        state.reachable = true;
+        state.status = statusFromIpp(ippState, reasons, accepting);
+        return state;
+    }
+
+private:
+    template <typename Visit> static void forEachDest(Visit visit)
+    {
+        cups_dest_t *dests = nullptr;
+        const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        std::unique_ptr<cups_dest_t, DestsFree> owner(dests, DestsFree{count});
+        for (int i = 0; i < count; ++i)
+            if (!dests[i].instance)
+                visit(dests[i]);
+    }
+
+    static int submit(OpenPrinter &printer, const std::string &pdf, int optionCount, cups_option_t *options)
+    {
+        http_t *http = printer.http.get();
+        int jobId = 0;
+        if (cupsCreateDestJob(http, printer.dest.get(), printer.info.get(), &jobId, "Orvalo", optionCount,
+                              options) != IPP_STATUS_OK)
+            return kPrintNoDeviceContext;
+        if (cupsStartDestDocument(http, printer.dest.get(), printer.info.get(), jobId, "Orvalo", CUPS_FORMAT_PDF, 0,
+                                  nullptr, 1) != HTTP_STATUS_CONTINUE)
+            return kPrintNoDeviceContext;
+        if (cupsWriteRequestData(http, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
+            cupsFinishDestDocument(http, printer.dest.get(), printer.info.get());
+            return kPrintNoDeviceContext;
+        }
+        return cupsFinishDestDocument(http, printer.dest.get(), printer.info.get()) == IPP_STATUS_OK
+                   ? kPrintOk
+                   : kPrintNoDeviceContext;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Printers> makeCupsPrinters()
+{
+    return std::make_unique<CupsPrinters>();
+}
+
+} // namespace velano

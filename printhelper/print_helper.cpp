@@ -1,0 +1,62 @@
+#include "print_helper.h"
+
+#include "compose.h"
+#include "log.h"
+#include "paths.h"
+#include "print_limit.h"
+#include "printer_setup.h"
+
+#include <filesystem>
+
+namespace velano::printhelper {
+namespace fs = std::filesystem;
+
+PrintHelper::PrintHelper(Printers &printers) : m_printers(printers) {}
+
+bool PrintHelper::start()
+{
+    ensureFolder(resolvePath("tmp"));
+    ensureFolder(resolvePath("arc"));
+    m_job = imaging::readPrintJob(imaging::paramFilePath()).value_or(imaging::PrintJob{});
+    m_dpi = imaging::readPrintDpi();
+    m_settings = imaging::readPrintSettings();
+    // No printer list simply means no default printer here; there is no status for it.
+    m_defaultPrinter = m_printers.defaultPrinter();
+
+    if (m_settings.limit.reached()) {
+        AddLog("Blokada wydruku - przekroczony linit wydruków", true);
+        imaging::writePrintResult(imaging::paramFilePath(), 11);
+        return false;
+    }
+    return true;
+}
+
+void PrintHelper::runJob()
+{
+    const std::string &firstShot = m_job.photos.front();
+    AddLog("START print", true);
+    AddLog(firstShot, true);
+    std::error_code error;
+    if (firstShot.empty() || !fs::is_regular_file(firstShot, error))
+        return;
+
+    m_settings.margins = readPrintMargins(kHelperMarginDefault);
+
+    // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
+    imaging::ComposeRequest compose = imaging::makeComposeRequest(
+        m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()), false, false,
+        m_job.printFile, false);
+    compose.dpi = m_dpi;
+    compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
+    compose.signatureBackground = imaging::Rgb{0, 0, 0};
+
+    const imaging::PrintRun run = imaging::composeAndPrint(compose, m_printers, m_defaultPrinter, m_job.copies,
+                                                           m_settings, imaging::PrintCaller::Helper);
+    if (run.stage.printerKnown)
+        AddLog("** Drukarka status: " + std::to_string(run.stage.state), true);
+    AddLog("END print", true);
+    ensureFolder(resolvePath("tmp"));
+    imaging::writePrintResult(imaging::paramFilePath(), run.stage.statusCode.value_or(0));
+}
+
+} // namespace velano::printhelper

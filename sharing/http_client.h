@@ -1,0 +1,53 @@
+#pragma once
+
+#include "curl_handle.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velano::sharing {
+
+// A failed request: no connection, a time-out, or an HTTP error status.
+class HttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The one HTTP client of the process, made on first use and kept until the end: the
+// gallery uploads and the gateway posts go through it one request at a time (requests
+// from several send jobs wait for each other). Before every request it is set up afresh:
+// HTTP/1.1, the connect/send/receive time-out ("http_timeout_ms", 28 s by default) and
+// the progress handler.
+class HttpClient {
+public:
+    static HttpClient &instance();
+
+    // The multipart upload of the gallery: each "name=value" line becomes a form-data part
+    // under that name (in order), then the "photo_file" part with the photo's full local
+    // path as file name and the MIME type of its extension. The photo is read before
+    // anything is sent; a missing file throws std::runtime_error. Text goes out in the
+    // installation's code page (Windows-1250). Returns the answer body as text.
+    std::string postMultipart(const std::string &url, const std::vector<std::string> &fieldLines,
+                              const std::string &photoPath);
+
+    // An "application/x-www-form-urlencoded" post of a body that is already encoded.
+    std::string postForm(const std::string &url, const std::string &body);
+
+    // Called from the sending thread while a transfer runs (for an activity display).
+    void setProgressHandler(ProgressHandler handler);
+
+private:
+    HttpClient();
+    std::string perform(CURL *easy, const std::string &url, curl_slist *headers);
+
+    std::mutex m_mutex;
+    CurlEasy m_easy;
+    ProgressHandler m_progress;
+};
+
+// The MIME type registered for a file's extension, "application/octet-stream" when none is.
+std::string mimeTypeForFile(const std::string &path);
+
+} // namespace velano::sharing

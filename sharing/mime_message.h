@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velano::sharing {
+
+// A header value that would break the header block (a line break in a guest's address
+// or a subject): the message is not built.
+class HeaderValueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct MailContent {
+    std::string from;                     // the From header text (display name + <user>, or user)
+    std::string to;                       // recipients, comma-separated
+    std::string subject;
+    std::vector<std::string> bodyLines;   // the HTML body (UTF-8)
+    std::vector<std::string> attachments; // full paths
+};
+
+// The whole message, CR LF line ends: the headers (Date, From, To, Subject, X-Mailer
+// "Windows Live", high priority), a multipart/mixed body with the HTML part (UTF-8,
+// quoted-printable, inline) and one base64 part per attachment. Throws HeaderValueError
+// for a header value with a line break and std::runtime_error for an unreadable file.
+std::string buildMailMessage(const MailContent &mail, std::chrono::system_clock::time_point now,
+                             const std::string &boundary);
+std::string newBoundary();
+
+// The From header: display name + "<" + user + ">" (no blank between), or the bare user
+// when the display name is empty. Non-ASCII display names are encoded (RFC 2047).
+std::string fromHeader(const std::string &displayName, const std::string &user);
+
+// The address inside "<" and ">", or the whole text trimmed when there are no brackets.
+std::string emailAddressOf(const std::string &text);
+// A recipient list split at commas that are not inside double quotes, each part trimmed.
+std::vector<std::string> splitRecipients(const std::string &list);
+
+void checkHeaderValue(const std::string &name, const std::string &value);
+
+std::string quotedPrintable(std::string_view utf8Text);
+std::string base64Lines(std::string_view bytes);
+// An unstructured header value: as it is when ASCII, else one "=?UTF-8?B?...?=" word.
+std::string encodeHeaderText(const std::string &utf8Text);
+// "Sun, 13 Dec 2026 14:05:09 +0100" in local time.
+std::string rfc2822Date(std::chrono::system_clock::time_point now);
+
+} // namespace velano::sharing

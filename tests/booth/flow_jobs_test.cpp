@@ -1,0 +1,225 @@
+// Jobs that outlive the notification that started them: the flow records what arrives
+// meanwhile and carries it out on completion, without waiting inside a handler.
+#include "booth_flow.h"
+#include "booth_rig.h"
+#include "page_table.h"
+#include "virtual_timers.h"
+
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace velano::booth::testing {
+namespace {
+
+// Effects whose jobs complete only when the test says so.
+class HeldJobs final : public BoothEffects {
+public:
+    explicit HeldJobs(VirtualTimers &timers) : m_timers(timers) {}
+    std::vector<std::string> lines;
+    std::deque<std::string> reports;
+
+    void navigate(const std::string &target) override
+    {
+        lines.push_back("navigate " + target.substr(programFolder().size()));
+        reports.push_back(target);
+    }
+    void takePhoto(int n) override { lines.push_back("shot " + std::to_string(n)); }
+    void showLivePreview(bool) override {}
+    void compose(ComposeKind, const std::string &) override { lines.push_back("compose"); }
+    void applyEdits(const std::string &, const std::string &, const std::string &) override {}
+    void hideDrawingPanel() override {}
+    void startPrint(const PrintRequest &) override { lines.push_back("print"); }
+    void startSend(const SendRequest &r) override { lines.push_back(std::string("send ") + channelName(r.channel)); }
+    bool isSignaturePadRunning() override { return false; }
+    void startSignaturePad(const std::string &, const std::string &) override {}
+    void closeSignaturePadWindow() override {}
+    void endSignaturePad() override {}
+    void deleteFolder(const std::string &) override {}
+    void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }
+    void showStatusPanel(bool, const std::string &) override {}
+    void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
+    void stopTimer(TimerId id) override { m_timers.stop(id); }
+    void keepKiosk(bool) override {}
+    void showTimeOutCount(int) override {}
+    void showPasswordGate() override {}
+    void closeBooth() override {}
+    void switchOff(bool) override {}
+    void trace(const std::string &) override {}
+
+private:
+    VirtualTimers &m_timers;
+};
+
+class Jobs : public ::testing::Test {
+protected:
+    velano::testing::TempHome home;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(fromLocal({2024, 1, 1, 12, 0, 0}));
+    VirtualTimers timers{*clock};
+    HeldJobs fx{timers};
+    FakeCatalog catalog;
+    FlowSettings settings;
+    std::unique_ptr<BoothFlow> flow;
+
+    void SetUp() override
+    {
+        home.write("config.ini", "[options]\r\nTimePrint=20\r\nTimePrintCopy=20\r\nofftime=0\r\nmin=1\r\n");
+        setClock(clock);
+    }
+    void start()
+    {
+        flow = std::make_unique<BoothFlow>(fx, catalog);
+        flow->startUp(settings);
+        flow->activate();
+        browser();
+    }
+    // The browser reports the navigations made so far.
+    void browser()
+    {
+        while (!fx.reports.empty()) {
+            const std::string url = fx.reports.front();
+            fx.reports.pop_front();
+            flow->navigateComplete(url);
+        }
+    }
+    void send(const std::string &item)
+    {
+        flow->navigateComplete(programFolder() + item);
+        browser();
+    }
+    void send(const std::vector<std::string> &items)
+    {
+        for (const auto &item : items)
+            send(item);
+    }
+    void wait(int ms)
+    {
+        timers.advance(std::chrono::milliseconds(ms), [&](TimerId id) {
+            flow->timerFired(id);
+            browser();
+        });
+    }
+    std::vector<std::string> take()
+    {
+        auto taken = fx.lines;
+        fx.lines.clear();
+        return taken;
+    }
+};
+
+TEST_F(Jobs, GoToNextPageDuringAShotIsCarriedOutWhenItReturns)
+{
+    start();
+    send(toTakePhoto());
+    take();
+    send(note("TakePhoto", "TakePhoto-TakePhoto"));
+    EXPECT_EQ(take(), std::vector<std::string>{"shot 1"});
+    EXPECT_TRUE(flow->state().Busy);
+
+    send(note("TakePhoto", "TakePhoto-GoToNextPage"));
+    send(note("TakePhoto", "TakePhoto-Progress"));
+    EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(flow->state().NextRequested);
+    EXPECT_EQ(flow->state().DeferredUrl, programFolder() + note("TakePhoto", "TakePhoto-Progress"));
+
+    flow->shotFinished({"/shots/one.jpg", std::nullopt});
+    EXPECT_EQ(take(), std::vector<std::string>{to("MakeFinishPhoto")});
+    EXPECT_FALSE(flow->state().Busy);
+    EXPECT_FALSE(flow->state().NextRequested);
+    EXPECT_EQ(flow->state().photo(1), "/shots/one.jpg");
+}
+
+TEST_F(Jobs, DeferredGoToNextPageAfterTheLastShotStartsEditingTheFirstPhoto)
+{
+    settings.editPhoto = true;
+    catalog.frames[0].slots = 2;
+    start();
+    send(afterShot());
+    flow->shotFinished({"/shots/one.jpg", std::nullopt});
+    send({note("TakePhoto", "TakePhoto-GoToNextPage"), note("CountDown", "CountDown-GoToNextPage"),
+          note("TakePhoto", "TakePhoto-TakePhoto"), note("TakePhoto", "TakePhoto-GoToNextPage")});
+    take();
+    flow->shotFinished({"/shots/two.jpg", std::nullopt});
+    EXPECT_EQ(take(), std::vector<std::string>{to("EditFinishPhoto")});
+    EXPECT_EQ(flow->state().PhotoOnEdit, 1);
+    EXPECT_EQ(flow->state().PageIndex, SendWww); // more photos to edit
+}
+
+TEST_F(Jobs, WithoutADeferredRequestTheShotLeavesThePageAlone)
+{
+    start();
+    send(afterShot());
+    take();
+    flow->shotFinished({"/shots/one.jpg", std::nullopt});
+    EXPECT_TRUE(take().empty());
+    send(note("TakePhoto", "TakePhoto-GoToNextPage"));
+    EXPECT_EQ(take(), std::vector<std::string>{to("MakeFinishPhoto")});
+}
+
+TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
+{
+    start();
+    send(afterShot());
+    flow->shotFinished({"/shots/one.jpg", std::nullopt});
+    send({note("TakePhoto", "TakePhoto-GoToNextPage"), note("MakeFinishPhoto", "MakeFinishPhoto-MakeFinishPhoto")});
+    take();
+    wait(1000);
+    EXPECT_EQ(take(), std::vector<std::string>{"print"});
+    EXPECT_TRUE(flow->state().Busy);
+    EXPECT_TRUE(flow->state().PrintBusy);
+    send(note("MakeFinishPhoto", "MakeFinishPhoto-EndOfVideo"));
+    EXPECT_TRUE(take().empty()); // recorded, not acted on
+    wait(5000);
+    EXPECT_EQ(take(), std::vector<std::string>{"compose"}); // composition is not held back by the print
+
+    flow->printFinished({0, {}});
+    browser();
+    EXPECT_FALSE(flow->state().Busy);
+    EXPECT_FALSE(flow->state().PrintBusy);
+    EXPECT_EQ(take(), (std::vector<std::string>{"navigate patterns/PrintFinishPhoto.html#PrintFinishPhoto-GoToNextPage",
+                                                to("ThankYou")}));
+}
+
+TEST_F(Jobs, SendEndClearsPrintBusyAndShowsItsFault)
+{
+    settings.isEmail = true;
+    start();
+    send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
+    wait(3000);
+    EXPECT_EQ(take().back(), "send email");
+    EXPECT_TRUE(flow->state().PrintBusy);
+    flow->sendFinished(SendChannel::Email, 22);
+    EXPECT_FALSE(flow->state().PrintBusy);
+    EXPECT_EQ(take(), std::vector<std::string>{"status 22"});
+}
+
+TEST_F(Jobs, SendEndReplaysANotificationDeferredByABusyJob)
+{
+    settings.isEmail = true;
+    start();
+    send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
+    wait(3000);
+    send(note("TakePhoto", "TakePhoto-TakePhoto")); // a shot makes the booth busy meanwhile
+    send(note("SendEmail", "SendEmail-GoToNextPage"));
+    take();
+    flow->sendFinished(SendChannel::Email, 0);
+    EXPECT_EQ(take(), std::vector<std::string>{"navigate patterns/SendEmail.html#SendEmail-GoToNextPage"});
+}
+
+TEST_F(Jobs, PrintTimerDoesNothingWhileASendRuns)
+{
+    settings.isEmail = true;
+    start();
+    send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
+    wait(3000);
+    send({note("SelectAction", "SelectAction-SelectedAction-act0"),
+          note("PrintFinishPhoto", "PrintFinishPhoto-PrintFinishPhoto")});
+    take();
+    wait(2000);
+    EXPECT_TRUE(take().empty());
+}
+
+} // namespace
+} // namespace velano::booth::testing

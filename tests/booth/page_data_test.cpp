@@ -1,0 +1,182 @@
+// Page data scripts compared byte for byte with the fixtures.
+#include "booth_rig.h"
+#include "frames_library.h"
+#include "page_data.h"
+
+#include "atomic_file.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace velano::booth::testing {
+namespace {
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string &name)
+{
+    return readFileBytes(fs::path(VELANO_SOURCE_DIR) / "tests/booth/fixtures" / name);
+}
+
+class PageData : public ::testing::Test {
+protected:
+    velano::testing::TempHome home;
+    FlowSettings settings;
+    FakeCatalog catalog;
+    VisitState state;
+    std::vector<std::string> traced;
+
+    void SetUp() override
+    {
+        home.write("config.ini", "[options]\r\nTimePrint=20\r\nTimePrintCopy=20\r\n");
+        home.write("tmp/tmp.jpg", sampleJpeg());
+    }
+    std::string write(const std::string &page, PatternCatalog *library = nullptr)
+    {
+        PageDataWriter writer(settings, library ? *library : catalog, [&](const std::string &l) { traced.push_back(l); });
+        writer.write(page, state);
+        return home.read("patterns/tmp/" + page + "-data.js");
+    }
+};
+
+TEST_F(PageData, ListsActivePatternsAndSkipsTheMissingSection)
+{
+    home.write("config.ini", "[FRAMES]\r\ncount=2\r\n[FRAMES1]\r\nname=a.png\r\nW1=40\r\n[FRAMES3]\r\nname=c.png\r\n"
+                             "W1=40\r\nW2=40\r\n");
+    home.write("FRAMES/a.png", "png");
+    home.write("FRAMES/c.png", "png");
+    home.write("FRAMES/thumb/img1.jpg", "thumb 1");
+    home.write("FRAMES/thumb/img3.jpg", "thumb 3");
+    FramesLibrary frames;
+    // Start-up passes the name in lower case; the pages load the table's spelling.
+    PageDataWriter writer(settings, frames, [](const std::string &) {});
+    writer.write("selectpattern", state);
+    EXPECT_EQ(home.read("patterns/tmp/SelectPattern-data.js"), fixture("SelectPattern-1-and-3.js"));
+    EXPECT_FALSE(fs::exists(home.file("patterns/tmp/selectpattern-data.js")));
+    ASSERT_EQ(state.PatternList.size(), 2u);
+    EXPECT_EQ(home.read("patterns/tmp/img3.jpg"), "thumb 3");
+
+    // Choosing patt1 selects pattern 3 (two slots, so two shots).
+    std::ostringstream out;
+    settings.delayOdlicz = 8;
+    ReplaySession session(out, {}, nullptr, &settings);
+    session.start();
+    session.item(note("StartAnimation", "StartAnimation-GoToNextPage"));
+    session.item(note("SelectPattern", "SelectPattern-SelectedPattern-patt1"));
+    EXPECT_EQ(fs::path(session.flow().state().SelectedFrame).filename(), "img3.jpg");
+    EXPECT_EQ(session.flow().state().ShotCount, 2);
+}
+
+TEST_F(PageData, ExistingThumbnailCopyIsKept)
+{
+    home.write("patterns/tmp/img1.jpg", "older copy");
+    home.write("FRAMES/thumb/img1.jpg", "thumb");
+    write("SelectPattern");
+    EXPECT_EQ(home.read("patterns/tmp/img1.jpg"), "older copy");
+}
+
+struct ActionRow {
+    const char *name;
+    bool email, face, sms, www;
+    const char *fixture;
+};
+class SelectActionScript : public PageData, public ::testing::WithParamInterface<ActionRow> {};
+
+TEST_P(SelectActionScript, ListsChannelsWithFixedIds)
+{
+    const ActionRow &row = GetParam();
+    settings.isEmail = row.email;
+    settings.isFace = row.face;
+    settings.isSms = row.sms;
+    settings.isWww = row.www;
+    EXPECT_EQ(write("SelectAction"), fixture(row.fixture));
+}
+INSTANTIATE_TEST_SUITE_P(Channels, SelectActionScript,
+                         ::testing::Values(ActionRow{"AllFour", true, true, true, true, "SelectAction-all.js"},
+                                           ActionRow{"OnlySms", false, false, true, false, "SelectAction-sms.js"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct SendRow {
+    const char *page;
+    int delayEmail;
+};
+class SendScript : public PageData, public ::testing::WithParamInterface<SendRow> {};
+
+TEST_P(SendScript, WaitIsDelayPlusThreeAndAtLeast35ForFacebook)
+{
+    settings.delayEmail = GetParam().delayEmail;
+    const std::string page = GetParam().page;
+    EXPECT_EQ(write(page), fixture(page + "-" + std::to_string(GetParam().delayEmail) + ".js"));
+    EXPECT_EQ(home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
+}
+INSTANTIATE_TEST_SUITE_P(Delays, SendScript,
+                         ::testing::Values(SendRow{"SendEmail", 10}, SendRow{"SendFacebook", 10}, SendRow{"SendSms", 10},
+                                           SendRow{"SendWww", 10}, SendRow{"SendEmail", 40},
+                                           SendRow{"SendFacebook", 40}, SendRow{"SendSms", 40},
+                                           SendRow{"SendWww", 40}),
+                         [](const auto &info) {
+                             return std::string(info.param.page) + std::to_string(info.param.delayEmail);
+                         });
+
+TEST_F(PageData, PrintLimitLowersCopiesForTheRestOfTheRun)
+{
+    settings.limitOn = true;
+    settings.printLimit = 100;
+    setfieldbyini("opcje03", "max98print", true, kOptions, true, kBoothProduct, true);
+    state.CopiesMax = 5;
+    EXPECT_EQ(write("SetCopies"), fixture("SetCopies-limit.js"));
+    EXPECT_EQ(state.CopiesMax, 2);
+}
+
+TEST_F(PageData, CopiesWithoutLimit)
+{
+    state.CopiesMax = 5;
+    EXPECT_EQ(write("SetCopies"), fixture("SetCopies.js"));
+}
+
+TEST_F(PageData, FinishedPhotoPages)
+{
+    state.PhotoOnEdit = 2;
+    EXPECT_EQ(write("PrintFinishPhoto"), fixture("PrintFinishPhoto.js"));
+    EXPECT_EQ(state.PhotoOnEdit, 0);
+    EXPECT_EQ(write("AcceptFinishPhoto"), fixture("AcceptFinishPhoto.js"));
+    EXPECT_EQ(home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
+    EXPECT_EQ(write("PrepareToPhotos"), fixture("PrepareToPhotos.js")); // "delay_odlicz", not "time_ustaw"
+}
+
+TEST_F(PageData, MissingFinishedPhotoStillWritesTheScript)
+{
+    fs::remove(home.file("tmp/tmp.jpg"));
+    EXPECT_EQ(write("AcceptFinishPhoto"), fixture("AcceptFinishPhoto.js"));
+    EXPECT_FALSE(fs::exists(home.file("patterns/tmp/finishphoto.jpg")));
+}
+
+TEST_F(PageData, IconCategoryNamesStayUtf8)
+{
+    const std::string photo = home.file("tmp/Img20240101120000_1.jpg").string();
+    home.write("tmp/Img20240101120000_1.jpg", "shot");
+    home.write("patterns/icons/kwiaty/a.png", "");
+    home.write("patterns/icons/Zwierz\xC4\x99ta/b.png", "");
+    home.write("patterns/icons/readme.txt", "not a category");
+    state.setPhoto(1, photo);
+    state.EditIndex = 1;
+    EXPECT_EQ(write("EditFinishPhoto"), fixture("EditFinishPhoto-icons.js"));
+    EXPECT_EQ(state.PhotoOnEdit, 1);
+    EXPECT_EQ(home.read("patterns/tmp/Img20240101120000_1.jpg"), "shot");
+    ASSERT_EQ(state.IconCategories.size(), 2u);
+    EXPECT_EQ(state.IconCategories[1], home.file("patterns/icons/kwiaty").string() + "/");
+    // The list grows each time the page is written; it is never cleared during a run.
+    write("EditFinishPhoto");
+    EXPECT_EQ(state.IconCategories.size(), 4u);
+}
+
+TEST_F(PageData, OtherPagesGetNoScript)
+{
+    PageDataWriter(settings, catalog, [](const std::string &) {}).write("CountDown", state);
+    EXPECT_FALSE(fs::exists(home.file("patterns/tmp/CountDown-data.js")));
+    EXPECT_TRUE(fs::is_directory(home.file("patterns/tmp")));
+}
+
+} // namespace
+} // namespace velano::booth::testing

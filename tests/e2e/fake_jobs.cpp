@@ -1,0 +1,47 @@
+#include "fake_jobs.h"
+
+#include "atomic_file.h"
+#include "clock.h"
+#include "frames_library.h"
+#include "paths.h"
+
+namespace velano::testing {
+
+void FakeJobs::takePhoto(int photoNumber, const booth::VisitState &, std::function<void(booth::ShotResult)> done)
+{
+    ++shots;
+    const std::string path =
+        resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" + std::to_string(photoNumber) + ".jpg";
+    QTimer::singleShot(0, [path, done] {
+        ensureFolder(resolvePath("tmp"));
+        writeFileAtomically(path, booth::sampleJpeg());
+        done({path, std::nullopt});
+    });
+}
+
+void FakeJobs::compose(booth::ComposeKind, const std::string &printFile, const booth::VisitState &,
+                       std::function<void(bool)> done)
+{
+    ++compositions;
+    QTimer::singleShot(0, [printFile, done] {
+        ensureFolder(resolvePath("tmp"));
+        writeFileAtomically(resolvePath("tmp/tmp.jpg"), booth::sampleJpeg());
+        if (!printFile.empty())
+            writeFileAtomically(printFile, booth::sampleJpeg());
+        done(true);
+    });
+}
+
+void FakeJobs::startPrint(const booth::PrintRequest &, std::function<void(booth::PrintResult)> done)
+{
+    ++prints;
+    QTimer::singleShot(0, [done] { done({0, {}}); });
+}
+
+void FakeJobs::startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done)
+{
+    ++sends;
+    QTimer::singleShot(0, [done] { done(0); });
+}
+
+} // namespace velano::testing

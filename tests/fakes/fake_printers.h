@@ -1,0 +1,89 @@
+#pragma once
+
+#include "printers.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velano::testing {
+
+// A recording printer layer: printers with settable size, papers and state; every page
+// sent is kept with its settings.
+class FakePrinters final : public Printers {
+public:
+    struct Printer {
+        int width = 1200; // device pixels of the default page (4 x 6 in at 300 dpi)
+        int height = 1800;
+        std::vector<PaperInfo> papers;
+        PrinterState state{true, 0, 0, "Ready."};
+        int printResult = kPrintOk;
+    };
+    struct Page {
+        std::string printer;
+        std::string paperName;
+        int copies = 0;
+        PrintMargins margins;
+        int width = 0, height = 0;
+        std::vector<unsigned char> rgb; // rows packed, 3 bytes a pixel
+    };
+
+    std::map<std::string, Printer> printers;
+    std::string defaultName;
+    std::vector<Page> pages;
+    // Jobs that stay queued after each page (for the job-count check).
+    int jobsLeftAfterPrint = 0;
+
+    Printer &add(const std::string &name)
+    {
+        if (defaultName.empty())
+            defaultName = name;
+        return printers[name];
+    }
+
+    std::vector<std::string> printerNames() override
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : printers)
+            names.push_back(entry.first);
+        return names;
+    }
+    std::string defaultPrinter() override { return defaultName; }
+    std::vector<PaperInfo> papers(const std::string &name) override
+    {
+        auto it = printers.find(name);
+        return it == printers.end() ? std::vector<PaperInfo>{} : it->second.papers;
+    }
+    int PrinterCaps(const std::string &name, int &width, int &height) override
+    {
+        auto it = printers.find(name);
+        if (it == printers.end())
+            return kPrintCannotOpen;
+        width = it->second.width;
+        height = it->second.height;
+        return kPrintOk;
+    }
+    int PrintImage(const RgbRaster &image, const std::string &name, const std::string &paperName, int copies,
+                   const PrintMargins &margins) override
+    {
+        auto it = printers.find(name);
+        if (it == printers.end())
+            return kPrintCannotOpen;
+        if (it->second.printResult != kPrintOk)
+            return it->second.printResult;
+        Page page{name, paperName, copies, margins, image.width, image.height, {}};
+        for (int y = 0; y < image.height; ++y)
+            page.rgb.insert(page.rgb.end(), image.pixels + static_cast<size_t>(y) * image.stride,
+                            image.pixels + static_cast<size_t>(y) * image.stride + image.width * 3);
+        pages.push_back(std::move(page));
+        it->second.state.queuedJobs += jobsLeftAfterPrint;
+        return kPrintOk;
+    }
+    PrinterState state(const std::string &name) override
+    {
+        auto it = printers.find(name);
+        return it == printers.end() ? PrinterState{} : it->second.state;
+    }
+};
+
+} // namespace velano::testing

@@ -1,0 +1,174 @@
+#include "codecs.h"
+
+#include "test_images.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velano::imaging {
+namespace {
+namespace fs = std::filesystem;
+
+class CodecTest : public ::testing::Test {
+protected:
+    CodecTest()
+    {
+        std::string pattern = (fs::temp_directory_path() / "velano-codec-XXXXXX").string();
+        m_dir = mkdtemp(pattern.data());
+    }
+    ~CodecTest() override { fs::remove_all(m_dir); }
+    std::string path(const std::string &name) const { return (m_dir / name).string(); }
+    static std::string readAll(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void writeAll(const std::string &file, const std::string &bytes)
+    {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(CodecTest, JpegRoundTripKeepsTheColoursInOrder)
+{
+    const Image original = test::gradient(64, 48);
+    writeJpeg(original, path("a.jpg"));
+    const Image back = readJpeg(path("a.jpg"));
+    ASSERT_EQ(back.width(), 64);
+    ASSERT_EQ(back.height(), 48);
+    EXPECT_LT(test::meanDifference(original, back), 4.0);
+    const JpegInfo info = readJpegInfo(path("a.jpg"));
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 48);
+    // Red grows to the right, green downwards: a swapped channel order would show here.
+    EXPECT_GT(back.pixel(63, 0)[0], 200);
+    EXPECT_LT(back.pixel(63, 0)[1], 30);
+    EXPECT_GT(back.pixel(0, 47)[1], 200);
+}
+
+TEST_F(CodecTest, JpegDecodesAtTheSmallestScaleThatCovers)
+{
+    writeJpeg(test::gradient(800, 400), path("big.jpg"));
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 750, 500), 1);
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 751, 500), 2);
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 1350, 900), 2);
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 5000, 10), 7);
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 9000, 10), 8);
+    EXPECT_EQ(jpegScaleFor(6000, 4000, 0, 0), 8);
+    const Image quarter = readJpeg(path("big.jpg"), 150, 90);
+    EXPECT_EQ(quarter.width(), 200);
+    EXPECT_EQ(quarter.height(), 100);
+    const Image full = readJpeg(path("big.jpg"));
+    EXPECT_EQ(full.width(), 800);
+}
+
+TEST_F(CodecTest, PngRoundTripIsExact)
+{
+    for (int channels : {3, 4}) {
+        const Image original = test::gradient(33, 17, channels);
+        writePng(original, path("a.png"), 9);
+        const PngPicture back = readPngPicture(path("a.png"));
+        EXPECT_EQ(back.image, original);
+        EXPECT_EQ(back.storedType, channels == 4 ? PngColourType::RgbAlpha : PngColourType::Rgb);
+    }
+}
+
+TEST_F(CodecTest, BmpRoundTripIsExactWithPaddedRows)
+{
+    const Image original = test::gradient(13, 7);
+    writeBmp(original, path("a.bmp"));
+    EXPECT_EQ(readAll(path("a.bmp")).size(), 54u + 7 * 40);
+    EXPECT_EQ(readBmp(path("a.bmp")), original);
+    EXPECT_EQ(loadPicture(path("a.bmp")), original);
+}
+
+TEST_F(CodecTest, LoadPictureGoesByContentNotByName)
+{
+    const Image original = test::gradient(20, 10);
+    writePng(original, path("really-a-png.jpg"));
+    EXPECT_EQ(loadPicture(path("really-a-png.jpg")), original);
+    writeAll(path("text.jpg"), "hello");
+    EXPECT_THROW(loadPicture(path("text.jpg")), ImageError);
+}
+
+enum class Damage { Truncated, Garbled, Empty, Missing };
+
+struct DamageCase {
+    const char *name;
+    const char *extension;
+    Damage damage;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DamagedFileTest : public CodecTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// A damaged picture is an ordinary error with the file named, never a crash or a grey photo.
+TEST_P(DamagedFileTest, RaisesAClearError)
+{
+    const DamageCase c = GetParam();
+    const std::string file = path(std::string("shot.") + c.extension);
+    const Image original = test::gradient(120, 80);
+    const std::string ext = c.extension;
+    if (ext == "jpg")
+        writeJpeg(original, file);
+    else if (ext == "png")
+        writePng(original, file);
+    else
+        writeBmp(original, file);
+    std::string bytes = readAll(file);
+    switch (c.damage) {
+    case Damage::Truncated:
+        bytes.resize(bytes.size() * 2 / 3);
+        writeAll(file, bytes);
+        break;
+    case Damage::Garbled:
+        for (size_t i = 60; i < bytes.size(); i += 7)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        writeAll(file, bytes);
+        break;
+    case Damage::Empty:
+        writeAll(file, "");
+        break;
+    case Damage::Missing:
+        fs::remove(file);
+        break;
+    }
+    try {
+        if (ext == "jpg")
+            readJpeg(file, 30, 20);
+        else if (ext == "png")
+            readPng(file);
+        else
+            readBmp(file);
+        if (!(ext == "bmp" && c.damage == Damage::Garbled)) // garbled pixels are still a bitmap
+            ADD_FAILURE() << "no error";
+    } catch (const ImageError &error) {
+        EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
+                         ::testing::Values(DamageCase{"JpegTruncated", "jpg", Damage::Truncated},
+                                           DamageCase{"JpegGarbled", "jpg", Damage::Garbled},
+                                           DamageCase{"JpegEmpty", "jpg", Damage::Empty},
+                                           DamageCase{"JpegMissing", "jpg", Damage::Missing},
+                                           DamageCase{"PngTruncated", "png", Damage::Truncated},
+                                           DamageCase{"PngGarbled", "png", Damage::Garbled},
+                                           DamageCase{"PngEmpty", "png", Damage::Empty},
+                                           DamageCase{"PngMissing", "png", Damage::Missing},
+                                           DamageCase{"BmpTruncated", "bmp", Damage::Truncated},
+                                           DamageCase{"BmpGarbled", "bmp", Damage::Garbled},
+                                           DamageCase{"BmpEmpty", "bmp", Damage::Empty},
+                                           DamageCase{"BmpMissing", "bmp", Damage::Missing}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velano::imaging

@@ -1,0 +1,245 @@
+#include "pdf_sheet.h"
+#include "printers.h"
+
+#include "platform/pdf_probe.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velano {
+namespace {
+namespace fs = std::filesystem;
+namespace ps = printer_status;
+using testing::probePdf;
+
+struct IppCase {
+    const char *name;
+    IppPrinterState state;
+    std::vector<std::string> reasons;
+    bool accepting;
+    std::uint32_t expected;
+};
+
+class StatusFromIpp : public ::testing::TestWithParam<IppCase> {};
+
+TEST_P(StatusFromIpp, MapsToSpoolerBits)
+{
+    const IppCase &c = GetParam();
+    EXPECT_EQ(statusFromIpp(c.state, c.reasons, c.accepting), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, StatusFromIpp,
+    ::testing::Values(
+        IppCase{"idle", IppPrinterState::Idle, {"none"}, true, 0},
+        IppCase{"processing", IppPrinterState::Processing, {"none"}, true, ps::Printing},
+        IppCase{"stoppedQueue", IppPrinterState::Stopped, {"none"}, true, ps::Offline},
+        IppCase{"pausedQueue", IppPrinterState::Stopped, {"paused"}, true, ps::Paused | ps::Offline},
+        IppCase{"notAccepting", IppPrinterState::Idle, {"none"}, false, ps::Offline},
+        IppCase{"mediaJamError", IppPrinterState::Stopped, {"media-jam-error"}, true, ps::PaperJam | ps::Offline},
+        IppCase{"mediaEmptyReport", IppPrinterState::Idle, {"media-empty-report"}, true,
+                ps::PaperOut | ps::PaperProblem},
+        IppCase{"mediaNeededWarning", IppPrinterState::Idle, {"media-needed-warning"}, true,
+                ps::PaperOut | ps::PaperProblem},
+        IppCase{"tonerLow", IppPrinterState::Idle, {"toner-low-report"}, true, ps::TonerLow},
+        IppCase{"markerSupplyLow", IppPrinterState::Idle, {"marker-supply-low-warning"}, true, ps::TonerLow},
+        IppCase{"tonerEmpty", IppPrinterState::Idle, {"toner-empty-error"}, true, ps::NoToner},
+        IppCase{"markerSupplyEmpty", IppPrinterState::Idle, {"marker-supply-empty"}, true, ps::NoToner},
+        IppCase{"coverOpen", IppPrinterState::Idle, {"cover-open-report"}, true, ps::DoorOpen},
+        IppCase{"doorOpen", IppPrinterState::Idle, {"door-open-error"}, true, ps::DoorOpen},
+        IppCase{"offlineReport", IppPrinterState::Idle, {"offline-report"}, true, ps::Offline},
+        IppCase{"unknownError", IppPrinterState::Stopped, {"other-error"}, true, ps::Error | ps::Offline},
+        IppCase{"unknownWarningIgnored", IppPrinterState::Idle, {"media-low-warning"}, true, 0},
+        IppCase{"cupsProgressIgnored", IppPrinterState::Processing, {"connecting-to-device"}, true, ps::Printing},
+        IppCase{"missingFilter", IppPrinterState::Idle, {"cups-missing-filter-warning"}, true, ps::Error},
+        IppCase{"several", IppPrinterState::Idle, {"toner-low-report", "cover-open-error", "media-jam"}, true,
+                ps::TonerLow | ps::DoorOpen | ps::PaperJam}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FindPaper, MatchesAnyNameWithoutRegardToCase)
+{
+    const std::vector<PaperInfo> papers{{"na_index-4x6_4x6in", "4x6", "4 x 6\"", 10160, 15240},
+                                        {"om_small-photo_100x150mm", "10X15", "10 x 15 cm", 10000, 15000}};
+    ASSERT_NE(findPaper(papers, "10x15"), nullptr);
+    EXPECT_EQ(findPaper(papers, "10x15")->pwgName, "om_small-photo_100x150mm");
+    EXPECT_EQ(findPaper(papers, "NA_INDEX-4X6_4X6IN"), &papers[0]);
+    EXPECT_EQ(findPaper(papers, "4 X 6\""), &papers[0]);
+    EXPECT_EQ(findPaper(papers, "A4"), nullptr);
+    EXPECT_EQ(findPaper(papers, ""), nullptr);
+}
+
+TEST(PlaceOnPage, FitsInsideMarginsAtTopLeft)
+{
+    // 6 x 4 in page, 1 in left and top margin, 0.5 in right and bottom: 4.5 x 2.5 in area.
+    const PagePlacement wide = placeOnPage(432, 288, {1, 1, 0.5, 0.5}, 1800, 1200);
+    EXPECT_DOUBLE_EQ(wide.x, 72);
+    EXPECT_DOUBLE_EQ(wide.y, 72);
+    EXPECT_DOUBLE_EQ(wide.height, 180); // limited by the area's height
+    EXPECT_DOUBLE_EQ(wide.width, 270);
+
+    const PagePlacement tall = placeOnPage(432, 288, {0, 0, 0, 0}, 100, 400);
+    EXPECT_DOUBLE_EQ(tall.x, 0);
+    EXPECT_DOUBLE_EQ(tall.height, 288);
+    EXPECT_DOUBLE_EQ(tall.width, 72);
+}
+
+TEST(PlaceOnPage, MarginsLargerThanThePageAreIgnored)
+{
+    const PagePlacement place = placeOnPage(432, 288, {5, 0, 2, 0}, 1800, 1200);
+    EXPECT_DOUBLE_EQ(place.x, 0);
+    EXPECT_DOUBLE_EQ(place.width, 432);
+    EXPECT_DOUBLE_EQ(place.height, 288);
+}
+
+struct Picture {
+    int width, height;
+    std::vector<unsigned char> rgb;
+    Picture(int w, int h) : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3)
+    {
+        for (size_t i = 0; i < rgb.size(); ++i)
+            rgb[i] = static_cast<unsigned char>(i * 7);
+    }
+    RgbRaster raster() const { return {width, height, width * 3, rgb.data()}; }
+};
+
+std::string readAll(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(SheetPdf, IsAValidOnePageDocumentWithTheJpegImage)
+{
+    const Picture picture(300, 200);
+    const std::string pdf = makeSheetPdf(picture.raster(), placeOnPage(432, 288, {}, 300, 200));
+    const testing::PdfProbe probe = probePdf(pdf);
+    EXPECT_DOUBLE_EQ(probe.mediaWidth, 432);
+    EXPECT_DOUBLE_EQ(probe.mediaHeight, 288);
+    EXPECT_EQ(probe.imageWidth, 300);
+    EXPECT_EQ(probe.imageHeight, 200);
+    EXPECT_TRUE(probe.jpegImage);
+
+    // A real reader agrees: one page of 6 x 4 inches.
+    const fs::path file = fs::temp_directory_path() / ("velano-sheet-" + std::to_string(getpid()) + ".pdf");
+    std::ofstream(file, std::ios::binary) << pdf;
+    const testing::RunResult info = testing::run({"pdfinfo", file.string()});
+    fs::remove(file);
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("Pages:           1"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("432 x 288 pts"), std::string::npos) << info.out;
+    EXPECT_EQ(info.err, "");
+}
+
+TEST(SheetPdf, EmptyImageIsAnError)
+{
+    EXPECT_THROW(encodeJpeg(RgbRaster{}, 95), PdfSheetError);
+}
+
+class VirtualPrinterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "velano-virtual-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        m_root = pattern;
+    }
+    void TearDown() override
+    {
+        fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_root);
+    }
+    std::vector<fs::path> sheets(const fs::path &folder) const
+    {
+        std::vector<fs::path> files;
+        for (const auto &entry : fs::directory_iterator(folder))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    fs::path m_root;
+};
+
+TEST_F(VirtualPrinterTest, IsTheDefaultFourBySixPhotoPrinter)
+{
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter((m_root / "out").string());
+    EXPECT_EQ(printers->defaultPrinter(), kVirtualPrinterName);
+    int width = 0, height = 0;
+    ASSERT_EQ(printers->PrinterCaps(kVirtualPrinterName, width, height), kPrintOk);
+    EXPECT_EQ(width, 1200);
+    EXPECT_EQ(height, 1800);
+    EXPECT_EQ(PrinterStatus(*printers, kVirtualPrinterName, true), 0u);
+    EXPECT_EQ(printers->PrinterCaps("Other", width, height), kPrintCannotOpen);
+}
+
+TEST_F(VirtualPrinterTest, WritesOnePdfPerSheetOnTheChosenPaperSideways)
+{
+    const fs::path out = m_root / "out";
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(out.string());
+    const Picture picture(120, 80);
+    ASSERT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "5X7", 3, {}), kPrintOk);
+    const std::vector<fs::path> files = sheets(out);
+    ASSERT_EQ(files.size(), 3u);
+    for (const fs::path &file : files) {
+        EXPECT_EQ(file.extension(), ".pdf");
+        const testing::PdfProbe probe = probePdf(readAll(file));
+        EXPECT_NEAR(probe.mediaWidth, 504, 0.01); // 7 in across: the tall default page is used sideways
+        EXPECT_NEAR(probe.mediaHeight, 360, 0.01);
+    }
+
+    // No copy count: one sheet, on the default paper when the name is unknown.
+    ASSERT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "Unknown", 0, {}), kPrintOk);
+    const std::vector<fs::path> after = sheets(out);
+    ASSERT_EQ(after.size(), 4u);
+    const fs::path newest = *std::find_if(after.begin(), after.end(), [&](const fs::path &p) {
+        return std::find(files.begin(), files.end(), p) == files.end();
+    });
+    const testing::PdfProbe probe = probePdf(readAll(newest));
+    EXPECT_NEAR(probe.mediaWidth, 432, 0.01);
+    EXPECT_NEAR(probe.mediaHeight, 288, 0.01);
+}
+
+TEST_F(VirtualPrinterTest, UnwritableFolderIsAPrinterThatCannotBeOpened)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const fs::path out = m_root / "out";
+    fs::create_directories(out);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(out.string());
+    const Picture picture(10, 10);
+    EXPECT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "", 1, {}), kPrintCannotOpen);
+    EXPECT_EQ(PrinterStatus(*printers, kVirtualPrinterName, true), ps::Offline);
+    fs::permissions(out, fs::perms::owner_all);
+}
+
+TEST_F(VirtualPrinterTest, FolderInTheWayOfAFileIsAPrinterThatCannotBeOpened)
+{
+    const fs::path blocker = m_root / "file";
+    std::ofstream(blocker) << "x";
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(blocker.string());
+    const Picture picture(10, 10);
+    EXPECT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "", 1, {}), kPrintCannotOpen);
+    EXPECT_EQ(PrinterStatus(*printers, kVirtualPrinterName, false), ps::Offline);
+}
+
+TEST_F(VirtualPrinterTest, FactoryPutsTheVirtualPrinterFirstAndMakesItTheDefault)
+{
+    setenv("CUPS_SERVER", "localhost:1", 1); // no print system answers there
+    const std::unique_ptr<Printers> printers = makePrinters({(m_root / "out").string()});
+    unsetenv("CUPS_SERVER");
+    EXPECT_EQ(printers->defaultPrinter(), kVirtualPrinterName);
+    const std::vector<std::string> names = printers->printerNames();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), kVirtualPrinterName);
+    EXPECT_EQ(PrinterStatus(*printers, "No such printer", true), ps::Offline);
+    const Picture picture(10, 10);
+    EXPECT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "", 0, {}), kPrintOk);
+}
+
+} // namespace
+} // namespace velano

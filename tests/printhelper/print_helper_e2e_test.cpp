@@ -1,0 +1,125 @@
+// The print helper program end to end on a temporary installation with the virtual printer.
+#include "helper_installation.h"
+
+#include <gtest/gtest.h>
+
+namespace velano {
+namespace {
+namespace fs = std::filesystem;
+using testing::HelperInstallation;
+
+class PrintHelperProgram : public ::testing::Test {
+protected:
+    HelperInstallation m_install;
+};
+
+TEST_F(PrintHelperProgram, ChosenCopiesArePrintedCountedAndReportedAsZero)
+{
+    m_install.writeConfig("", "Copies_show=1\r\n");
+    const imaging::PrintJob job = m_install.job(3);
+    imaging::writePrintJob(imaging::paramFilePath(), job);
+
+    const testing::RunResult result = m_install.runHelper();
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 3u);
+    EXPECT_EQ(m_install.config("paperlicznik", "countwyd"), "3");
+    EXPECT_EQ(m_install.config("paperlicznik", "countday"), "3");
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "3");
+    EXPECT_EQ(m_install.config("options", "licznik"), "697");
+    EXPECT_TRUE(fs::exists(job.printFile)); // the layout, archived under line 13
+    EXPECT_EQ(m_install.config("Printer", "MarginTop"), "0.039370");
+
+    const std::string log = m_install.log();
+    EXPECT_NE(log.find("kvDoIt; START print"), std::string::npos) << log;
+    EXPECT_NE(log.find("kvDoIt; " + job.photos[0]), std::string::npos);
+    EXPECT_NE(log.find("kvDoIt; ** Drukarka status: 0"), std::string::npos);
+    EXPECT_NE(log.find("kvDoIt; END print"), std::string::npos);
+    for (const char *boothOnly : {"Drukarka: ", "Wydruk:", "; il", "Stan papieru"})
+        EXPECT_EQ(log.find(boothOnly), std::string::npos) << boothOnly;
+}
+
+TEST_F(PrintHelperProgram, WithoutCopiesShowOneSheetIsPrinted)
+{
+    m_install.writeConfig();
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(3));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 1u);
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
+}
+
+TEST_F(PrintHelperProgram, LimitReachedLeavesElevenAndPrintsNothing)
+{
+    m_install.writeConfig("", "Copies_show=1\r\n");
+    m_install.setLimit(5, 5);
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "11\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
+    EXPECT_NE(m_install.log().find("Blokada wydruku - przekroczony linit wydruków"), std::string::npos);
+}
+
+TEST_F(PrintHelperProgram, PrintThatReachesTheLimitIsCountedAndLeavesEleven)
+{
+    m_install.writeConfig("", "Copies_show=1\r\n");
+    m_install.setLimit(100, 99);
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(2));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "11\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 2u);
+    EXPECT_EQ(readPrintLimit().count, 101);
+}
+
+TEST_F(PrintHelperProgram, PrinterThatDoesNotExistLeavesFour)
+{
+    m_install.writeConfig("Printername=Nowhere\r\n");
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "4\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
+    const std::string log = m_install.log();
+    EXPECT_NE(log.find("** Drukarka status: 128"), std::string::npos) << log;
+    EXPECT_NE(log.find("*** Awaria - Drukarki"), std::string::npos);
+}
+
+TEST_F(PrintHelperProgram, MissingFirstShotLeavesTheJobUntouched)
+{
+    m_install.writeConfig();
+    imaging::PrintJob job = m_install.job(1);
+    job.photos[0] = m_install.home().file("tmp/gone.jpg").string();
+    imaging::writePrintJob(imaging::paramFilePath(), job);
+    const std::string before = m_install.param();
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), before);
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    EXPECT_NE(m_install.log().find("START print"), std::string::npos);
+    EXPECT_EQ(m_install.log().find("END print"), std::string::npos);
+}
+
+TEST_F(PrintHelperProgram, UnreadableShotEndsAtOnceWithTheErrorLogged)
+{
+    m_install.writeConfig();
+    imaging::PrintJob job = m_install.job(1);
+    m_install.home().write("tmp/shot1.jpg", "\xFF\xD8\xFF\xE0 not a picture");
+    imaging::writePrintJob(imaging::paramFilePath(), job);
+    const std::string before = m_install.param();
+    const testing::RunResult result = m_install.runHelper();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(m_install.param(), before);
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    EXPECT_NE(m_install.log().find("kvDoIt: "), std::string::npos) << m_install.log();
+}
+
+TEST_F(PrintHelperProgram, NoJobFileEndsWithoutWritingOne)
+{
+    m_install.writeConfig();
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_FALSE(fs::exists(m_install.home().file("tmp/param.dat")));
+    EXPECT_TRUE(fs::is_directory(m_install.home().file("arc")));
+}
+
+} // namespace
+} // namespace velano

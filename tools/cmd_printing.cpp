@@ -1,0 +1,80 @@
+// The printers from the command line: what the booth sees of each printer, and a test
+// print of any picture.
+#include "tool_command.h"
+
+#include "codecs.h"
+#include "printer_setup.h"
+#include "printer_state.h"
+#include "settings.h"
+#include "text.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace velano::tool {
+namespace {
+
+std::string hexWord(std::uint32_t word)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", word);
+    return text;
+}
+
+bool checkJobSetting()
+{
+    return isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
+}
+
+// One line per printer: name, "*" for the default printer (else "-"), the state word and
+// its texts, separated by tabs.
+Registration printersCommand({"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts, one line each)",
+                              [](Args &args) {
+                                  args.finish();
+                                  const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
+                                  const std::string chosen = printers->defaultPrinter();
+                                  const bool checkJob = checkJobSetting();
+                                  for (const std::string &name : printers->printerNames()) {
+                                      const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
+                                      std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t'
+                                                << hexWord(state) << '\t' << PrinterStateText(state) << "\n";
+                                  }
+                                  return 0;
+                              }});
+
+// Prints FILE as the booth prints a sheet (margins of section "Printer") and shows the
+// printer's state word afterwards. Exit status 1 when the page could not be sent.
+Registration printCommand(
+    {"print", "print FILE [--printer NAME] [--paper NAME] [--copies N]   (prints the state word after printing)",
+     [](Args &args) {
+         const std::optional<std::string> printerArg = args.option("--printer");
+         const std::string paper = args.option("--paper").value_or("");
+         const std::optional<std::string> copiesArg = args.option("--copies");
+         const std::string file = args.take("FILE");
+         args.finish();
+         int copies = 0;
+         if (copiesArg) {
+             copies = parseInt(*copiesArg, -1);
+             if (copies < 1 || trim(*copiesArg) != *copiesArg)
+                 throw UsageError("--copies must be a whole number from 1: " + *copiesArg);
+         }
+
+         const imaging::Image picture = imaging::toRgb(imaging::loadPicture(file));
+         const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
+         const std::string printer = printerArg.value_or(printers->defaultPrinter());
+         if (printer.empty()) {
+             std::cerr << "print: no printer\n";
+             return 1;
+         }
+         const RgbRaster raster{picture.width(), picture.height(), static_cast<int>(picture.stride()), picture.data()};
+         const int result = printers->PrintImage(raster, printer, paper, copies, readPrintMargins());
+         std::cout << hexWord(PrinterStatus(*printers, printer, checkJobSetting())) << "\n";
+         if (result != kPrintOk) {
+             std::cerr << "print: the page was not sent to " << printer << " (" << result << ")\n";
+             return 1;
+         }
+         return 0;
+     }});
+
+} // namespace
+} // namespace velano::tool
