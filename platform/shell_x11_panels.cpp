@@ -92,10 +92,14 @@ struct X11Panels::State {
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
-    // Errors of requests without replies (a panel that vanished meanwhile) arrive as
-    // events; nobody else reads this connection, so they are dropped here.
-    void dropEvents() const
+    // Waits until the server has carried out what was sent (a round trip), so a hidden
+    // panel is hidden when hide() returns. Errors of requests without replies (a panel
+    // that vanished meanwhile) arrive as events; nobody else reads this connection, so
+    // they are dropped here.
+    void sync() const
     {
+        xcb_connection_t *c = connection.get();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         while (xcb_generic_event_t *event = xcb_poll_for_event(connection.get()))
             std::free(event);
     }
@@ -141,7 +145,7 @@ void X11Panels::hide()
         s.hidden.insert(window);
     }
     xcb_flush(s.connection.get());
-    s.dropEvents();
+    s.sync();
 }
 
 void X11Panels::show()
@@ -151,7 +155,7 @@ void X11Panels::show()
         xcb_map_window(s.connection.get(), window);
     s.hidden.clear();
     xcb_flush(s.connection.get());
-    s.dropEvents();
+    s.sync();
 }
 
 } // namespace velano

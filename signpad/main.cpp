@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false); // the pad ends when it has saved, not before
 
     try {
+        // From here on an ending session or an operator's kill saves the signature: the
+        // signal is taken now and acted on once the event loop runs.
+        TerminationWatcher termination;
         std::unique_ptr<Shell> shell = makeShell();
         std::vector<std::string> params;
         for (int i = 1; i < argc; ++i)
@@ -33,7 +36,6 @@ int main(int argc, char **argv)
         const QString socketPath = QString::fromStdString(closeRequestSocketPath());
         if (!closeRequests.listen(socketPath))
             addtolog("kvsign: no close requests: " + closeRequests.errorString().toStdString());
-        TerminationWatcher termination;
 
         QObject::connect(window.get(), &PadWindow::closed, &app, &QCoreApplication::quit);
         QObject::connect(&closeRequests, &CloseRequestServer::closeRequested, &app, [&] {

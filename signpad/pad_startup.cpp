@@ -1,5 +1,6 @@
 #include "pad_startup.h"
 
+#include "error_handler.h"
 #include "pad_arguments.h"
 #include "pen_style.h"
 
@@ -33,7 +34,11 @@ QString buttonPicture(const std::string &languageFolder, const std::string &key,
     fs::path file = pictureFile(languageFolder, getfieldbyini(key, defaultValue));
     if (fs::is_regular_file(file, ec))
         return QString::fromStdString(file.string());
-    setfieldbyini(key, defaultValue, false);
+    try {
+        setfieldbyini(key, defaultValue, false);
+    } catch (const std::exception &error) {
+        logUnhandled(error); // a read-only settings file must not keep the guest from signing
+    }
     file = pictureFile(languageFolder, defaultValue);
     if (fs::is_regular_file(file, ec))
         return QString::fromStdString(file.string());
@@ -55,9 +60,13 @@ std::unique_ptr<PadWindow> startPad(Shell &shell, const std::vector<std::string>
     getfieldbyini("sizepen", "1");
     PadSetup setup;
     setup.tmpFolder = resolvePath("tmp");
-    ensureFolder(setup.tmpFolder);
-    std::error_code ec;
-    fs::remove(setup.tmpFolder / "podpis.bmp", ec);
+    try {
+        ensureFolder(setup.tmpFolder);
+        fs::remove(setup.tmpFolder / "podpis.bmp");
+    } catch (const std::exception &error) {
+        // The guest can still sign; saving will report what is wrong with the folder.
+        logUnhandled(error);
+    }
 
     setup.args = parsePadArguments(params);
     setup.keys = readSignatureKeys(setup.args.section());

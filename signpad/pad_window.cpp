@@ -63,8 +63,7 @@ void SignatureArea::paintEvent(QPaintEvent *event)
 
 void SignatureArea::drawTo(QPoint point)
 {
-    m_canvas.penMove(point);
-    update();
+    update(m_canvas.penMove(point));
 }
 
 void SignatureArea::mousePressEvent(QMouseEvent *event)

@@ -61,7 +61,8 @@ public:
     explicit PadWindow(Shell &shell);
     ~PadWindow() override;
 
-    // Lays the window out and starts the shell timer (start-up steps 9 to 13).
+    // Lays out the drawing area, lines and buttons, starts the stroke list and the shell
+    // timer.
     void build(const PadSetup &setup);
 
     // Shows the panels again and writes the signature files; runs once, whatever closes

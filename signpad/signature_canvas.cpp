@@ -42,17 +42,20 @@ void SignatureCanvas::penDown(QPoint point)
     m_strokes.moveTo(point.x(), point.y());
 }
 
-void SignatureCanvas::penMove(QPoint point)
+QRect SignatureCanvas::penMove(QPoint point)
 {
     if (!m_drawing)
-        return;
+        return {};
     QPainter painter(&m_image);
     // No smoothing: the ink keeps its exact colour, so the print can tell it apart.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(m_ink, m_penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(m_last, point);
+    const int margin = m_penWidth / 2 + 2;
+    const QRect changed = QRect(m_last, point).normalized().adjusted(-margin, -margin, margin, margin);
     m_last = point;
     m_strokes.lineTo(point.x(), point.y());
+    return changed;
 }
 
 void SignatureCanvas::penUp()

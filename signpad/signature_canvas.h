@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 
 #include <filesystem>
 
@@ -19,7 +20,8 @@ public:
     SignatureCanvas(int width, int height, unsigned background, unsigned penColour, double sizepenP);
 
     void penDown(QPoint point);
-    void penMove(QPoint point);
+    // Returns the part of the area that changed (empty when the pen is up).
+    QRect penMove(QPoint point);
     void penUp();
     bool drawing() const { return m_drawing; }
 

@@ -71,11 +71,11 @@ TEST(PadArguments, PrefixShowsCloseButtonThreeCentreFifthIsLanguage)
 
 // ---- sizes ----
 
-TEST(PadLayout, WorkedNumbersOnFullHdStoreDefaultFractionsWithComma)
+TEST(PadLayout, FullHdScreenStoresDefaultFractionsWithComma)
 {
     TempHome home;
-    // Step 7 gives 1764 x 1164, which does not fit, so 1554 x 1026; the width fraction
-    // stores that 1554, and step 8 then works from the stored fractions.
+    // The widest area is 1764 x 1164, which does not fit, so 1554 x 1026; the width
+    // fraction stores that 1554, and the window is then sized from the stored fractions.
     const PadLayout layout = computePadLayout({1920, 1080}, 50, 33, 1);
 
     EXPECT_EQ(option("screenWidth"), "1920");

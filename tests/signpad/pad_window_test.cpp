@@ -248,3 +248,16 @@ TEST_F(PadWindowTest, ErrorHandlerLogsEscapingErrorsAndCarriesOn)
         log += readFileBytes(entry.path());
     EXPECT_NE(log.find("exprocedure:broken handler, std::runtime_error"), std::string::npos);
 }
+
+TEST_F(PadWindowTest, UnusableTmpFolderStillLetsTheGuestSign)
+{
+    home.write("tmp", "a file where the folder belongs");
+    auto window = start();
+    ASSERT_NE(window, nullptr);
+    mouse(*window, QEvent::MouseButtonPress, {5, 5});
+    EXPECT_FALSE(window->finish());
+    std::string log;
+    for (const auto &entry : std::filesystem::directory_iterator(home.file("logs")))
+        log += readFileBytes(entry.path());
+    EXPECT_NE(log.find("exprocedure:"), std::string::npos);
+}

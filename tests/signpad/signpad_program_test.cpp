@@ -153,3 +153,24 @@ TEST_F(SignpadProgramTest, ControlEndsAPadWithoutACloseRequestAtOnce)
     EXPECT_EQ(control.start("img3.jpg").result, StartResult::Started);
     EXPECT_TRUE(waitFor([] { return isSignpadRunning(kProgram); }));
 }
+
+TEST_F(SignpadProgramTest, ToolClosesAndEndsThePad)
+{
+    using velano::testing::runTool;
+    EXPECT_EQ(runTool({"signpad", "running", "--program", kProgram}).out, "0\n");
+    const auto notRunning = runTool({"signpad", "close", "--timeout", "500"});
+    EXPECT_EQ(notRunning.status, 1);
+    EXPECT_EQ(notRunning.out.substr(0, 11), "not running");
+
+    startPad();
+    EXPECT_EQ(runTool({"signpad", "running", "--program", kProgram}).out, "1\n");
+    const auto closed = runTool({"signpad", "close"});
+    EXPECT_EQ(closed.status, 0);
+    EXPECT_EQ(closed.out, "saved\n");
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
+    ASSERT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+
+    startPad();
+    EXPECT_EQ(runTool({"signpad", "end", "--program", kProgram}).out, "1\n");
+    EXPECT_FALSE(isSignpadRunning(kProgram));
+}
