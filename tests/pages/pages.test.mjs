@@ -93,6 +93,19 @@ describe('visit pages', () => {
     });
   });
 
+  test('SelectPattern: with a single pattern it reports on arrival, so the booth passes over it', async () => {
+    const data = path.join(home.tmp, 'SelectPattern-data.js');
+    const saved = fs.readFileSync(data);
+    home.writeData('SelectPattern', ['var patterns = [];', 'patterns[0] = {"id":"patt0", "img":"tmp/img1.jpg"};']);
+    try {
+      await withPage('SelectPattern', {}, async (s) => {
+        assert.deepEqual(await s.waitReports(1), ['SelectPattern-Ready']);
+      });
+    } finally {
+      fs.writeFileSync(data, saved);
+    }
+  });
+
   test('PrepareToPhotos: moves on by itself, on the button, or back to the patterns', async () => {
     await withPage('PrepareToPhotos', { clock: true }, async (s) => {
       assert.match(await s.page.textContent('#info'), /od 3 sekund/);

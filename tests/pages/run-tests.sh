@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the page tests: installs playwright-core from the lock file into the build folder
 # when it is missing, then drives Debian's chromium over the staged pages.
-#   run-tests.sh STAGED_DATA_DIR BUILD_DIR
+#   run-tests.sh STAGED_DATA_DIR BUILD_DIR VELANO_TOOL
 set -euo pipefail
 stage=$1
 out=$2
+tool=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in node npm; do
@@ -25,4 +26,5 @@ export VELANO_NODE_MODULES=$deps/node_modules
 export VELANO_PAGES_STAGE=$stage
 export VELANO_PAGES_OUT=$out
 export VELANO_CHROMIUM=$chromium
+export VELANO_TOOL=$tool
 exec node --test-reporter=spec --test-concurrency=1 --test "$here"/*.test.mjs
