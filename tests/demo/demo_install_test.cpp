@@ -74,6 +74,7 @@ protected:
     {
         // The suite's installation is the program folder of every check.
         setenv("VELANO_HOME", home().c_str(), 1);
+        setenv("VELANO_REGISTRY_DIR", (s_home->root() / "registry").c_str(), 1);
         ASSERT_EQ(s_entries.size(), std::size(kExpected));
     }
 

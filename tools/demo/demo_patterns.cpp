@@ -11,6 +11,7 @@
 #include "text.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace velano::demo {
 namespace fs = std::filesystem;
@@ -108,12 +109,16 @@ std::vector<InstalledPattern> installDemoPatterns()
         }
     }
 
-    // The model photo goes where the thumbnails look for it.
+    // The model photo goes where the thumbnails look for it, unless the operator has
+    // put one there already.
     const std::string modelName =
-        getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct);
-    const fs::path modelFolder = resolvePath("lang_pol/patterns");
-    ensureFolder(modelFolder);
-    drawModelPhoto((modelFolder / trim(modelName)).string());
+        trim(getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct));
+    const fs::path model = resolvePath("lang_pol/patterns/" + modelName);
+    std::error_code ec;
+    if (!fs::exists(model, ec)) {
+        ensureFolder(model.parent_path());
+        drawModelPhoto(model.string());
+    }
 
     std::vector<InstalledPattern> installed;
     IniFile(resolvePath("config.ini")).update([&](IniDocument &config) {
