@@ -1,0 +1,25 @@
+#pragma once
+
+// The drawings of the sample patterns: frame overlays with transparent photo windows,
+// a background, and the model photo that stands in for a guest in thumbnails.
+#include "demo_patterns.h"
+
+#include <string>
+
+namespace velano::demo {
+
+// Overlays are drawn at print resolution so that prints stay sharp.
+inline constexpr int kOverlayDpi = 300;
+
+void drawClassicOverlay(Canvas &canvas, const PatternSpec &spec);
+void drawFourOverlay(Canvas &canvas, const PatternSpec &spec);
+void drawFourBackground(Canvas &canvas, const PatternSpec &spec);
+void drawPostcardOverlay(Canvas &canvas, const PatternSpec &spec);
+void drawStripOverlay(Canvas &canvas, const PatternSpec &spec);
+
+// The model photo: 400 x 267 pixels, two smiling figures against a sunset.
+inline constexpr int kModelWidth = 400;
+inline constexpr int kModelHeight = 267;
+void drawModelPhoto(const std::string &path);
+
+} // namespace velano::demo
