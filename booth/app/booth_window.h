@@ -5,6 +5,12 @@
 #include "effects.h"
 #include "frames_library.h"
 
+#include "audio.h"
+#include "power.h"
+#include "processes.h"
+#include "serial.h"
+#include "shell.h"
+
 #include <QWidget>
 
 #include <array>
@@ -17,12 +23,7 @@ class QPlainTextEdit;
 class QTimer;
 
 namespace velano {
-class Audio;
 class Browser;
-class Power;
-class Processes;
-class SerialRing;
-class Shell;
 } // namespace velano
 
 namespace velano::signpad {
