@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kProgram = KVSIGN_PATH;
 
 class SignpadProgramTest : public ::testing::Test {
 protected:
@@ -34,9 +33,13 @@ protected:
     {
         velano::testing::ensurePadApplication();
         home.write("config.ini", "[FRAMES]\r\ncount=1\r\n[FRAMES3]\r\nPPW=50\r\nPPH=33\r\n");
+        // A copy of its own in the test's installation: the pad is found by its path, so
+        // tests running side by side never see each other's pad.
+        program = home.file("kvsign").string();
+        fs::copy_file(KVSIGN_PATH, program);
     }
 
-    void TearDown() override { endSignpads(kProgram); }
+    void TearDown() override { endSignpads(program); }
 
     template <typename Condition>
     bool waitFor(Condition condition, int ms = 15000)
@@ -53,14 +56,15 @@ protected:
     // Starts the pad as the booth does and waits until it takes close requests.
     void startPad()
     {
-        const SignpadStart start = startSignpad(kProgram, (home.home() / "FRAMES/thumb/img3.jpg").string());
+        const SignpadStart start = startSignpad(program, (home.home() / "FRAMES/thumb/img3.jpg").string());
         ASSERT_EQ(start.result, StartResult::Started);
-        EXPECT_EQ(start.commandLine, "\"" + kProgram + "\" img3.jpg");
-        ASSERT_TRUE(waitFor([] { return fs::exists(closeRequestSocketPath()); })) << "the pad did not come up";
+        EXPECT_EQ(start.commandLine, "\"" + program + "\" img3.jpg");
+        ASSERT_TRUE(waitFor([this] { return fs::exists(closeRequestSocketPath()); })) << "the pad did not come up";
     }
 
     TempHome home;
     PrivateRuntimeDir runtime;
+    std::string program;
 };
 
 } // namespace
@@ -75,7 +79,7 @@ TEST_F(SignpadProgramTest, CloseRequestWritesBothFilesAndEndsThePad)
     EXPECT_EQ(records.substr(0, 2), "T;");
     EXPECT_EQ(records.substr(records.size() - 2), "\r\n");
     EXPECT_EQ(home.read("tmp/podpis.bmp").substr(0, 2), "BM");
-    EXPECT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+    EXPECT_TRUE(waitFor([this] { return !isSignpadRunning(program); }));
     EXPECT_FALSE(fs::exists(closeRequestSocketPath()));
 }
 
@@ -94,34 +98,34 @@ TEST_F(SignpadProgramTest, BoothCloserReportsSavedFromTheEventLoop)
 TEST_F(SignpadProgramTest, SecondStartFindsThePadRunning)
 {
     startPad();
-    EXPECT_TRUE(isSignpadRunning(kProgram));
-    EXPECT_EQ(startSignpad(kProgram, "img3.jpg").result, StartResult::AlreadyRunning);
-    EXPECT_EQ(findProgramProcesses(kProgram).size(), 1u);
+    EXPECT_TRUE(isSignpadRunning(program));
+    EXPECT_EQ(startSignpad(program, "img3.jpg").result, StartResult::AlreadyRunning);
+    EXPECT_EQ(findProgramProcesses(program).size(), 1u);
 }
 
 TEST_F(SignpadProgramTest, EndingByNameWritesNothing)
 {
     startPad();
-    EXPECT_TRUE(endSignpads(kProgram));
-    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_TRUE(endSignpads(program));
+    EXPECT_FALSE(isSignpadRunning(program));
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
-    EXPECT_FALSE(endSignpads(kProgram));
+    EXPECT_FALSE(endSignpads(program));
 }
 
 TEST_F(SignpadProgramTest, TerminationSignalSavesLikeAClose)
 {
     startPad();
-    const auto pids = findProgramProcesses(kProgram);
+    const auto pids = findProgramProcesses(program);
     ASSERT_EQ(pids.size(), 1u);
     ::kill(pids[0], SIGTERM);
-    EXPECT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+    EXPECT_TRUE(waitFor([this] { return !isSignpadRunning(program); }));
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
 }
 
 TEST_F(SignpadProgramTest, WithoutParameterEndsAtOnce)
 {
-    const auto result = velano::testing::run({kProgram});
+    const auto result = velano::testing::run({program});
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.bmp")));
@@ -132,7 +136,7 @@ TEST_F(SignpadProgramTest, EndingRightAfterACloseRequestKeepsTheSignature)
     // The flow asks the pad to close on GoToNextPage and may end it by name in the very
     // next notification; the saving pad must not be cut off.
     startPad();
-    SignpadControl control(kProgram);
+    SignpadControl control(program);
     QSignalSpy spy(&control, &SignpadControl::closeFinished);
     control.requestClose();
     control.end();
@@ -140,37 +144,37 @@ TEST_F(SignpadProgramTest, EndingRightAfterACloseRequestKeepsTheSignature)
     EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
-    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_FALSE(isSignpadRunning(program));
 }
 
 TEST_F(SignpadProgramTest, ControlEndsAPadWithoutACloseRequestAtOnce)
 {
     startPad();
-    SignpadControl control(kProgram);
+    SignpadControl control(program);
     EXPECT_TRUE(control.end());
-    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_FALSE(isSignpadRunning(program));
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_EQ(control.start("img3.jpg").result, StartResult::Started);
-    EXPECT_TRUE(waitFor([] { return isSignpadRunning(kProgram); }));
+    EXPECT_TRUE(waitFor([this] { return isSignpadRunning(program); }));
 }
 
 TEST_F(SignpadProgramTest, ToolClosesAndEndsThePad)
 {
     using velano::testing::runTool;
-    EXPECT_EQ(runTool({"signpad", "running", "--program", kProgram}).out, "0\n");
+    EXPECT_EQ(runTool({"signpad", "running", "--program", program}).out, "0\n");
     const auto notRunning = runTool({"signpad", "close", "--timeout", "500"});
     EXPECT_EQ(notRunning.status, 1);
     EXPECT_EQ(notRunning.out.substr(0, 11), "not running");
 
     startPad();
-    EXPECT_EQ(runTool({"signpad", "running", "--program", kProgram}).out, "1\n");
+    EXPECT_EQ(runTool({"signpad", "running", "--program", program}).out, "1\n");
     const auto closed = runTool({"signpad", "close"});
     EXPECT_EQ(closed.status, 0);
     EXPECT_EQ(closed.out, "saved\n");
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
-    ASSERT_TRUE(waitFor([] { return !isSignpadRunning(kProgram); }));
+    ASSERT_TRUE(waitFor([this] { return !isSignpadRunning(program); }));
 
     startPad();
-    EXPECT_EQ(runTool({"signpad", "end", "--program", kProgram}).out, "1\n");
-    EXPECT_FALSE(isSignpadRunning(kProgram));
+    EXPECT_EQ(runTool({"signpad", "end", "--program", program}).out, "1\n");
+    EXPECT_FALSE(isSignpadRunning(program));
 }
