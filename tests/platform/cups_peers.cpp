@@ -261,6 +261,24 @@ void PrivateCupsd::addQueue(const std::string &name, const std::string &deviceUr
     run({"lpadmin", "-p", name, "-v", deviceUri, "-m", "everywhere", "-E"});
     if (makeDefault)
         run({"lpadmin", "-d", name});
+    // A queue just made may not describe its papers yet: wait until it does.
+    const bool ready = waitUntil(
+        [&] {
+            cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+            if (!dest)
+                return false;
+            bool ok = false;
+            if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+                cups_size_t size{};
+                ok = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) != 0;
+                cupsFreeDestInfo(info);
+            }
+            cupsFreeDests(1, dest);
+            return ok;
+        },
+        std::chrono::seconds(15));
+    if (!ready)
+        throw std::runtime_error("queue " + name + " did not become ready");
 }
 
 } // namespace velano::testing

@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace velano::imaging {
 namespace {
 using namespace std::chrono_literals;
@@ -73,7 +75,11 @@ TEST_F(PrintHandover, WritesTheJobStartsTheHelperAndReadsItsAnswer)
 
 TEST_F(PrintHandover, TheRealHelperPrintsOnTheVirtualPrinter)
 {
-    m_run.setProgram(VELANO_KVDOIT_PATH);
+    // A copy under a name of its own: a helper that another test runs at the same time
+    // would otherwise count as "already running".
+    const std::filesystem::path helper = m_install.home().file("kvDoIt-handover-" + std::to_string(getpid()));
+    std::filesystem::copy_file(VELANO_KVDOIT_PATH, helper);
+    m_run.setProgram(helper.string());
     m_install.writeConfig("", "Copies_show=1\r\n");
     m_run.start(m_install.job(2), record());
     waitForStatus(m_run, m_status);
