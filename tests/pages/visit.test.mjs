@@ -134,7 +134,12 @@ test('a sharing visit: two patterns, stickers, e-mail, Facebook, SMS and two cop
       async PrepareFacebook(page) {
         await clickKeys(page, 'ola.nowak@wp.pl');
         await page.click('#password');
-        await clickKeys(page, 'ala-ma-kota');
+        // "kot-ek": the booth takes the credentials from the whole rest, "-" included
+        await clickKeys(page, 'kot');
+        await page.click('.key[data-key="{sym}"]');
+        await clickKeys(page, '-');
+        await page.click('.key[data-key="{abc}"]');
+        await clickKeys(page, 'ek');
         await page.click('#send');
       },
       async PrepareSms(page) {
