@@ -3,12 +3,15 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QList>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+
+#include <utility>
 
 namespace velano {
 namespace {
@@ -60,13 +63,23 @@ public:
         connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
             m_loading = false;
             m_document = url().adjusted(QUrl::RemoveFragment);
-            report(url());
+            // Every address the document had while it loaded, in order: the one it was
+            // opened with (a notification the booth sent itself) and any its own script
+            // set on arrival, so neither hides the other.
+            QList<QUrl> reports = std::exchange(m_pending, {});
+            if (reports.isEmpty() || reports.last() != url())
+                reports << url();
+            for (const QUrl &reported : reports)
+                report(reported);
         });
         connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &changed) {
-            // A new document is reported when it has loaded; a fragment change on the
-            // loaded document is reported now, as no load follows it.
-            if (m_loading || changed.adjusted(QUrl::RemoveFragment) != m_document)
+            // While a document loads, its addresses wait for the end of the load; a
+            // fragment change on the loaded document is reported now, as no load follows.
+            if (m_loading || changed.adjusted(QUrl::RemoveFragment) != m_document) {
+                if (m_pending.isEmpty() || m_pending.last() != changed)
+                    m_pending << changed;
                 return;
+            }
             if (m_forgetting && !changed.hasFragment()) {
                 m_forgetting = false;
                 return;
@@ -166,6 +179,7 @@ private:
 
     Handlers m_handlers;
     QUrl m_document;
+    QList<QUrl> m_pending;
     QObject *m_filtered = nullptr;
     bool m_loading = false;
     bool m_forgetting = false;

@@ -5,10 +5,8 @@
 #include "compose.h"
 #include "gadgets.h"
 #include "log.h"
-#include "print_handover.h"
-#include "print_stage.h"
+#include "booth_printing.h"
 #include "printer_setup.h"
-#include "printer_state.h"
 #include "send_effect.h"
 #include "settings.h"
 #include "video_capture.h"
@@ -101,7 +99,7 @@ private:
 DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
                        std::function<void(const std::string &)> trace)
     : m_window(window), m_statusCode(std::move(statusCode)), m_trace(std::move(trace)),
-      m_printers(makeConfiguredPrinters()), m_helper(std::make_unique<imaging::PrintHelperRun>())
+      m_printing(std::make_unique<imaging::BoothPrinting>(makeConfiguredPrinters()))
 {
     m_send = std::make_unique<SendEffect>(
         [this](SendChannel, std::optional<int> code) {
@@ -115,9 +113,8 @@ DeviceJobs::~DeviceJobs() = default;
 
 bool DeviceJobs::findDefaultPrinter()
 {
-    const imaging::PrinterStartCheck check = imaging::checkPrintingAtStart(*m_printers);
-    m_defaultPrinter = check.defaultPrinter;
-    return !check.noDefaultPrinter;
+    // The print limit is the flow's own start-up check.
+    return !m_printing->start().noDefaultPrinter;
 }
 
 int DeviceJobs::initCamera(bool canon)
@@ -188,39 +185,17 @@ void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const
 
 void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(PrintResult)> done)
 {
-    if (isOn(getfieldbyini("print_exe", "1"))) {
-        imaging::PrintJob job;
-        job.thumbnail = request.selectedFrame;
-        for (size_t i = 0; i < job.photos.size() && i < request.photos.size(); ++i)
-            job.photos[i] = request.photos[i];
-        job.copies = request.copies;
-        job.printFile = request.printFile;
-        const std::string commandLine =
-            m_helper->start(job, [done](int statusCode) { done(PrintResult{statusCode, {}}); });
+    imaging::PrintJob job;
+    job.thumbnail = request.selectedFrame;
+    for (size_t i = 0; i < job.photos.size() && i < request.photos.size(); ++i)
+        job.photos[i] = request.photos[i];
+    job.copies = request.copies;
+    job.printFile = request.printFile;
+    m_printing->print(job, false, [this, done](const imaging::BoothPrintOutcome &outcome) {
         if (m_trace)
-            m_trace(commandLine);
-        return;
-    }
-    const imaging::PrintSettings settings = imaging::readPrintSettings();
-    Printers *printers = m_printers.get();
-    const std::string defaultPrinter = m_defaultPrinter;
-    runOffThread<PrintResult>(
-        this,
-        [=] {
-            try {
-                const imaging::PrintRun run = imaging::printInBooth(*printers, defaultPrinter, request.selectedFrame,
-                                                                    request.photos, request.printFile, request.copies,
-                                                                    settings);
-                PrintResult result{run.stage.statusCode, {}};
-                if (run.stage.statusCode == 4)
-                    result.printerStateWords = PrinterStateText(run.stage.state);
-                return result;
-            } catch (const std::exception &e) {
-                AddLog(std::string("Print: ") + e.what(), true);
-                return PrintResult{4, {}};
-            }
-        },
-        std::move(done));
+            m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords});
+    });
 }
 
 void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::optional<int>)> done)

@@ -14,10 +14,9 @@ class QWidget;
 
 namespace velano {
 class BoothCapture;
-class Printers;
 class TVideoCapture;
 namespace imaging {
-class PrintHelperRun;
+class BoothPrinting;
 }
 } // namespace velano
 
@@ -51,9 +50,7 @@ private:
     QWidget &m_window;
     std::function<void(int)> m_statusCode;
     std::function<void(const std::string &)> m_trace;
-    std::unique_ptr<Printers> m_printers;
-    std::string m_defaultPrinter;
-    std::unique_ptr<imaging::PrintHelperRun> m_helper;
+    std::unique_ptr<imaging::BoothPrinting> m_printing;
     std::unique_ptr<SendEffect> m_send;
     std::function<void(std::optional<int>)> m_sendDone;
     TVideoCapture *m_webCamera = nullptr;

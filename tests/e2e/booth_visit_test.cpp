@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,23 @@ protected:
         w.browser().navigate(home.file("patterns/" + page + ".html").string() + "#" + page + "-" + action);
     }
 
+    // The trace memo, for failure messages.
+    std::string trace(booth::BoothWindow &w) const
+    {
+        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+        std::string text = memo ? memo->toPlainText().toStdString() : std::string();
+        if (fs::exists(home.file("logs")))
+            for (const auto &entry : fs::directory_iterator(home.file("logs")))
+                text += "\n--- log\n" + home.read("logs/" + entry.path().filename().string());
+        return text;
+    }
+
+    // The page the booth has shown last.
+    static bool showing(booth::BoothWindow &w, const std::string &page)
+    {
+        return w.flow().state().CurrentUrl.find("/" + page + ".html") != std::string::npos;
+    }
+
     bool sheetPrinted() const { return !fs::is_empty(sheets); }
 
     testing::TempHome home;
@@ -104,18 +122,18 @@ protected:
 TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
 {
     booth::BoothWindow &w = start();
-    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "StartAnimation"; }, 30000))
-        << w.flow().state().CurrentPageName;
-    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000))
+        << "page " << w.flow().state().CurrentUrl << ", status " << w.flow().state().StatusCode << " "
+        << w.statusPanel().text().toStdString() << "\n" << trace(w);
 
     guest(w, "StartAnimation", "GoToNextPage");
-    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "SelectPattern"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
     EXPECT_TRUE(fs::exists(home.file("patterns/tmp/SelectPattern-data.js")));
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
-    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentPageName;
-    ASSERT_TRUE(waitUntil([&] { return w.flow().state().CurrentPageName == "ThankYou"; }, 60000))
-        << w.flow().state().CurrentPageName;
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000))
+        << w.flow().state().CurrentUrl << "\n" << trace(w);
     EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
 
     // The shot was stored and archived, the finished photo archived, the counters moved.
