@@ -94,6 +94,11 @@ TEST_F(BoothWindowTest, NoActivePatternCoversThePagesAndOnlyTheCornerOpensTheGat
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(w.findChild<booth::PassCloseDialog *>(), nullptr);
+    // A picture of the fault panel for the build's artifacts.
+    const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((shots / "booth-status-panel.png").string())));
+
     press(10, 10);
     ASSERT_TRUE(waitUntil([&] {
         auto *gate = w.findChild<booth::PassCloseDialog *>();
