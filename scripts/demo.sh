@@ -78,6 +78,11 @@ cat >"$dir/run-velano.sh" <<'LAUNCHER'
 here=$(cd "$(dirname "$0")" && pwd)
 export VELANO_HOME="$here"
 export VELANO_CAMERA="${VELANO_CAMERA-simulator}"
+# The browser engine refuses to run as root with its sandbox; a demo started as root
+# (a fresh machine's first login) runs it without.
+if [ "$(id -u)" = 0 ]; then
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox"
+fi
 exec "$here/Velano" "$@"
 LAUNCHER
 chmod +x "$dir/run-velano.sh"

@@ -6,6 +6,8 @@
 #include "program_processes.h"
 #include "single_instance.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -26,6 +28,9 @@ int main(int argc, char **argv)
         return std::make_unique<DeviceJobs>(
             w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
     });
+    // Without a window manager "maximised" means nothing: cover the screen ourselves.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     QTimer::singleShot(0, &window, [&window] { window.startUp(); });
     return app.exec();
