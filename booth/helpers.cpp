@@ -1,6 +1,7 @@
 #include "helpers.h"
 
-#include "clock.h"
+#include "print_stage.h"
+
 #include "paths.h"
 
 namespace velano::booth {
@@ -31,9 +32,7 @@ HelperCommand printHelperCommand()
 
 std::string archiveFileName(const std::string &kind)
 {
-    const std::filesystem::path folder = resolvePath("arc");
-    ensureFolder(folder);
-    return (folder / ("Img" + formatStamp(clock().now()) + "_" + kind + ".jpg")).string();
+    return imaging::ArchiveFileName(kind);
 }
 
 } // namespace velano::booth
