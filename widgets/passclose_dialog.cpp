@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace velano::booth {
+namespace velano::widgets {
 
-PassCloseDialog::PassCloseDialog(bool timerFlag, const std::string &product, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate({PasswordGate::Copy::Booth, product, "", timerFlag})
+PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate(std::move(options))
 {
     setObjectName("Tpassclose");
     setFixedWidth(168);
@@ -125,4 +125,4 @@ void PassCloseDialog::pressOk()
     box->open();
 }
 
-} // namespace velano::booth
+} // namespace velano::widgets
