@@ -71,6 +71,18 @@ PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
 
 void PassCloseDialog::start()
 {
+    prepare();
+    open();
+}
+
+int PassCloseDialog::run()
+{
+    prepare();
+    return exec();
+}
+
+void PassCloseDialog::prepare()
+{
     m_gate.show();
     QFont font(QString::fromStdString(m_gate.fontName()));
     for (QToolButton *button : findChildren<QToolButton *>())
@@ -83,7 +95,6 @@ void PassCloseDialog::start()
     adjustSize();
     if (const QScreen *screen = this->screen())
         move(screen->geometry().center() - rect().center());
-    open();
 }
 
 void PassCloseDialog::pressDigit(char digit)

@@ -20,13 +20,17 @@ class PassCloseDialog final : public QDialog {
 public:
     PassCloseDialog(PasswordGate::Options options, QWidget *parent);
 
-    // Shows the gate; the result arrives through QDialog::finished.
+    // Shows the gate; the result arrives through QDialog::finished (the booth).
     void start();
+    // Shows the gate and waits for it in a local event loop; 1 when the code was accepted
+    // (the admin program, which asks once before any page is shown).
+    int run();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void prepare();
     void pressDigit(char digit);
     void pressOk();
     void refreshEntry();
