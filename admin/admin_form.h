@@ -3,9 +3,12 @@
 #include "catalogue.h"
 #include "form_model.h"
 
+#include <map>
 #include <string>
 
 namespace velano::admin {
+
+class SettingsBatch;
 
 // What the settings logic needs from outside: messages, the keypad and the work of the
 // pages that other parts of the program own. The window implements it with dialogs and
@@ -44,8 +47,8 @@ public:
     virtual void startCamera(const std::string &page, FormModel &) { (void)page; }
     // Closing: stop and release whichever camera a page created; errors are swallowed.
     virtual void releaseCameras() {}
-    // Opens a help file at a topic page (the window opens it with the desktop's viewer).
-    virtual void openHelp(const std::string &path, const std::string &page) { (void)path; (void)page; }
+    // Opens a help page with the desktop's viewer.
+    virtual void openHelp(const std::string &path) { (void)path; }
 };
 
 // The settings window's logic over a plain model of its controls.
@@ -63,8 +66,10 @@ public:
     // Validates and writes every setting. False (with the message shown and nothing
     // written) when a validation failed.
     bool saveSettings();
-    // Closing: offers to save unsaved changes, releases the cameras, logs.
-    void formClose();
+    // Closing: offers to save unsaved changes, releases the cameras, logs. False when the
+    // operator chose to save and the save failed a validation: the window stays open so
+    // the field the message names can be corrected.
+    bool formClose();
     // The top page or the "Ogólne" inner page changed to this page.
     void pageChanged(const std::string &page);
     // "Reset" of the send counters (ALButton22).
@@ -73,7 +78,9 @@ public:
     void resetPrintedCount();
     // "Pomoc": the topic of the button's page; 0 for a button that is not a help button.
     int helpTopic(const std::string &buttonName) const;
-    // Opens the help file at the button's topic through the ui (logs a missing file).
+    // The help page of that topic: admin language folder + "/help/hs" + topic + ".htm".
+    std::string helpPath(const std::string &buttonName) const;
+    // Opens it through the ui; a missing page is logged as "file not found: " + path.
     void showHelp(const std::string &buttonName);
 
     // The window state.
@@ -101,7 +108,31 @@ public:
     void setValue(const std::string &control, const std::string &value);
 
 private:
+    // Load steps (admin_load.cpp).
     void loadSettings();
+    void mark();
+    void loadLanguages();
+    void loadEntry(const CatalogueEntry &entry);
+    void showValue(const CatalogueEntry &entry, const std::string &control, const std::string &value);
+    void loadSkins();
+    void loadPrintLimit();
+    void loadClosingTime();
+    void loadAccessCodes();
+    void loadCameraType();
+    void loadSendCounters();
+    // Save steps (admin_save.cpp).
+    bool validate();
+    void saveLanguages(SettingsBatch &batch);
+    void saveEntry(const CatalogueEntry &entry, SettingsBatch &batch);
+    void saveSms(SettingsBatch &batch);
+    void saveEmailPassword(const CatalogueEntry &entry);
+    void saveTimerCap(SettingsBatch &batch);
+    std::string savedValue(const CatalogueEntry &entry, const std::string &control) const;
+
+    std::string &text(const std::string &control) { return m_model.at(control).text; }
+    bool checked(const std::string &control) const { return m_model.at(control).checked; }
+    // Whether a control still shows what the load put there.
+    bool edited(const std::string &control) const;
     std::string message(const std::string &key, const std::string &defaultText) const;
     bool ask(const std::string &key, const std::string &defaultText);
     void tell(const std::string &key, const std::string &defaultText);
@@ -116,6 +147,12 @@ private:
     int m_adminCharset = 238;
     std::string m_helpFileName;
     std::string m_thingsFolder;
+    bool m_activated = false;
+    int m_mark = 0;
+    // Values as loaded: by key for the settings whose control cannot show every stored
+    // value (languages, skin), by control for the counts.
+    std::map<std::string, std::string> m_loadedValue;
+    std::map<std::string, std::string> m_loadedText;
 };
 
 } // namespace velano::admin

@@ -52,7 +52,7 @@ void generalPage(Rows &r)
     r.add("language_admin", "", S::Special, "", "cobadmlang", "Język");
     r.add("language", "", S::Special, "", "coblang", "Język interface");
     r.add("languagelist", "", S::Special, "", "conbolanglist", "Dostępne języki. Maksymalnie 3 do wyboru");
-    r.add("Autorun", "0", S::Special, "", "ALCheckAutorun", "Uruchom przy starcie", "", W::BoothMode);
+    r.add("Autorun", "0", S::Flag, "", "ALCheckAutorun", "Uruchom przy starcie", "", W::BoothMode);
     r.add("ShowExploler", "0", S::Flag, "", "ALCheckBoxShow", "Zamykaj explolator Windows", "", W::BoothMode);
 
     r.add("StartFilm", "1", S::Flag, "CheckBox1_", "CheckBox1", "Film na starcie", kBooth);
@@ -99,10 +99,10 @@ void cameraPages(Rows &r)
           W::Never);
     r.add("CHROMEKEY_UPP", "600", S::Integer, "RxSpinEdit6", "RxSpinEdit3", "Ustawiwnia Chroma key", kBoothHelper,
           W::Never);
-    r.add("norvik_viewc", "0", S::Special, "CheckBox16_", "CheckBox16", "Podgląd lustrzane odbicie");
-    r.add("norvik_view", "", S::Special, "CheckBox16_", "", "Podgląd lustrzane odbicie").readAtLoad = false;
-    r.add("green_online", "0", S::Special, "CheckBox24_", "CheckBox24", "Pokaż tło w live view");
-    r.add("ram_online", "0", S::Special, "ALCheckBox5_", "ALCheckBox5", "Pokaż ramkę w live view");
+    r.add("norvik_viewc", "0", S::Flag, "CheckBox16_", "CheckBox16", "Podgląd lustrzane odbicie");
+    r.add("norvik_view", "", S::Flag, "CheckBox16_", "", "Podgląd lustrzane odbicie").readAtLoad = false;
+    r.add("green_online", "0", S::Flag, "CheckBox24_", "CheckBox24", "Pokaż tło w live view");
+    r.add("ram_online", "0", S::Flag, "ALCheckBox5_", "ALCheckBox5", "Pokaż ramkę w live view");
     r.add("live_max", "0", S::Flag, "", "ALCheckBox2", "Maximalizacja podgladu");
     r.add("cannon_pop", "1", S::Flag, "", "cannon_pop", "Wysyłany rozkaz podczas bezczynności aparatu");
     r.add("CanonTv", "", S::Special, "", "Edit3", "Czas naświetlania Tv", "", W::Never);
@@ -114,7 +114,7 @@ void cameraPages(Rows &r)
 // Page "Szczegółowe": printing, start trigger, shots, result photos, statistics.
 void detailsPage(Rows &r)
 {
-    r.add("licznik", "700", S::Integer, "rsSuperEdit3_", "rsSuperEdit3", "Ilość papieru", kBoothHelper);
+    r.add("licznik", "700", S::Integer, "rsSuperEdit3_", "rsSuperEdit3", "Ilość papieru", kBoothHelper).sharedCount = true;
     r.add("TimePrint", "20", S::Integer, "rsSuperEdit5_", "rsSuperEdit5", "Czas drukowania", kBooth);
     r.add("TimePrintCopy", "20", S::Integer, "TimePrintCopy", "", "Czas drukowania kpoii", kBooth);
     r.add("Copies_max", "5", S::Integer, "Copies_max", "", "Maksymalna ilość kopi", kBooth);
@@ -138,14 +138,14 @@ void detailsPage(Rows &r)
     r.add("save_sub", "1", S::Special, "", "Combo_sub_arc", "Zapisuj");
 
     r.inSection(kPaperSection, "countday", "0", S::SectionInteger, "rsSuperEdit12_", "rsSuperEdit12",
-                "Wydruki w dniu:", kBoothHelper);
+                "Wydruki w dniu:", kBoothHelper).sharedCount = true;
     r.inSection(kPaperSection, "countglb", "0", S::SectionInteger, "rsSuperEdit13_", "rsSuperEdit13",
-                "Wydruki  ogółem:", kBoothHelper);
+                "Wydruki  ogółem:", kBoothHelper).sharedCount = true;
     r.inSection(kPaperSection, "countwyd", "0", S::SectionInteger, "rsSuperEdit28_", "rsSuperEdit28",
-                "Wydruki od ostat:", kBoothHelper);
-    r.inSection(kCashSection, "countday", "0", S::SectionHundredths, "", "rsSuperEdit10", "Gotówka w dniu:", kBooth);
-    r.inSection(kCashSection, "countglb", "0", S::SectionHundredths, "", "rsSuperEdit11", "Gotówka ogółem:", kBooth);
-    r.inSection(kCashSection, "countprg", "0", S::SectionHundredths, "", "rsSuperEdit9", "Gotówka od ostat:", kBooth);
+                "Wydruki od ostat:", kBoothHelper).sharedCount = true;
+    r.inSection(kCashSection, "countday", "0", S::SectionHundredths, "", "rsSuperEdit10", "Gotówka w dniu:", kBooth).sharedCount = true;
+    r.inSection(kCashSection, "countglb", "0", S::SectionHundredths, "", "rsSuperEdit11", "Gotówka ogółem:", kBooth).sharedCount = true;
+    r.inSection(kCashSection, "countprg", "0", S::SectionHundredths, "", "rsSuperEdit9", "Gotówka od ostat:", kBooth).sharedCount = true;
 }
 
 // Page "Szczegółowe": e-mail, SMS and the rest.
@@ -156,13 +156,13 @@ void sendingPage(Rows &r)
     r.add("email_hosti", "", S::Text, "Edit10_", "", "Host", kBooth);
     r.add("email_porti", "", S::Text, "Edit11_", "", "Port", kBooth);
     r.add("email_useri", "", S::Text, "Edit12_", "", "login", kBooth);
-    r.add("email_passi", "", S::Special, "Edit13_", "", "Hasło", kBooth);
+    r.add("email_passi", "", S::Encoded, "Edit13_", "", "Hasło", kBooth);
     r.add("emailname", "Tomsel", S::Text, "", "Edit9", "Nadawca");
     r.add("emailsub", "Fotografia z programu Tomsel", S::Text, "", "Edit8", "Tytuł wiadomości");
     r.add("email_host", "", S::Text, "", "Edit10", "Host");
     r.add("email_port", "", S::Text, "", "Edit11", "Port");
     r.add("email_user", "", S::Text, "", "Edit12", "login");
-    r.add("email_pass", "", S::Special, "", "Edit13", "Hasło");
+    r.add("email_pass", "", S::Encoded, "", "Edit13", "Hasło");
     r.add("SSLON", "0", S::Flag, "", "bxssl", "SSL");
     r.add("TLSON", "1", S::Flag, "", "bxtls", "TLS");
     r.add("HideEmail", "0", S::Flag, "", "ALCheckHideemail", "Ukrywanie wpisywanego adresu email", "", W::BoothMode);
@@ -185,10 +185,10 @@ void sendingPage(Rows &r)
     r.add("static_email", "", S::Text, "", "Edit14", "Email");
     r.add("emailsubkod", "", S::Text, "", "Edit15", "Tytuł wiadomości");
     r.add("generate_kod", "0", S::Flag, "", "ALCheckBox4e", "Generuj kod");
-    r.add("count_email", "0", S::Integer, "", "count_e", "Email:");
-    r.add("count_sms", "0", S::Integer, "", "count_s", "SMS:");
-    r.add("count_face", "0", S::Integer, "", "count_f", "Facebook:");
-    r.add("count_www", "0", S::Integer, "", "count_w", "WWW:");
+    r.add("count_email", "0", S::Integer, "", "count_e", "Email:").sharedCount = true;
+    r.add("count_sms", "0", S::Integer, "", "count_s", "SMS:").sharedCount = true;
+    r.add("count_face", "0", S::Integer, "", "count_f", "Facebook:").sharedCount = true;
+    r.add("count_www", "0", S::Integer, "", "count_w", "WWW:").sharedCount = true;
     r.add("multig", "0.6", S::Decimal, "", "start_multi", "Początkowa wartośc powiększenia");
     r.add("stretbutton", "0", S::Flag, "", "but_strech", "Rozciaganie i sciskanie");
 }

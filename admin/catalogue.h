@@ -40,6 +40,9 @@ struct CatalogueEntry {
     std::string boothControl;  // "" when the booth pages have none
     std::string caption;
     std::string readers; // the programs reading it: "booth", "print helper", "signature pad"
+    // A count the booth or the print helper advances while it runs: saved only when the
+    // operator edited its field (or the key is missing), so no count made meanwhile is lost.
+    bool sharedCount = false;
 };
 
 inline constexpr const char *kOptionsSection = "options";
