@@ -374,12 +374,9 @@ void AdminWindow::closeSoon()
     QTimer::singleShot(1000, this, &QWidget::close);
 }
 
-void AdminWindow::openHelp(const std::string &path, const std::string &page)
+void AdminWindow::openHelp(const std::string &path)
 {
-    std::filesystem::path file = path;
-    if (!page.empty() && std::filesystem::is_directory(file))
-        file /= page;
-    m_opener->open(QUrl::fromLocalFile(qs(file.string())));
+    m_opener->open(QUrl::fromLocalFile(qs(path)));
 }
 
 void AdminWindow::openAboutLink(const std::string &label)
@@ -411,11 +408,19 @@ void AdminWindow::showEvent(QShowEvent *event)
 
 void AdminWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closing) {
-        m_closing = true;
-        guarded("FormClose", [this] { m_form.formClose(); });
+    if (m_closing) {
+        event->accept();
+        return;
     }
-    event->accept();
+    // A save offered on closing that fails its checks keeps the window open.
+    bool close = true;
+    guarded("FormClose", [&] { close = m_form.formClose(); });
+    m_closing = close;
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+    refresh();
 }
 
 } // namespace velano::admin

@@ -38,7 +38,7 @@ public:
     bool showMessage(const std::string &key, const std::string &text, bool yesNo) override;
     bool runGate(const std::string &languageFolder, const std::string &product) override;
     void closeSoon() override;
-    void openHelp(const std::string &path, const std::string &page) override;
+    void openHelp(const std::string &path) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
