@@ -48,10 +48,12 @@ const std::map<std::string, std::string> kNestedPageControls = {{kPatternDetailP
 QString noteOf(const std::string &page)
 {
     static const std::map<std::string, QString> notes = {
-        {"TabSheet22", "Podgląd obrazu z kamery internetowej i zdjęcie próbne będą dostępne na tej stronie "
-                       "w kolejnej wersji programu. Ustawienia poniżej są wczytywane i zapisywane już teraz."},
-        {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne i odczyt czasów naświetlania będą dostępne na tej "
-                       "stronie w kolejnej wersji programu. Ustawienia poniżej są wczytywane i zapisywane już teraz."},
+        {"TabSheet22", "Podgląd obrazu z kamery internetowej, zdjęcie próbne i zapis ustawień chroma key pojawią się "
+                       "na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
+                       "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
+        {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne, czasy naświetlania i zapis ustawień chroma key pojawią "
+                       "się na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
+                       "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
         {"TabSheet24", "Czcionki, kolory i tłumaczenia napisów dla każdego języka będą ustawiane na tej stronie "
                        "w kolejnej wersji programu."},
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
@@ -61,6 +63,12 @@ QString noteOf(const std::string &page)
                          "velano-tool."},
         {"TntTabSheet1", "Układ zdjęć, logo, napisu i podpisu na wybranym wzorze będzie ustawiany na tych stronach "
                          "w kolejnej wersji programu."},
+        {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
+        {"TabSheet8", "Tu wybierzesz obraz logo i jego miejsce na zdjęciu."},
+        {"TabSheet9", "Tu wybierzesz tło, które leży pod zdjęciami w przezroczystych polach ramki."},
+        {"TabSheet10", "Tu ustawisz opis drukowany na zdjęciach do identyfikatorów."},
+        {"TabSheet11", "Tu ustawisz miejsce podpisu gościa na zdjęciu. „Pokaż” włącza okno podpisu w fotobudce."},
+        {"TabSheet12", "Tu ustawisz kody drukowane na zdjęciu."},
     };
     auto it = notes.find(page);
     return it == notes.end() ? QString() : it->second;
@@ -76,6 +84,11 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     auto *layout = new QVBoxLayout(this);
     buildPages();
     layout->addWidget(m_waitLabel);
+    m_gateLabel = new QLabel("Podaj kod administracyjny, aby zobaczyć ustawienia.", this);
+    m_gateLabel->setObjectName("gateNote");
+    m_gateLabel->setAlignment(Qt::AlignCenter);
+    m_gateLabel->hide();
+    layout->addWidget(m_gateLabel);
     layout->addWidget(m_pageControls.at(kTopPageControl), 1);
     bindControls();
     guarded("FormCreate", [&] { m_form.formCreate(applicationTitle); });
@@ -364,9 +377,12 @@ bool AdminWindow::showMessage(const std::string &key, const std::string &text, b
 
 bool AdminWindow::runGate(const std::string &languageFolder, const std::string &product)
 {
-    refresh(); // the pages stay hidden behind the load label while the gate asks
+    refresh(); // the pages stay hidden while the gate asks
+    m_gateLabel->show();
     widgets::PassCloseDialog gate({PasswordGate::Copy::Admin, product, languageFolder, false}, this);
-    return gate.run() == 1;
+    const bool accepted = gate.run() == 1;
+    m_gateLabel->hide();
+    return accepted;
 }
 
 void AdminWindow::closeSoon()

@@ -62,6 +62,8 @@ private:
     ControlViews m_views;
     std::map<std::string, QTabWidget *> m_pageControls;
     QLabel *m_waitLabel = nullptr;
+    QLabel *m_gateLabel = nullptr; // shown behind the keypad
+
     bool m_activated = false;
     bool m_closing = false;
 };

@@ -18,8 +18,13 @@ namespace velano::admin {
 namespace {
 
 // Units shown after a field, so the operator knows what the number means.
-QString unitOf(const std::string &control)
+QString unitOf(const ControlSpec &spec)
 {
+    if (spec.kind == ControlKind::MoneyEdit)
+        return "zł";
+    if (spec.name.rfind("moneta", 0) == 0)
+        return "gr";
+    const std::string &control = spec.name;
     static const std::map<std::string, QString> units = {
         {"rsSuperEdit6_", "s"},   {"rsSuperEdit6", "s"},   {"rsSuperEdit5_", "s"},  {"rsSuperEdit5", "s"},
         {"TimePrintCopy", "s"},   {"rsSuperEdit23_", "s"}, {"rsSuperEdit23", "s"},  {"rsSuperEdit19", "ms"},
@@ -65,12 +70,12 @@ QWidget *buildGroup(const Group &group, ControlViews &views, QWidget *parent)
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setVerticalSpacing(6);
     if (group.caption.empty())
-        form->setContentsMargins(0, 0, 0, 0);
+        form->setContentsMargins(8, 4, 8, 4);
     for (const ControlSpec *spec : group.controls) {
         QWidget *widget = makeControlWidget(*spec, box);
         ControlView view{spec, widget, nullptr, group.caption.empty() ? nullptr : box};
         QWidget *field = widget;
-        const QString unit = unitOf(spec->name);
+        const QString unit = unitOf(*spec);
         if (!unit.isEmpty()) {
             field = new QWidget(box);
             auto *row = new QHBoxLayout(field);
@@ -127,7 +132,11 @@ QWidget *buildSettingsPage(const std::string &pageName, const QString &note, QWi
         auto *scroll = new QScrollArea(page);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // The groups sit on the page's own background, not on a panel of the scroll area.
+        scroll->setStyleSheet("QScrollArea, QScrollArea > #qt_scrollarea_viewport, #pageContent "
+                              "{ background: transparent; }");
         auto *content = new QWidget(scroll);
+        content->setObjectName("pageContent");
         auto *columns = new QHBoxLayout(content);
         columns->setSpacing(12);
         QVBoxLayout *column[2] = {new QVBoxLayout(), new QVBoxLayout()};

@@ -6,6 +6,8 @@
 #include "passclose_dialog.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -70,6 +72,15 @@ TEST_P(AdminScreenshots, EveryPageOfTheMode)
         char index[8];
         std::snprintf(index, sizeof index, "%02d", ++shots);
         save(rig.window.get(), std::string(index) + "-" + page.name);
+        // A long page also scrolled to its end.
+        for (QScrollArea *scroll : tabs->currentWidget()->findChildren<QScrollArea *>()) {
+            QScrollBar *bar = scroll->verticalScrollBar();
+            if (bar->maximum() > 0 && scroll->isVisible()) {
+                bar->setValue(bar->maximum());
+                QApplication::processEvents();
+                save(rig.window.get(), std::string(index) + "-" + page.name + "-end");
+            }
+        }
     }
     EXPECT_TRUE(rig.answers.boxes().empty());
 }
