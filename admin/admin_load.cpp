@@ -84,8 +84,29 @@ void AdminForm::formActivate()
     }
 }
 
+namespace {
+
+// Writes the defaults of every missing plain key in one locked write: the reads below
+// would each write their own, and a fresh installation would be rewritten once per key.
+void prefillDefaults()
+{
+    IniFile(resolvePath("config.ini")).update([](IniDocument &doc) {
+        for (const CatalogueEntry &entry : catalogue()) {
+            const bool plain = entry.stored != Stored::Encoded && entry.stored != Stored::Registry &&
+                               entry.stored != Stored::SectionInteger && entry.stored != Stored::SectionHundredths;
+            if (!plain || !entry.readAtLoad || entry.defaultValue.empty() || entry.section != kOptionsSection)
+                continue;
+            if (trim(doc.value(entry.section, entry.key).value_or("")).empty())
+                doc.setValue(entry.section, entry.key, escapeLineBreaks(entry.defaultValue));
+        }
+    });
+}
+
+} // namespace
+
 void AdminForm::loadSettings()
 {
+    prefillDefaults();
     // 1. The admin language: always Polish for the mirror product.
     mark();
     m_adminFolder = m_mirror ? "lang_pol_admin" : getfieldbyini("language_admin", getwindowslang("_admin"));
