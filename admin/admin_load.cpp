@@ -65,6 +65,7 @@ void AdminForm::formActivate()
         loadSettings();
         reachedGate = true;
         // Step 13: the pages appear only behind the operator's code.
+        mark();
         m_model.at("Label_czekaj").visible = false;
         mark();
         m_gateAccepted = m_ui.runGate(m_adminFolder, product());
@@ -75,6 +76,7 @@ void AdminForm::formActivate()
         // Step 14: the style previews show the sample text (the "Napisy" page draws them).
         mark();
         m_loaded = true;
+        mark();
     } catch (const std::exception &e) {
         addtolog(std::string("Active: ") + e.what());
         if (!reachedGate)
@@ -82,13 +84,35 @@ void AdminForm::formActivate()
     }
 }
 
+namespace {
+
+// Writes the defaults of every missing plain key in one locked write: the reads below
+// would each write their own, and a fresh installation would be rewritten once per key.
+void prefillDefaults()
+{
+    IniFile(resolvePath("config.ini")).update([](IniDocument &doc) {
+        for (const CatalogueEntry &entry : catalogue()) {
+            const bool plain = entry.stored != Stored::Encoded && entry.stored != Stored::Registry &&
+                               entry.stored != Stored::SectionInteger && entry.stored != Stored::SectionHundredths;
+            if (!plain || !entry.readAtLoad || entry.defaultValue.empty() || entry.section != kOptionsSection)
+                continue;
+            if (trim(doc.value(entry.section, entry.key).value_or("")).empty())
+                doc.setValue(entry.section, entry.key, escapeLineBreaks(entry.defaultValue));
+        }
+    });
+}
+
+} // namespace
+
 void AdminForm::loadSettings()
 {
+    prefillDefaults();
     // 1. The admin language: always Polish for the mirror product.
     mark();
     m_adminFolder = m_mirror ? "lang_pol_admin" : getfieldbyini("language_admin", getwindowslang("_admin"));
     m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
     m_ui.translateWindow(m_adminFolder, m_model);
+    mark();
 
     // 2. Languages and the gadget folder.
     mark();
@@ -104,8 +128,11 @@ void AdminForm::loadSettings()
 
     // 4. Chroma key, prices, ports, the "print at once" action.
     mark();
-    for (const char *key : {"CHROMEKEY_SOFT", "CHROMEKEY_LOW", "CHROMEKEY_UPP", "Cena", "PortCom", "PortPay", "Cena1",
-                            "Cena2", "Cena3", "Cena4", "Cena5", "Cena6", "print_once_typ"})
+    for (const char *key : {"CHROMEKEY_SOFT", "CHROMEKEY_LOW", "CHROMEKEY_UPP"})
+        loadEntry(*findEntry(kOptionsSection, key));
+    mark();
+    for (const char *key : {"Cena", "PortCom", "PortPay", "Cena1", "Cena2", "Cena3", "Cena4", "Cena5", "Cena6",
+                            "print_once_typ"})
         loadEntry(*findEntry(kOptionsSection, key));
 
     // 5. Pattern library counts, counters and coin channels.
@@ -113,7 +140,11 @@ void AdminForm::loadSettings()
     m_ui.loadPatternLibrary(m_model);
     mark();
     for (const CatalogueEntry &entry : catalogue())
-        if (entry.stored == Stored::SectionInteger || entry.stored == Stored::SectionHundredths)
+        if (entry.sharedCount && entry.section != kOptionsSection)
+            loadEntry(entry);
+    mark();
+    for (const CatalogueEntry &entry : catalogue())
+        if (entry.section == kCoinSection)
             loadEntry(entry);
 
     // 6. The remaining "options" keys in catalogue order, gadgets, skins.
@@ -134,6 +165,7 @@ void AdminForm::loadSettings()
     mark();
     loadPrintLimit();
     mark();
+    mark();
     loadClosingTime();
     mark();
     loadAccessCodes();
@@ -147,6 +179,7 @@ void AdminForm::loadSettings()
         folder = folders[language.itemIndex];
     getfieldbyini("Trans", "0");
     m_ui.loadTextStyles(folder, m_model);
+    mark();
     const std::string tv = getfieldbyini("CanonTv", "");
     text("Edit3") = tv;
     m_model.at("CheckBox17").checked = !tv.empty();

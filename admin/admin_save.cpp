@@ -3,36 +3,18 @@
 
 #include "field_text.h"
 #include "form_controls.h"
+#include "gallery_upload.h"
 #include "langtext.h"
 #include "money.h"
 #include "settings.h"
 #include "settings_batch.h"
 #include "text.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 
 namespace velano::admin {
 namespace {
-
-// Lower-case hexadecimal MD5 of the text, as the SMS gateway expects its password.
-std::string md5Hex(const std::string &text)
-{
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &length, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 digest failed");
-    static const char *hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 0x0f];
-    }
-    return out;
-}
 
 int minutesOf(const std::string &time)
 {
@@ -250,7 +232,8 @@ void AdminForm::saveSms(SettingsBatch &batch)
         batch.set(kOptionsSection, "pass_sms", findEntry(kOptionsSection, "pass_sms")->defaultValue);
         text(pass) = kMaskedSms;
     } else if (typed != kMaskedSms) {
-        batch.set(kOptionsSection, "pass_sms", md5Hex(typed));
+        // The gateway takes the lower-case hexadecimal MD5 of the password.
+        batch.set(kOptionsSection, "pass_sms", sharing::md5Hex(typed));
         text(pass) = kMaskedSms;
     }
 }
