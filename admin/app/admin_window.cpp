@@ -59,8 +59,7 @@ QString noteOf(const std::string &page)
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
                          "w kolejnej wersji programu."},
         {"TntTabSheet2", "Lista teł, ramek i identyfikatorów wraz z ich dodawaniem i usuwaniem pojawi się na tej "
-                         "stronie w kolejnej wersji programu. Wzory można już teraz przygotować poleceniem "
-                         "velano-tool."},
+                         "stronie w kolejnej wersji programu."},
         {"TntTabSheet1", "Układ zdjęć, logo, napisu i podpisu na wybranym wzorze będzie ustawiany na tych stronach "
                          "w kolejnej wersji programu."},
         {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
