@@ -52,8 +52,7 @@ QString noteOf(const std::string &page)
                        "na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
                        "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
         {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne, czasy naświetlania i zapis ustawień chroma key pojawią "
-                       "się na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
-                       "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
+                       "się na tej stronie w kolejnej wersji programu."},
         {"TabSheet24", "Czcionki, kolory i tłumaczenia napisów dla każdego języka będą ustawiane na tej stronie "
                        "w kolejnej wersji programu."},
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
