@@ -43,8 +43,9 @@ public:
     }
     void storePatterns(FormModel &) override { ++patternStores; }
     void startCamera(const std::string &page, FormModel &) override { cameras.push_back(page); }
+    void openHelp(const std::string &path) override { helpOpened.push_back(path); }
 
-    std::vector<std::string> messages, texts, gateCalls, cameras;
+    std::vector<std::string> messages, texts, gateCalls, cameras, helpOpened;
     std::vector<bool> autostart;
     bool answerYes = true, gateAccepts = true, failTranslation = false, autostartWorks = true;
     int closeRequests = 0, patternStores = 0;
