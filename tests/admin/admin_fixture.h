@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +82,14 @@ protected:
         return stored ? unscramble(*stored) : std::string("<none>");
     }
     std::string configBytes() { return home.read("config.ini"); }
+    // Every line the programs logged in this installation.
+    std::string log()
+    {
+        std::string all;
+        for (const auto &file : std::filesystem::directory_iterator(home.file("logs")))
+            all += home.read("logs/" + file.path().filename().string());
+        return all;
+    }
 
     testing::TempHome home;
     FakeUi ui;

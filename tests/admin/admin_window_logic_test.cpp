@@ -1,8 +1,6 @@
 // Closing, page changes, the reset buttons, help topics and operator edits.
 #include "admin_fixture.h"
 
-#include <filesystem>
-
 namespace velano::admin {
 namespace {
 
@@ -88,9 +86,7 @@ TEST_F(AdminTest, AMissingHelpPageIsLoggedAndOpenedAnyway)
     const std::string page = home.file("lang_pol_admin/help/hs10.htm").string();
     form().showHelp("ALButton5");
     EXPECT_EQ(ui.helpOpened, std::vector<std::string>{page});
-    EXPECT_NE(home.read("logs/" + std::filesystem::directory_iterator(home.file("logs"))->path().filename().string())
-                  .find("file not found: " + page),
-              std::string::npos);
+    EXPECT_NE(log().find("file not found: " + page), std::string::npos);
 }
 
 TEST_F(AdminTest, EditsThatDoNotFitTheirControlAreRefused)
