@@ -36,6 +36,8 @@ struct CatalogueEntry {
     bool readAtLoad = true; // false for keys the window writes but never reads
     Stored stored = Stored::Text;
     SaveWhen save = SaveWhen::Always;
+    // The controls of the two products' pages; for the keys of the camera pages, which
+    // both products show, the "Kamera" and the "Canon" page's control.
     std::string mirrorControl; // "" when the mirror pages have none
     std::string boothControl;  // "" when the booth pages have none
     std::string caption;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ public:
     }
     void storePatterns(FormModel &) override { ++patternStores; }
     void startCamera(const std::string &page, FormModel &) override { cameras.push_back(page); }
+    void openHelp(const std::string &path) override { helpOpened.push_back(path); }
 
-    std::vector<std::string> messages, texts, gateCalls, cameras;
+    std::vector<std::string> messages, texts, gateCalls, cameras, helpOpened;
     std::vector<bool> autostart;
     bool answerYes = true, gateAccepts = true, failTranslation = false, autostartWorks = true;
     int closeRequests = 0, patternStores = 0;
@@ -80,6 +82,14 @@ protected:
         return stored ? unscramble(*stored) : std::string("<none>");
     }
     std::string configBytes() { return home.read("config.ini"); }
+    // Every line the programs logged in this installation.
+    std::string log()
+    {
+        std::string all;
+        for (const auto &file : std::filesystem::directory_iterator(home.file("logs")))
+            all += home.read("logs/" + file.path().filename().string());
+        return all;
+    }
 
     testing::TempHome home;
     FakeUi ui;

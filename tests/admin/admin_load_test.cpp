@@ -4,20 +4,10 @@
 #include "catalogue.h"
 #include "form_controls.h"
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace velano::admin {
 namespace {
-
-std::string todaysLog(const testing::TempHome &home)
-{
-    std::string all;
-    for (const auto &file : std::filesystem::directory_iterator(home.file("logs")))
-        all += home.read("logs/" + file.path().filename().string());
-    return all;
-}
 
 class FreshInstallation : public AdminTest, public ::testing::WithParamInterface<const char *> {};
 
@@ -185,12 +175,12 @@ TEST_F(AdminTest, PagesShowOnlyAfterTheGateAccepts)
 TEST_F(AdminTest, TheLoadLogsItsProgressAndAFailureEndsIt)
 {
     open();
-    const std::string log = todaysLog(home);
-    EXPECT_NE(log.find("Start Admin"), std::string::npos);
-    EXPECT_NE(log.find("FormActivate"), std::string::npos);
-    EXPECT_NE(log.find("Linia 25"), std::string::npos);
-    EXPECT_NE(log.find("opcje01: \"max0print\""), std::string::npos);
-    EXPECT_EQ(log.find("7259"), std::string::npos) << "the access code must never reach the log";
+    const std::string lines = log();
+    EXPECT_NE(lines.find("Start Admin"), std::string::npos);
+    EXPECT_NE(lines.find("FormActivate"), std::string::npos);
+    EXPECT_NE(lines.find("Linia 25"), std::string::npos);
+    EXPECT_NE(lines.find("opcje01: \"max0print\""), std::string::npos);
+    EXPECT_EQ(lines.find("7259"), std::string::npos) << "the access code must never reach the log";
 
     ui.failTranslation = true;
     ui.gateCalls.clear();
@@ -198,7 +188,7 @@ TEST_F(AdminTest, TheLoadLogsItsProgressAndAFailureEndsIt)
     EXPECT_FALSE(form().loaded());
     EXPECT_TRUE(ui.gateCalls.empty());
     EXPECT_FALSE(at(kTopPageControl).visible);
-    EXPECT_NE(todaysLog(home).find("Active: translation broke"), std::string::npos);
+    EXPECT_NE(log().find("Active: translation broke"), std::string::npos);
 }
 
 } // namespace

@@ -80,6 +80,15 @@ TEST_F(AdminTest, HelpTopicsFollowTheProduct)
     EXPECT_EQ(form().helpTopic("ALButton12"), 80);
 }
 
+TEST_F(AdminTest, AMissingHelpPageIsLoggedAndOpenedAnyway)
+{
+    open();
+    const std::string page = home.file("lang_pol_admin/help/hs10.htm").string();
+    form().showHelp("ALButton5");
+    EXPECT_EQ(ui.helpOpened, std::vector<std::string>{page});
+    EXPECT_NE(log().find("file not found: " + page), std::string::npos);
+}
+
 TEST_F(AdminTest, EditsThatDoNotFitTheirControlAreRefused)
 {
     open();
