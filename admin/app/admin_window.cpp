@@ -373,6 +373,11 @@ bool AdminWindow::showMessage(const std::string &key, const std::string &text, b
     return box.exec() == QMessageBox::Yes;
 }
 
+bool AdminWindow::writeAutostart(bool on)
+{
+    return m_autostart->setEntry("Tomsel", programFolder() + "Tomsel", {"-delay"}, !on, true);
+}
+
 bool AdminWindow::runGate(const std::string &languageFolder, const std::string &product)
 {
     refresh(); // the pages stay hidden while the gate asks

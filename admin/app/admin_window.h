@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin_form.h"
+#include "autostart.h"
 #include "settings_page.h"
 #include "url_opener.h"
 
@@ -39,6 +40,11 @@ public:
     bool runGate(const std::string &languageFolder, const std::string &product) override;
     void closeSoon() override;
     void openHelp(const std::string &path) override;
+    // The booth program "Tomsel" beside the admin, started once with "-delay" at the
+    // next logon of any user.
+    bool writeAutostart(bool on) override;
+    // Replaces the desktop's autostart layer (tests record with a fake).
+    void setAutostart(std::unique_ptr<Autostart> autostart) { m_autostart = std::move(autostart); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,6 +65,7 @@ private:
 
     AdminForm m_form;
     std::unique_ptr<UrlOpener> m_opener;
+    std::unique_ptr<Autostart> m_autostart = makeAutostart();
     ControlViews m_views;
     std::map<std::string, QTabWidget *> m_pageControls;
     QLabel *m_waitLabel = nullptr;
