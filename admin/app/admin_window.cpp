@@ -1,5 +1,7 @@
 #include "admin_window.h"
 
+#include "admin_language_file.h"
+#include "window_translator.h"
 #include "control_widgets.h"
 #include "log.h"
 #include "passclose_dialog.h"
@@ -223,6 +225,8 @@ void AdminWindow::bindControls()
 {
     for (auto &[name, view] : m_views) {
         const std::string control = name;
+        if (const int tag = controlTag(name))
+            view.widget->setProperty("tag", tag);
         if (view.spec->kind == ControlKind::Button) {
             connect(static_cast<QPushButton *>(view.widget), &QPushButton::clicked, this,
                     [this, control] { pressButton(control); });
@@ -313,7 +317,7 @@ QTabWidget *AdminWindow::pageControl(const std::string &name) const
 void AdminWindow::refresh()
 {
     const FormModel &model = m_form.model();
-    setWindowTitle(qs(m_form.caption()));
+    setWindowTitle(m_caption.isEmpty() ? qs(m_form.caption()) : m_caption);
     std::map<QWidget *, bool> groupShown;
     for (auto &[name, view] : m_views) {
         if (!model.has(name))
@@ -367,10 +371,15 @@ void AdminWindow::refresh()
 
 bool AdminWindow::showMessage(const std::string &key, const std::string &text, bool yesNo)
 {
-    QMessageBox box(QMessageBox::Information, windowTitle(), qs(text),
+    QMessageBox box(QMessageBox::Information, windowTitle(), qs(adminText(text, m_form.adminCharset())),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
     box.setObjectName(qs(key));
     return box.exec() == QMessageBox::Yes;
+}
+
+void AdminWindow::translateWindow(const std::string &adminLanguageFolder, FormModel &model)
+{
+    m_caption = translateWidgets(*this, adminLanguageFolder, m_form.adminCharset(), &model);
 }
 
 bool AdminWindow::writeAutostart(bool on)

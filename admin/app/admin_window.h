@@ -43,6 +43,7 @@ public:
     // The booth program "Tomsel" beside the admin, started once with "-delay" at the
     // next logon of any user.
     bool writeAutostart(bool on) override;
+    void translateWindow(const std::string &adminLanguageFolder, FormModel &model) override;
     // Replaces the desktop's autostart layer (tests record with a fake).
     void setAutostart(std::unique_ptr<Autostart> autostart) { m_autostart = std::move(autostart); }
 
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<Autostart> m_autostart = makeAutostart();
     ControlViews m_views;
     std::map<std::string, QTabWidget *> m_pageControls;
+    QString m_caption; // the window caption in the admin language, once translated
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
 
