@@ -80,6 +80,8 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     : QWidget(parent), m_form(*this), m_opener(std::move(opener))
 {
     setObjectName("TForm1");
+    // The caption names the product, and one installed language file serves both products.
+    setProperty("tag", 1);
     setMinimumSize(1024, 700);
     auto *layout = new QVBoxLayout(this);
     buildPages();
@@ -196,9 +198,11 @@ QWidget *AdminWindow::buildAboutPage(QWidget *parent)
             font.setPointSize(font.pointSize() * 2);
             font.setBold(true);
             widget->setFont(font);
+            widget->setProperty("tag", 2); // the product's name and version stay as they are
             layout->addWidget(widget);
             auto *version = new QLabel(QStringLiteral("Wersja %1").arg(VELANO_VERSION), page);
             version->setObjectName("LabelVersion");
+            version->setProperty("tag", 2);
             layout->addWidget(version);
             auto *about = new QLabel("Program ustawień fotobudki: wszystkie ustawienia, wzory zdjęć, aparat i "
                                      "kamera. Zmiany zapisane przyciskiem „Zapisz” fotobudka odczytuje przy "

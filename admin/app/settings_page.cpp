@@ -64,6 +64,8 @@ QWidget *buildGroup(const Group &group, ControlViews &views, QWidget *parent)
 {
     QWidget *box = group.caption.empty() ? new QWidget(parent)
                                          : new QGroupBox(QString::fromStdString(group.caption), parent);
+    if (!group.caption.empty()) // named for the admin language file after its first control
+        box->setObjectName(QString::fromStdString("group_" + group.controls.front()->name));
     auto *form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);

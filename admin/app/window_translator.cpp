@@ -1,6 +1,7 @@
 #include "window_translator.h"
 
 #include "admin_language_file.h"
+#include "form_controls.h"
 #include "log.h"
 
 #include <QAbstractButton>
@@ -105,7 +106,7 @@ private:
         } else if (auto *label = qobject_cast<QLabel *>(&widget)) {
             if (tag != 0 && tag != 1)
                 return;
-            line(name, [&] { return storedCaption(text(label->text())); }, [&](const std::string &v) {
+            line(name, [&] { return storedCaption(labelCaption(*label, name)); }, [&](const std::string &v) {
                 label->setText(shown(v));
                 if (ControlState *s = state(name))
                     s->text = text(shown(v));
@@ -155,6 +156,16 @@ private:
             line(name, [&] { return storedCaption(text(caption->text())); },
                  [&](const std::string &v) { caption->setText(shown(v)); });
         }
+    }
+
+    // A label's caption as the window shows it, without the link markup of the window.
+    std::string labelCaption(const QLabel &label, const std::string &name) const
+    {
+        if (const ControlState *s = state(name); s && !s->text.empty())
+            return s->text;
+        if (const ControlSpec *spec = findControl(name))
+            return spec->caption;
+        return text(label.text());
     }
 
     QLabel *captionOf(QWidget &widget) const

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 struct Mode {
     const char *name;
     const char *title;
+    const char *adminLanguage = nullptr; // a shipped admin language folder to switch to
 };
 
 void PrintTo(const Mode &mode, std::ostream *os)
@@ -42,7 +44,14 @@ TEST_P(AdminScreenshots, EveryPageOfTheMode)
     };
 
     testing::AdminWindowRig rig;
-    rig.home.write("config.ini", "[options]\r\nshow_code_tab=1\r\n");
+    std::string config = "[options]\r\nshow_code_tab=1\r\n";
+    if (const char *language = GetParam().adminLanguage) {
+        config += "language_admin=" + std::string(language) + "\r\n";
+        fs::create_directories(rig.home.file(language));
+        fs::copy_file(fs::path(VELANO_SOURCE_DIR) / "data" / language / "defaults.txt",
+                      rig.home.file(std::string(language) + "/defaults.txt"));
+    }
+    rig.home.write("config.ini", config);
     // The keypad waits in a local event loop: it is pictured and answered from a timer.
     QTimer keypadWatch;
     bool keypadSeen = false;
@@ -86,8 +95,13 @@ TEST_P(AdminScreenshots, EveryPageOfTheMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AdminScreenshots,
-                         ::testing::Values(Mode{"mirror", "VelanoAdmin"}, Mode{"booth", "TomselAdmin"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         ::testing::Values(Mode{"mirror", "VelanoAdmin"}, Mode{"booth", "TomselAdmin"},
+                                           Mode{"booth-english", "TomselAdmin", "lang_eng_admin"}),
+                         [](const auto &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 } // namespace
 } // namespace velano
