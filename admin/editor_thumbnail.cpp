@@ -52,21 +52,13 @@ Image modelPhoto()
 
 void drawCaption(Image &page, const PatternEntry &entry)
 {
-    std::string text = entry.captionText();
+    const std::string text = entry.captionText();
     if (text.empty())
         return;
     const int pixels = pointsToPixels(mmToPixelsTrunc(entry.captionSizeMm(), kThumbnailDpi));
-    const Rgb colour = colourToRgb(entry.captionColour());
-    const int left = mmToPixelsTrunc(entry.captionLeftMm(), kThumbnailDpi);
-    int top = mmToPixelsTrunc(entry.captionTopMm(), kThumbnailDpi);
-    for (int line = 0; line < kMaxCaptionLines && !text.empty(); ++line) {
-        const size_t cut = text.find("#13");
-        std::string current = cut == std::string::npos ? text : text.substr(0, cut);
-        text = cut == std::string::npos ? std::string() : text.substr(cut + 3);
-        if (current.empty())
-            current = " ";
-        top += drawTextLine(page, left, top, current, entry.captionFont(), pixels, colour).height;
-    }
+    drawCaptionLines(page, mmToPixelsTrunc(entry.captionLeftMm(), kThumbnailDpi),
+                     mmToPixelsTrunc(entry.captionTopMm(), kThumbnailDpi), text, entry.captionFont(), pixels,
+                     colourToRgb(entry.captionColour()), kMaxCaptionLines);
 }
 
 } // namespace
@@ -102,7 +94,7 @@ void MakeEditorThumbnail(const std::string &path, bool frame, int number, bool i
     const std::string prefix = identifier ? kIdentifiers : frame ? kFrames : kBackgrounds;
     const IniDocument config = IniFile(resolvePath("config.ini")).load();
     const PatternEntry entry(prefix, number, config);
-    ComposeSettings settings = readComposeSettings();
+    const ComposeSettings settings = readComposeSettings();
     const std::string folder = libraryFolder(prefix);
 
     const int widthMm = entry.pageWidthMm(), heightMm = entry.pageHeightMm();
@@ -125,25 +117,7 @@ void MakeEditorThumbnail(const std::string &path, bool frame, int number, bool i
     const Rgb canvasColour = keyed ? Rgb{0, 255, 0} : fill;
     ComposeSettings slotSettings = settings;
     slotSettings.chngetowhite = keyed;
-    for (int k = 1; k <= entry.slotCount(); ++k) {
-        const SlotMm mm = entry.slot(k);
-        SlotJob job;
-        job.k = k;
-        job.x = mmToPixelsTrunc(mm.x, kThumbnailDpi);
-        job.y = mmToPixelsTrunc(mm.y, kThumbnailDpi);
-        job.w = mmToPixelsTrunc(mm.w, kThumbnailDpi);
-        job.h = mmToPixelsTrunc(mm.h, kThumbnailDpi);
-        job.turn = slotTurn(mm.r);
-        if (job.w <= 0 || job.h <= 0)
-            continue;
-        Image canvas = Image::rgb(model.width(), model.height());
-        canvas.fill(canvasColour.r, canvasColour.g, canvasColour.b);
-        if (model.hasAlpha())
-            blendOver(canvas, model, 0, 0);
-        else
-            copyOnto(canvas, model, 0, 0);
-        drawLayer(page, placeSlot(std::move(canvas), model.width(), model.height(), job, slotSettings, true, false));
-    }
+    drawModelSlots(page, entry, model, canvasColour, kThumbnailDpi, slotSettings, true);
 
     if (frame) {
         const std::string overlay = fileIn(folder, entry.overlayName());

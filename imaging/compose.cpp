@@ -195,24 +195,16 @@ OverlayCache &overlayCache()
 
 void drawCaption(Image &page, const PatternEntry &entry, const ComposeRequest &request)
 {
-    std::string text = entry.captionText();
+    const std::string text = entry.captionText();
     if (text.empty())
         return;
     const int r = request.dpi;
     const int points = mmToPixelsTrunc(entry.captionSizeMm(request.decimals), r);
     const int pixels = pointsToPixels(points);
     const Rgb colour = colourToRgb(entry.captionColour());
-    const std::string font = entry.captionFont();
     const int left = mmToPixelsTrunc(entry.captionLeftMm(request.decimals), r);
-    int top = mmToPixelsTrunc(entry.captionTopMm(request.decimals), r);
-    for (int line = 0; line < kMaxCaptionLines && !text.empty(); ++line) {
-        const size_t cut = text.find("#13");
-        std::string current = cut == std::string::npos ? text : text.substr(0, cut);
-        text = cut == std::string::npos ? std::string() : text.substr(cut + 3);
-        if (current.empty())
-            current = " ";
-        top += drawTextLine(page, left, top, current, font, pixels, colour).height;
-    }
+    const int top = mmToPixelsTrunc(entry.captionTopMm(request.decimals), r);
+    drawCaptionLines(page, left, top, text, entry.captionFont(), pixels, colour, kMaxCaptionLines);
 }
 
 } // namespace

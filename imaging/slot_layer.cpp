@@ -92,4 +92,29 @@ void drawLayer(Image &page, const SlotLayer &layer)
     }
 }
 
+void drawModelSlots(Image &page, const PatternEntry &entry, const Image &model, Rgb canvasColour, int dpi,
+                    const ComposeSettings &settings, bool hasBackground)
+{
+    for (int k = 1; k <= entry.slotCount(); ++k) {
+        const SlotMm mm = entry.slot(k);
+        SlotJob job;
+        job.k = k;
+        job.x = mmToPixelsTrunc(mm.x, dpi);
+        job.y = mmToPixelsTrunc(mm.y, dpi);
+        job.w = mmToPixelsTrunc(mm.w, dpi);
+        job.h = mmToPixelsTrunc(mm.h, dpi);
+        job.turn = slotTurn(mm.r);
+        if (job.w <= 0 || job.h <= 0)
+            continue;
+        Image canvas = model.empty() ? Image::rgb(job.w, job.h) : Image::rgb(model.width(), model.height());
+        canvas.fill(canvasColour.r, canvasColour.g, canvasColour.b);
+        if (model.hasAlpha())
+            blendOver(canvas, model, 0, 0);
+        else if (!model.empty())
+            copyOnto(canvas, model, 0, 0);
+        const int w = canvas.width(), h = canvas.height();
+        drawLayer(page, placeSlot(std::move(canvas), w, h, job, settings, hasBackground, false));
+    }
+}
+
 } // namespace velano::imaging

@@ -29,4 +29,10 @@ SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &j
                     bool hasBackground, bool flattenWithoutBackground);
 void drawLayer(Image &page, const SlotLayer &layer);
 
+// Thumbnails: every slot of the entry (geometry truncated at the dpi) filled with the model
+// photo laid on a canvas of the colour, placed as a guest photo is. Without a model photo
+// the slot shows the canvas colour.
+void drawModelSlots(Image &page, const PatternEntry &entry, const Image &model, Rgb canvasColour, int dpi,
+                    const ComposeSettings &settings, bool hasBackground);
+
 } // namespace velano::imaging
