@@ -1,5 +1,6 @@
 // The pattern pages as widgets, offscreen: the design surface under the mouse, storing,
 // the list's thumbnails and boxes, and screenshots of both pages.
+#include "adminapp/admin_window_rig.h"
 #include "admin_form.h"
 #include "area_shape.h"
 #include "design_surface.h"
@@ -8,6 +9,7 @@
 #include "pattern_detail_page.h"
 #include "pattern_entries.h"
 #include "pattern_list_page.h"
+#include "pattern_pages.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -201,3 +203,46 @@ TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
 
 } // namespace
 } // namespace velano::admin
+
+namespace velano {
+namespace {
+namespace fs = std::filesystem;
+
+// The pages inside the settings window: the list fills at load, "Szczegóły" opens the
+// row's entry, and closing stores an edited entry.
+TEST(PatternPagesInTheWindow, ListFillsAtLoadAndSzczegolyOpensTheSelectedEntry)
+{
+    testing::AdminWindowRig rig;
+    admin::NewEntryParams params;
+    params.areas = 2;
+    params.size = admin::PageChoice::Strip51x152;
+    params.picture = "pasek.png";
+    fs::create_directories(rig.home.file("FRAMES"));
+    QImage overlay(51, 152, QImage::Format_RGBA8888);
+    overlay.fill(Qt::transparent);
+    ASSERT_TRUE(overlay.save(QString::fromStdString(rig.home.file("FRAMES/pasek.png").string())));
+    ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES1");
+    rig.start("VelanoAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(rig.waitUntil([&] { return pages->listPage()->grid()->rowCount() == 1; }));
+
+    rig.window->showPage("TntTabSheet1");
+    ASSERT_TRUE(pages->detailPage()->hasEntry());
+    EXPECT_EQ(pages->detailPage()->entry()->name.section(), "FRAMES1");
+    EXPECT_EQ(pages->detailPage()->surface()->size(), QSize(204, 608));
+
+    // An edited entry is stored when the window closes (the operator says Yes).
+    ASSERT_EQ(pages->detailPage()->entry()->layout.selectedSlot(), 2); // the last area loaded
+    pages->detailPage()->control<QSpinBox>("edLeft")->setValue(100);
+    EXPECT_TRUE(rig.window->form().model().patternsChanged());
+    rig.answers.answerYes(true);
+    rig.window->close();
+    EXPECT_EQ(IniFile(resolvePath("config.ini")).find("FRAMES1", "X1"), "5");
+    EXPECT_EQ(IniFile(resolvePath("config.ini")).find("FRAMES1", "X2"), "25"); // 100 px at 4 px/mm
+    EXPECT_TRUE(rig.answers.sawBox("message75"));
+}
+
+} // namespace
+} // namespace velano
