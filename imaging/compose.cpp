@@ -1,6 +1,7 @@
 #include "compose.h"
 
 #include "codecs.h"
+#include "decode_cache.h"
 #include "draw.h"
 #include "file_replace.h"
 #include "inifile.h"
@@ -79,6 +80,43 @@ void archiveShot(const std::string &shot, const Image *decodedFull)
         writeJpeg(loadPicture(shot), target);
 }
 
+// The slots that show a shot, in pixels at the request's resolution. The print helper
+// carries nine shots: a tenth slot shows the page.
+std::vector<SlotJob> slotJobs(const ComposeRequest &request)
+{
+    const PatternEntry &entry = request.pattern;
+    const int r = request.dpi;
+    const int slotCount = std::min(entry.slotCount(), kMaxSlots);
+    std::vector<SlotJob> jobs;
+    for (int k = 1; k <= slotCount; ++k) {
+        const SlotMm mm = entry.slot(k, request.decimals);
+        SlotJob job;
+        job.k = k;
+        job.shot = k <= static_cast<int>(request.shots.size()) ? request.shots[k - 1] : std::string();
+        job.x = mmToPixelsRound(mm.x, r);
+        job.y = mmToPixelsRound(mm.y, r);
+        job.w = mmToPixelsRound(mm.w, r);
+        job.h = mmToPixelsRound(mm.h, r);
+        job.turn = slotTurn(mm.r);
+        if (!job.shot.empty())
+            jobs.push_back(job);
+    }
+    return jobs;
+}
+
+Size composedPageSize(const ComposeRequest &request)
+{
+    return {mmToPixelsTrunc(request.pattern.pageWidthMm(), request.dpi),
+            mmToPixelsTrunc(request.pattern.pageHeightMm(), request.dpi)};
+}
+
+// The DCT scale (of 8) at which a JPEG shot covers its slot.
+int shotScale(const JpegInfo &info, const SlotJob &job)
+{
+    const Size cover = CoverSize(info.width, info.height, job.w, job.h);
+    return jpegScaleFor(info.width, info.height, cover.width, cover.height);
+}
+
 SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool hasBackground)
 {
     const ComposeSettings &settings = request.settings;
@@ -87,26 +125,26 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
     if (!isFile(job.shot))
         throw ComposeError("file not exists " + job.shot);
 
-    // Decode only as much of the photo as the slot needs: the cover size is computed from
-    // the photo's own size, the decoder scales by the nearest M/8 at or above it.
-    Image photo;
-    int fullWidth = 0, fullHeight = 0;
+    // Decode only as much of the photo as the slot needs (the cover size is computed from
+    // the photo's own size, the decoder scales by the nearest M/8 at or above it), or take
+    // it from the cache when it was decoded as the shot arrived.
     const bool jpeg = isJpegFile(job.shot);
+    DecodeCache::Decoded photo;
+    int fullWidth = 0, fullHeight = 0;
     if (jpeg) {
         const JpegInfo info = readJpegInfo(job.shot);
         fullWidth = info.width;
         fullHeight = info.height;
-        const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
-        photo = readJpeg(job.shot, cover.width, cover.height);
+        photo = DecodeCache::instance().shot(job.shot, shotScale(info, job));
     } else {
-        photo = loadPicture(job.shot);
-        fullWidth = photo.width();
-        fullHeight = photo.height();
+        photo = DecodeCache::instance().shot(job.shot, 8);
+        fullWidth = photo->width();
+        fullHeight = photo->height();
     }
     if (request.archiveShots)
-        archiveShot(job.shot, jpeg ? nullptr : &photo);
+        archiveShot(job.shot, jpeg ? nullptr : photo.get());
 
-    return placeSlot(std::move(photo), fullWidth, fullHeight, job, settings, hasBackground, true);
+    return placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
 }
 
 // Runs the slot jobs, up to `threads` at a time, and returns their layers in slot order.
@@ -140,57 +178,6 @@ std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const Comp
         if (error)
             std::rethrow_exception(error);
     return layers;
-}
-
-// The frame overlay scaled to the page and premultiplied, kept between compositions: the
-// preview and the print of one guest, and every guest of the day, use the same frames.
-class OverlayCache {
-public:
-    std::shared_ptr<const Image> get(const std::string &path, int width, int height)
-    {
-        std::error_code ec;
-        const auto stamp = fs::last_write_time(path, ec);
-        const auto size = fs::file_size(path, ec);
-        {
-            std::lock_guard lock(m_mutex);
-            for (const Entry &entry : m_entries)
-                if (entry.path == path && entry.stamp == stamp && entry.size == size && entry.width == width &&
-                    entry.height == height)
-                    return entry.image;
-        }
-        Image picture = toRgba(readPng(path));
-        Image p = premultiply(picture);
-        if (p.width() != width || p.height() != height)
-            p = resizeBicubicPremultiplied(p, width, height);
-        auto image = std::make_shared<const Image>(std::move(p));
-        std::lock_guard lock(m_mutex);
-        if (m_entries.size() >= 2)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back(Entry{path, stamp, size, width, height, image});
-        return image;
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.clear();
-    }
-
-private:
-    struct Entry {
-        std::string path;
-        fs::file_time_type stamp;
-        uintmax_t size;
-        int width, height;
-        std::shared_ptr<const Image> image;
-    };
-    std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-};
-
-OverlayCache &overlayCache()
-{
-    static OverlayCache cache;
-    return cache;
 }
 
 void drawCaption(Image &page, const PatternEntry &entry, const ComposeRequest &request)
@@ -257,9 +244,9 @@ std::string archivePathForShot(const std::string &shot)
     return (arc / fs::path(shot).filename().replace_extension(".jpg")).string();
 }
 
-void clearOverlayCache()
+void clearDecodeCache()
 {
-    overlayCache().clear();
+    DecodeCache::instance().clear();
 }
 
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
@@ -275,6 +262,30 @@ ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std:
     request.deleteFinish = deleteFinish;
     request.settings = readComposeSettings();
     return request;
+}
+
+void prefetchComposition(const ComposeRequest &request)
+{
+    if (request.dpi <= 0)
+        return;
+    DecodeCache &cache = DecodeCache::instance();
+    const Size page = composedPageSize(request);
+    const std::string overlay = libraryFile(kFrames, request.pattern.overlayName());
+    if (!overlay.empty() && page.width > 0 && page.height > 0)
+        cache.prefetchOverlay(overlay, page.width, page.height);
+    for (const SlotJob &job : slotJobs(request)) {
+        if (job.w <= 0 || job.h <= 0 || !isFile(job.shot))
+            continue;
+        if (!isJpegFile(job.shot)) {
+            cache.prefetchShot(job.shot, 8);
+            continue;
+        }
+        try {
+            cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
+        } catch (const ImageError &) {
+            // An unreadable shot is reported by the composition itself.
+        }
+    }
 }
 
 ComposeResult Compose(const ComposeRequest &request)
@@ -295,15 +306,19 @@ ComposeResult Compose(const ComposeRequest &request)
     const PatternEntry &entry = request.pattern;
     const ComposeSettings &settings = request.settings;
     const int r = request.dpi;
-    const int slotCount = std::min(entry.slotCount(), kMaxSlots);
 
-    const int pageWidth = mmToPixelsTrunc(entry.pageWidthMm(), r);
-    const int pageHeight = mmToPixelsTrunc(entry.pageHeightMm(), r);
+    const Size pageSize = composedPageSize(request);
+    const int pageWidth = pageSize.width, pageHeight = pageSize.height;
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ComposeError("invalid page size " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight));
     Image page = Image::uninitialized(pageWidth, pageHeight, 3);
     const Rgb fill = colourToRgb(settings.pageColour);
     page.fill(fill.r, fill.g, fill.b);
+
+    // The overlay is decoded beside the background and the shots.
+    const std::string overlay = libraryFile(kFrames, entry.overlayName());
+    if (!overlay.empty() && request.threads != 1)
+        DecodeCache::instance().prefetchOverlay(overlay, pageWidth, pageHeight);
 
     // Background: near-key pixels are moved off the key colour so that it never turns
     // transparent (once more after stretching, which can blend new ones).
@@ -321,27 +336,11 @@ ComposeResult Compose(const ComposeRequest &request)
 
     if (request.archiveShots)
         ensureFolder(resolvePath("arc"));
-    std::vector<SlotJob> jobs;
-    for (int k = 1; k <= slotCount; ++k) {
-        const SlotMm mm = entry.slot(k, request.decimals);
-        SlotJob job;
-        job.k = k;
-        job.shot = k <= static_cast<int>(request.shots.size()) ? request.shots[k - 1] : std::string();
-        job.x = mmToPixelsRound(mm.x, r);
-        job.y = mmToPixelsRound(mm.y, r);
-        job.w = mmToPixelsRound(mm.w, r);
-        job.h = mmToPixelsRound(mm.h, r);
-        job.turn = slotTurn(mm.r);
-        if (job.shot.empty())
-            continue; // the print helper carries nine shots: a tenth slot shows the page
-        jobs.push_back(job);
-    }
-    for (const SlotLayer &layer : prepareSlots(jobs, request, hasBackground))
+    for (const SlotLayer &layer : prepareSlots(slotJobs(request), request, hasBackground))
         drawLayer(page, layer);
 
-    const std::string overlay = libraryFile(kFrames, entry.overlayName());
     if (!overlay.empty())
-        blendPremultipliedOver(page, *overlayCache().get(overlay, pageWidth, pageHeight), 0, 0);
+        blendPremultipliedOver(page, *DecodeCache::instance().overlay(overlay, pageWidth, pageHeight), 0, 0);
 
     if (request.preview && !request.noprint && page.width() < page.height() && settings.rotateShow)
         page = turnQuarterCounterClockwise(page);
@@ -365,7 +364,7 @@ ComposeResult Compose(const ComposeRequest &request)
     if (isFile(signature))
         drawSignature(page, entry, signature, r, request.decimals, request.signatureBackground);
 
-    const std::string bytes = encodeJpeg(page, kJpegQuality);
+    std::string bytes = encodeJpeg(page, kJpegQuality);
     const fs::path tmp = resolvePath("tmp");
     ensureFolder(tmp);
     result.tmpJpeg = (tmp / "tmp.jpg").string();
@@ -378,6 +377,7 @@ ComposeResult Compose(const ComposeRequest &request)
     }
     result.composed = true;
     result.page = std::move(page);
+    result.jpeg = std::move(bytes);
     return result;
 }
 

@@ -55,6 +55,7 @@ struct ComposeResult {
     bool composed = false; // false: shot 1 was missing and nothing was done
     Image page;            // the finished page, for the print stage to lay out
     std::string tmpJpeg;   // where the page was saved ("tmp/tmp.jpg")
+    std::string jpeg;      // the page as saved there
 };
 
 // Composes the page: background, shots in their slots (scaled, cropped, turned, keyed),
@@ -62,6 +63,12 @@ struct ComposeResult {
 // noprint, the output path. It does not print: when preview is false the caller hands
 // result.page to the print stage, which continues from here.
 ComposeResult Compose(const ComposeRequest &request);
+
+// Starts decoding, on worker threads, what Compose(request) will read: the shots that
+// exist, each at the scale of its slot, and the frame overlay. The booth calls it as each
+// shot arrives and the print helper while it waits to start; Compose then finds the
+// pictures ready, or waits for those still being decoded.
+void prefetchComposition(const ComposeRequest &request);
 
 // A request as the booth builds it from the pattern's thumbnail path.
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
@@ -73,7 +80,7 @@ std::string archivePathForShot(const std::string &shot);
 // Turn of slot k from its "R" value: none for R <= 0, else 360 - R (720 - R when negative).
 int slotTurn(int r);
 
-// Forgets the decoded frame overlays kept between compositions.
-void clearOverlayCache();
+// Forgets the decoded shots and frame overlays kept between compositions.
+void clearDecodeCache();
 
 } // namespace velano::imaging
