@@ -9,6 +9,7 @@
 #include "paths.h"
 #include "resample.h"
 #include "rotate.h"
+#include "screen_resolution.h"
 #include "settings.h"
 #include "signature.h"
 #include "slot_layer.h"
@@ -219,11 +220,6 @@ ComposeSettings readComposeSettings()
     return s;
 }
 
-int readPreviewDpi()
-{
-    return parseInt(getfieldbyini("dpi_show", "72", false, kOptions, true, kSisterProduct), 0);
-}
-
 int readPrintDpi()
 {
     return parseInt(getfieldbyini("dpiprinter", "300", false, kOptions, true, kSisterProduct), 0);
@@ -250,18 +246,31 @@ void clearDecodeCache()
 }
 
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
-                                  bool noprint, const std::string &outputPath, bool deleteFinish)
+                                  bool noprint, const std::string &outputPath, bool deleteFinish, Size screen)
 {
     ComposeRequest request;
     request.pattern = PatternEntry::load(kFrames, FindPatternByThumb(kFrames, thumbnail));
     request.shots = std::move(shots);
-    request.dpi = preview ? readPreviewDpi() : readPrintDpi();
     request.preview = preview;
     request.noprint = noprint;
     request.outputPath = outputPath;
     request.deleteFinish = deleteFinish;
     request.settings = readComposeSettings();
+    request.dpi = preview ? screenDpi(request, screen) : readPrintDpi();
     return request;
+}
+
+int screenDpi(const ComposeRequest &request, Size screen)
+{
+    const bool share = request.noprint;
+    const ScreenResolution resolution = share ? readShareResolution() : readPreviewResolution();
+    if (!resolution.automatic)
+        return resolution.dpi;
+    // The page the way round the guest sees it: a portrait preview may be shown turned.
+    double width = request.pattern.pageWidthMm(), height = request.pattern.pageHeightMm();
+    if (!share && request.settings.rotateShow && width < height)
+        std::swap(width, height);
+    return photoBoxDpi(width, height, screen);
 }
 
 void prefetchComposition(const ComposeRequest &request)

@@ -3,6 +3,7 @@
 #include "chroma_key.h"
 #include "image.h"
 #include "pattern_library.h"
+#include "screen_resolution.h"
 
 #include <optional>
 #include <string>
@@ -25,8 +26,7 @@ struct ComposeSettings {
 };
 ComposeSettings readComposeSettings();
 
-// The resolutions, read once at a program's start ("dpi_show" 72, "dpiprinter" 300).
-int readPreviewDpi();
+// The print resolution ("dpiprinter", 300).
 int readPrintDpi();
 
 // Everything one composition needs, as plain data, so the booth, the print helper and
@@ -70,9 +70,15 @@ ComposeResult Compose(const ComposeRequest &request);
 // pictures ready, or waits for those still being decoded.
 void prefetchComposition(const ComposeRequest &request);
 
-// A request as the booth builds it from the pattern's thumbnail path.
+// A request as the booth builds it from the pattern's thumbnail path. A print is composed
+// at "dpiprinter"; a preview at "dpi_show" and a preview with noprint (a photo to send
+// away) at "dpi_share", either of which may be "auto": matched to the pages' photo box on
+// a screen of that size.
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
-                                  bool noprint, const std::string &outputPath, bool deleteFinish);
+                                  bool noprint, const std::string &outputPath, bool deleteFinish,
+                                  Size screen = kReferenceScreen);
+// The resolution of a preview or shared request (its pattern, noprint and settings read).
+int screenDpi(const ComposeRequest &request, Size screen);
 
 // Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
 std::string archivePathForShot(const std::string &shot);
