@@ -5,6 +5,7 @@
 #include "draw.h"
 #include "file_replace.h"
 #include "inifile.h"
+#include "jpeg_stripes.h"
 #include "log.h"
 #include "paths.h"
 #include "resample.h"
@@ -111,6 +112,13 @@ Size composedPageSize(const ComposeRequest &request)
             mmToPixelsTrunc(request.pattern.pageHeightMm(), request.dpi)};
 }
 
+// Threads a composition works on: the request's, else the machine's cores (at most 4).
+int workerThreads(const ComposeRequest &request)
+{
+    return request.threads > 0 ? request.threads
+                               : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
 // The DCT scale (of 8) at which a JPEG shot covers its slot.
 int shotScale(const JpegInfo &info, const SlotJob &job)
 {
@@ -154,9 +162,7 @@ std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const Comp
 {
     std::vector<SlotLayer> layers(jobs.size());
     std::vector<std::exception_ptr> errors(jobs.size());
-    int threads = request.threads > 0 ? request.threads
-                                      : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    threads = std::min<int>(threads, static_cast<int>(jobs.size()));
+    const int threads = std::min<int>(workerThreads(request), static_cast<int>(jobs.size()));
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
@@ -373,7 +379,7 @@ ComposeResult Compose(const ComposeRequest &request)
     if (isFile(signature))
         drawSignature(page, entry, signature, r, request.decimals, request.signatureBackground);
 
-    std::string bytes = encodeJpeg(page, kJpegQuality);
+    std::string bytes = encodeJpegInStripes(page, kJpegQuality, workerThreads(request));
     const fs::path tmp = resolvePath("tmp");
     ensureFolder(tmp);
     result.tmpJpeg = (tmp / "tmp.jpg").string();
