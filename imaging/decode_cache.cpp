@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Enough for the shots and overlays of a preview and a print of a ten-slot pattern.
-constexpr size_t kBudgetBytes = 160u << 20;
+// Enough for the shots and overlays of a ten-slot pattern's preview and print.
+constexpr size_t kBudgetBytes = 96u << 20;
 
 bool isJpeg(const std::string &path)
 {
