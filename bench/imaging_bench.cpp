@@ -225,9 +225,10 @@ BENCHMARK(BM_Floor_K1_Print)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K1_Print_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor_K4_Preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K4_Preview_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewAfterLastShot_K4_Auto)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewAfterLastShot_K1_Auto)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewAfterLastShot_K4_72)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time of every thread: the last shot is decoded on a worker.
+BENCHMARK(BM_PreviewAfterLastShot_K4_Auto)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewAfterLastShot_K1_Auto)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewAfterLastShot_K4_72)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ChromaKey)->Unit(benchmark::kMillisecond); // items per second of CPU time: per core
 BENCHMARK(BM_PeakMemory_K4_Print)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -266,7 +267,7 @@ public:
         for (const char *preview :
              {"BM_PreviewAfterLastShot_K4_Auto", "BM_PreviewAfterLastShot_K1_Auto", "BM_PreviewAfterLastShot_K4_72"})
             if (m_medians.count(preview))
-                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu %6.1f ms\n", preview,
+                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu of all threads %6.1f ms\n", preview,
                             m_medians[preview], m_cpu[preview]);
         if (m_rates.count("BM_ChromaKey"))
             std::printf("%-30s %7.1f megapixels per second of CPU time (one thread)\n", "BM_ChromaKey",

@@ -9,8 +9,9 @@
 # compose      velano-tool compose of the page (decode, slots, overlay, one JPEG)
 # kvDoIt       the print helper on a job file: compose, lay out, print to the virtual
 #              printer (a PDF sheet), count
-# The medians and their ratios to the floor are printed at the end. The shots and the
-# pattern are the ones velano_bench makes in the build folder.
+# The medians and their ratios to the floor are printed at the end (ROUNDS alternating
+# rounds of RUNS runs each, default 5 x 4). The shots and the pattern are the ones
+# velano_bench makes in the build folder.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,20 +52,29 @@ cjpeg -quality 95 $work/page.ppm >/dev/null"
 compose="$build/tools/velano-tool compose --pattern $home/FRAMES/thumb/img1.jpg ${shots[*]} --out $work/out.jpg >/dev/null"
 kvdoit="VELANO_HOME=$helper VELANO_REGISTRY_DIR=$work/registry QT_QPA_PLATFORM=offscreen $helper/kvDoIt"
 
+# hyperfine times one command after the other; on a shared machine the load moves in
+# between, so the three are timed in alternating rounds and the medians taken over all.
+rounds=${ROUNDS:-5}
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
-nice -n 0 hyperfine --warmup 2 --runs "${RUNS:-15}" --export-json "$work/result.json" "$@" \
-  --command-name floor "$floor" \
-  --command-name compose "$compose" \
-  --command-name kvDoIt --prepare "cp $work/param.dat $helper/tmp/param.dat; rm -f $helper/prints/*" "$kvdoit"
+for round in $(seq 1 "$rounds"); do
+  hyperfine --warmup 1 --runs "${RUNS:-4}" --export-json "$work/round$round.json" --style basic "$@" \
+    --command-name floor "$floor" \
+    --command-name compose "$compose" \
+    --command-name kvDoIt --prepare "cp $work/param.dat $helper/tmp/param.dat; rm -f $helper/prints/*" "$kvdoit" \
+    >"$work/round$round.txt"
+done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 grep -q 'Drukarka status: 0' "$helper"/logs/*.txt || { echo "print_floor.sh: kvDoIt did not print" >&2; exit 1; }
 
-python3 - "$work/result.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-floor = results["floor"]["median"]
-print("\nMedians (wall clock) and ratios to the floor measured in this run:")
+python3 - "$work"/round*.json <<'PY'
+import json, statistics, sys
+times = {}
+for path in sys.argv[1:]:
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+floor = statistics.median(times["floor"])
+print(f"\nMedians of {len(times['floor'])} runs each (wall clock), as ratios to the floor of the same rounds:")
 for name in ("floor", "compose", "kvDoIt"):
-    median = results[name]["median"]
+    median = statistics.median(times[name])
     print(f"  {name:8s} {median * 1000:7.1f} ms  = {median / floor:.2f} x floor")
 PY

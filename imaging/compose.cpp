@@ -291,10 +291,19 @@ void prefetchComposition(const ComposeRequest &request)
     for (const SlotJob &job : slotJobs(request)) {
         if (job.w <= 0 || job.h <= 0 || !isFile(job.shot))
             continue;
+        // The composition's copy of a JPEG shot in the archive is made now too.
         if (!isJpegFile(job.shot)) {
             cache.prefetchShot(job.shot, 8);
             continue;
         }
+        if (request.archiveShots)
+            cache.post([shot = job.shot] {
+                try {
+                    archiveShot(shot, nullptr);
+                } catch (const std::exception &) {
+                    // The composition copies it again and reports a failure.
+                }
+            });
         try {
             cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
         } catch (const ImageError &) {

@@ -64,10 +64,10 @@ struct ComposeResult {
 // result.page to the print stage, which continues from here.
 ComposeResult Compose(const ComposeRequest &request);
 
-// Starts decoding, on worker threads, what Compose(request) will read: the shots that
-// exist, each at the scale of its slot, and the frame overlay. The booth calls it as each
-// shot arrives and the print helper while it waits to start; Compose then finds the
-// pictures ready, or waits for those still being decoded.
+// Starts, on worker threads, what Compose(request) will do first: decoding the shots that
+// exist, each at the scale of its slot, and the frame overlay, and archiving the shots.
+// The booth calls it as each shot arrives and the print helper while it waits to start;
+// Compose then finds the pictures ready, or waits for those still being decoded.
 void prefetchComposition(const ComposeRequest &request);
 
 // A request as the booth builds it from the pattern's thumbnail path. A print is composed

@@ -97,7 +97,7 @@ struct DecodeCache::Impl {
     std::mutex mutex;
     std::condition_variable queued;
     std::list<std::pair<std::string, std::shared_ptr<Entry>>> entries; // newest first
-    std::deque<std::shared_ptr<Entry>> queue;
+    std::deque<std::function<void()>> queue;
     std::vector<std::jthread> workers;
     bool stopping = false;
 
@@ -113,7 +113,7 @@ struct DecodeCache::Impl {
     void work()
     {
         for (;;) {
-            std::shared_ptr<Entry> next;
+            std::function<void()> next;
             {
                 std::unique_lock lock(mutex);
                 queued.wait(lock, [this] { return stopping || !queue.empty(); });
@@ -122,7 +122,7 @@ struct DecodeCache::Impl {
                 next = std::move(queue.front());
                 queue.pop_front();
             }
-            next->run();
+            next();
             trim();
         }
     }
@@ -227,10 +227,15 @@ DecodeCache::Decoded DecodeCache::get(const std::string &key, std::function<Imag
 
 void DecodeCache::prefetch(const std::string &key, std::function<Image()> decode)
 {
-    const std::shared_ptr<Entry> found = entry(key, std::move(decode));
+    // A finished or running entry is skipped by the worker.
+    post([found = entry(key, std::move(decode))] { found->run(); });
+}
+
+void DecodeCache::post(std::function<void()> work)
+{
     std::lock_guard lock(m_impl->mutex);
     m_impl->startWorkers();
-    m_impl->queue.push_back(found); // a finished or running entry is skipped by the worker
+    m_impl->queue.push_back(std::move(work));
     m_impl->queued.notify_one();
 }
 

@@ -28,6 +28,10 @@ public:
 
     void clear();
 
+    // Other work of a composition that can start early (archiving a shot), on the same
+    // worker threads; it must not throw.
+    void post(std::function<void()> work);
+
     // The process's cache; its worker threads are as many as the machine's cores (at most 4).
     static DecodeCache &instance();
 
