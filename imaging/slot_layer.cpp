@@ -12,21 +12,24 @@
 
 namespace velano::imaging {
 
-SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
-                    bool hasBackground, bool flattenWithoutBackground)
+SlotLayer placeSlot(const Image &decoded, int fullWidth, int fullHeight, const SlotJob &job,
+                    const ComposeSettings &settings, bool hasBackground, bool flattenWithoutBackground)
 {
     SlotLayer layer;
     if (job.w <= 0 || job.h <= 0)
         return layer;
     const bool key = settings.chngetowhite;
+    // The decoded shot may be shared with later compositions: it is only read here.
+    Image flattened;
     if (key && !hasBackground && flattenWithoutBackground)
-        photo = flattenKeyed(photo, settings.pageColour, settings.key);
+        flattened = flattenKeyed(decoded, settings.pageColour, settings.key);
+    const Image &photo = flattened.empty() ? decoded : flattened;
 
     const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
     const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w,
                              job.h};
     Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
-    photo = Image(); // the decoded shot is no longer needed
+    flattened = Image();
 
     if (job.turn < 1) {
         layer.x = job.x;

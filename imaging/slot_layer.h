@@ -24,9 +24,9 @@ struct SlotJob {
 };
 
 // Scales the photo (decoded at any size; fullWidth x fullHeight is its own size, which the
-// cover size is computed from) into the slot, keys and turns it.
-SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
-                    bool hasBackground, bool flattenWithoutBackground);
+// cover size is computed from) into the slot, keys and turns it. The photo is only read.
+SlotLayer placeSlot(const Image &photo, int fullWidth, int fullHeight, const SlotJob &job,
+                    const ComposeSettings &settings, bool hasBackground, bool flattenWithoutBackground);
 void drawLayer(Image &page, const SlotLayer &layer);
 
 // Thumbnails: every slot of the entry (geometry truncated at the dpi) filled with the model
