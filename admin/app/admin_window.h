@@ -16,6 +16,8 @@ class QTabWidget;
 
 namespace velano::admin {
 
+class PatternPages;
+
 // The operator's settings window (`TForm1`): a thin view over AdminForm. It creates a
 // widget for every control of the form, shows the model's state in them, writes the
 // operator's edits back (marking the settings as changed) and forwards the buttons and
@@ -46,6 +48,12 @@ public:
     void translateWindow(const std::string &adminLanguageFolder, FormModel &model) override;
     // Replaces the desktop's autostart layer (tests record with a fake).
     void setAutostart(std::unique_ptr<Autostart> autostart) { m_autostart = std::move(autostart); }
+    // The pattern pages "Tła i Ramki".
+    void loadPrinterNames(FormModel &) override;
+    void loadPatternLibrary(FormModel &) override;
+    void loadPatternList(FormModel &) override;
+    void storePatterns(FormModel &) override;
+    PatternPages *patternPages() const { return m_patterns; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,6 +80,7 @@ private:
     QString m_caption; // the window caption in the admin language, once translated
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
+    PatternPages *m_patterns = nullptr;
 
     bool m_activated = false;
     bool m_closing = false;
