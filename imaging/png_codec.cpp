@@ -79,7 +79,12 @@ PngPicture readPngPicture(const std::string &path)
     png_init_io(h.png, file.get());
     png_set_sig_bytes(h.png, 8);
     png_set_user_limits(h.png, 30000, 30000);
+    // Ancillary chunks (text, profiles) are small in any real picture; without a cap a
+    // chunk declaring gigabytes gets them.
+    png_set_chunk_malloc_max(h.png, 8 * 1024 * 1024);
+    png_set_chunk_cache_max(h.png, 1000);
     png_read_info(h.png, h.info);
+    checkPixelBudget(png_get_image_width(h.png, h.info), png_get_image_height(h.png, h.info), path);
 
     const int colourType = png_get_color_type(h.png, h.info);
     const int bitDepth = png_get_bit_depth(h.png, h.info);
