@@ -4,6 +4,7 @@
 #include "fuzz_support.h"
 #include "inifile.h"
 #include "signature.h"
+#include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -73,7 +73,10 @@ class WebEngineBrowser final : public QWebEngineView, public Browser {
 public:
     WebEngineBrowser(QWidget *parent, const std::string &pagesFolder) : QWebEngineView(parent)
     {
-        auto *quiet = new QuietPage(this, pagesFolder, [this](const QUrl &refused) { refuse(refused); });
+        auto *quiet = new QuietPage(this, pagesFolder, [this](const QUrl &refused) {
+            m_refusedSinceLoad = true;
+            refuse(refused);
+        });
         m_page = quiet;
         setPage(quiet);
         quiet->setBackgroundColor(Qt::black);
@@ -87,14 +90,17 @@ public:
         setZoomFactor(1.0);
 
         connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
-        connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             m_loading = false;
+            // A refused navigation ends as a failed load of nothing new: the page the
+            // guest sees did not arrive again, so it is not reported again.
+            const bool refusedOnly = !ok && std::exchange(m_refusedSinceLoad, false);
             m_document = url().adjusted(QUrl::RemoveFragment);
             // Every address the document had while it loaded, in order: the one it was
             // opened with (a notification the booth sent itself) and any its own script
             // set on arrival, so neither hides the other.
             QList<QUrl> reports = std::exchange(m_pending, {});
-            if (reports.isEmpty() || reports.last() != url())
+            if (!refusedOnly && (reports.isEmpty() || reports.last() != url()))
                 reports << url();
             for (const QUrl &reported : reports)
                 report(reported);
@@ -221,6 +227,7 @@ private:
     QObject *m_filtered = nullptr;
     bool m_loading = false;
     bool m_forgetting = false;
+    bool m_refusedSinceLoad = false;
 };
 
 } // namespace

@@ -178,7 +178,7 @@ TEST_F(PageData, NamesWithQuotesAndBackslashesKeepTheScriptValid)
 {
     const std::string photo = home.file("tmp/it's \"one\".jpg").string();
     home.write("tmp/it's \"one\".jpg", "shot");
-    for (const char *folder : {"Cz\"apki", "ends\\", "quote'", "line\nbreak", "</script>"})
+    for (const char *folder : {"Cz\"apki", "ends\\", "quote'", "line\nbreak", "<b>&amp;"})
         home.write(std::string("patterns/icons/") + folder + "/a.png", "");
     state.setPhoto(1, photo);
     state.EditIndex = 1;
@@ -189,7 +189,7 @@ TEST_F(PageData, NamesWithQuotesAndBackslashesKeepTheScriptValid)
     const std::string script = "eval(require('fs').readFileSync(process.argv[1], 'utf8'));"
                                "console.log(JSON.stringify([tmp.FinishPhoto].concat(iconcategories.map(c => c.name))));";
     const auto names = velano::testing::run({"/usr/bin/node", "-e", script, home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
-    EXPECT_EQ(names.out, "[\"tmp/it's \\\"one\\\".jpg\",\"</script>\",\"Cz\\\"apki\",\"ends\\\\\",\"line\\nbreak\",\"quote'\"]\n")
+    EXPECT_EQ(names.out, "[\"tmp/it's \\\"one\\\".jpg\",\"<b>&amp;\",\"Cz\\\"apki\",\"ends\\\\\",\"line\\nbreak\",\"quote'\"]\n")
         << names.err;
 }
 

@@ -3,6 +3,7 @@
 #include "codecs.h"
 
 #include "support/temp_home.h"
+#include "test_images.h"
 
 #include <gtest/gtest.h>
 

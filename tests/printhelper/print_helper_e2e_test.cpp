@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadJobFile{"Empty", "", "no first shot"},
                       BadJobFile{"Folder", nullptr, "cannot be read"},
                       BadJobFile{"Garbage", "\x01\x1b[2J\x7f\x90\rgarbage\x02\r\n\x03", "is not a file"},
-                      BadJobFile{"FirstShotAFolder", "tmp\r\n", "is not a file"}),
+                      BadJobFile{"FirstShotAFolder", "thumb\r\n/tmp\r\n", "is not a file"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
