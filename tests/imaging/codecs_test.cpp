@@ -178,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
 std::string hugePngHeader()
 {
     const std::string header("\x00\x00\x75\x30\x00\x00\x75\x30\x08\x02\x00\x00\x00", 13); // 30000 x 30000 RGB
-    return std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", header) + test::pngChunk("IEND", "");
+    const std::string firstBytes("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9); // zlib: one zero byte
+    return std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", header) + test::pngChunk("IDAT", firstBytes) +
+           test::pngChunk("IEND", "");
 }
 
 std::string hugeTextChunkPng()
