@@ -13,8 +13,8 @@ namespace {
 
 std::mutex g_logMutex;
 
-// One entry is one line of text: control characters (a line break, the bytes of a
-// damaged file) are written as \xNN, so the log stays readable and whole.
+// Control characters other than tab and the line breaks some messages carry (the bytes
+// of a damaged file, say) are written as \xNN, so the log stays readable text.
 std::string printable(const std::string &message)
 {
     static const char *hex = "0123456789ABCDEF";
@@ -28,7 +28,7 @@ std::string printable(const std::string &message)
         else if (byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) < 0xA0 &&
                  static_cast<unsigned char>(message[i + 1]) >= 0x80)
             code = static_cast<unsigned char>(message[++i]); // U+0080..U+009F
-        if (code == 0x100 || code == '\t') {
+        if (code == 0x100 || code == '\t' || code == '\r' || code == '\n') {
             out += message[i];
             continue;
         }
