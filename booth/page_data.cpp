@@ -1,5 +1,6 @@
 #include "page_data.h"
 
+#include "gadgets.h"
 #include "helpers.h"
 #include "page_table.h"
 #include "paths.h"
@@ -29,6 +30,29 @@ void removeFile(const fs::path &path)
 {
     std::error_code ec;
     fs::remove(path, ec);
+}
+
+// A JavaScript string literal holding text: every value the scripts carry goes through
+// here, so a file or folder name with a quote, a backslash or a line break stays a name.
+// Bytes from 0x80 up are left as they are for the script's own encoding.
+std::string jsString(const std::string &text)
+{
+    static const char *hex = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\' || ch == '\'') {
+            out += '\\';
+            out += ch;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out + "\"";
 }
 
 } // namespace
@@ -84,7 +108,7 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
     ensureFolder(scriptFolder());
     m_bytes.clear();
     const int index = pageIndexOf(page);
-    const std::string finishLines[] = {"var tmp = {};", "tmp.FinishPhoto = \"tmp/finishphoto.jpg\";"};
+    const std::string finishLines[] = {"var tmp = {};", "tmp.FinishPhoto = " + jsString("tmp/finishphoto.jpg") + ";"};
     const int sendWait = m_settings.delayEmail + 3;
 
     switch (index) {
@@ -164,7 +188,7 @@ void PageDataWriter::writeSelectPattern(VisitState &state)
         const std::string &thumbnail = state.PatternList[i];
         const std::string file = fileNameOf(thumbnail);
         const std::string index = std::to_string(i);
-        line("patterns[" + index + "] = {\"id\":\"patt" + index + "\", \"img\":\"tmp/" + file + "\"};");
+        line("patterns[" + index + "] = {\"id\":\"patt" + index + "\", \"img\":" + jsString("tmp/" + file) + "};");
         const fs::path source = fs::path(thumbnail).is_absolute() ? fs::path(thumbnail) : resolvePath(thumbnail);
         copyFile(source, scriptFolder() / file, false);
     }
@@ -181,24 +205,18 @@ void PageDataWriter::writeEditFinishPhoto(VisitState &state)
         copyFile(photo, scriptFolder() / file, true);
     }
     line("var tmp = {};");
-    line("tmp.FinishPhoto = \"tmp/" + file + "\";");
+    line("tmp.FinishPhoto = " + jsString("tmp/" + file) + ";");
     line("var iconcategories = [];");
 
-    // Listed in name order: the order a directory listing gives differs between file
-    // systems, and the pages refer to the categories by position.
-    const fs::path icons = resolvePath("patterns/icons");
-    std::vector<std::string> folders;
-    std::error_code ec;
-    for (fs::directory_iterator it(icons, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            folders.push_back(it->path().filename().string());
-    std::sort(folders.begin(), folders.end());
+    // The pages refer to the categories by position; the booth burns the stickers in
+    // from the very list written here (state.IconCategories).
+    const std::vector<std::string> folders = imaging::iconCategoryFolders();
     for (size_t i = 0; i < folders.size(); ++i) {
-        state.IconCategories.push_back((icons / folders[i]).string() + "/");
+        state.IconCategories.push_back(folders[i] + "/");
+        const std::string name = fs::path(folders[i]).filename().string();
         const std::string index = std::to_string(i);
         // The folder name goes in as UTF-8 (as the file system holds it); the rest is ANSI.
-        rawLine(utf8ToCp1250("iconcategories[" + index + "] = {\"id\":\"" + index + "\", \"name\":\"") +
-                folders[i] + utf8ToCp1250("\"};"));
+        rawLine("iconcategories[" + index + "] = {\"id\":\"" + index + "\", \"name\":" + jsString(name) + "};");
     }
 }
 
@@ -211,7 +229,7 @@ void PageDataWriter::writeSetCopies(VisitState &state)
             state.CopiesMax = remaining;
     }
     line("var tmp = {};");
-    line("tmp.FinishPhoto = \"tmp/finishphoto.jpg\";");
+    line("tmp.FinishPhoto = " + jsString("tmp/finishphoto.jpg") + ";");
     line("var options = {};");
     line("options.Copies_max = " + std::to_string(state.CopiesMax) + ";");
 }

@@ -33,10 +33,10 @@ size_t categoryIndex(DeviceCategory category)
     return static_cast<size_t>(category);
 }
 
+// Capture file names come from "config.dat": only names below the program folder.
 fs::path underProgramFolder(const std::string &name)
 {
-    const fs::path path(name);
-    return path.is_absolute() ? path : resolvePath(name);
+    return resolvePath(name);
 }
 
 // Copies a frame's rows (top-down, any stride) into a bottom-up bitmap with 4-byte rows.
@@ -435,6 +435,10 @@ bool TVideoCapture::BuildGraph()
             reportError("Capture filename required!", kErrorFail, true);
             return false;
         }
+        if (!staysInside(name)) {
+            reportError("Capture filename must stay in the program folder: " + name, kErrorFail, true);
+            return false;
+        }
         request.captureFile = underProgramFolder(name);
     }
     request.deleteOldCaptureFile = m_build == Build::Booth && deltmp;
@@ -532,7 +536,8 @@ bool TVideoCapture::StopCapture()
 
 void TVideoCapture::finishCapture()
 {
-    if (!UseTempFile || CaptureFileName.empty() || (m_build == Build::Booth && !deltmp))
+    if (!UseTempFile || CaptureFileName.empty() || (m_build == Build::Booth && !deltmp) ||
+        !staysInside(CaptureFileName) || !staysInside(TempCaptureFileName))
         return;
     const fs::path temp = underProgramFolder(TempCaptureFileName);
     const fs::path target = underProgramFolder(CaptureFileName);

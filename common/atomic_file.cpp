@@ -40,8 +40,16 @@ void writeFileAtomically(const fs::path &path, std::string_view bytes)
 {
     static thread_local std::mt19937 random{std::random_device{}()};
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const fs::path temp = folder / ("." + path.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A name already taken (a write cut short left it, or a forked process drew the
+    // same number) is passed over for another.
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = folder / ("." + path.filename().string() + "." + std::to_string(random() % 1000000) + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         throw systemError("cannot create", temp);
     size_t written = 0;
@@ -71,6 +79,28 @@ void writeFileAtomically(const fs::path &path, std::string_view bytes)
     if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+}
+
+void removeStaleTemporaries(const fs::path &path, std::chrono::seconds minimumAge)
+{
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::string prefix = "." + path.filename().string() + ".";
+    const auto oldest = fs::file_time_type::clock::now() - minimumAge;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+        // Only the names writeFileAtomically gives: ".<name>.<digits>.tmp".
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || it->last_write_time(fileEc) > oldest || fileEc)
+            continue;
+        fs::remove(it->path(), fileEc);
     }
 }
 

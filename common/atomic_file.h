@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,13 @@ namespace velano {
 // are flushed to disk, then renamed over the old file, so a power cut leaves either
 // the old or the new file, never half of one. Throws std::runtime_error on failure.
 void writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+
+// Removes the temporary files writeFileAtomically left for path when a write was cut
+// short (a kill or a power cut between create and rename). Only files of that naming
+// and older than minimumAge go, so a write in progress elsewhere keeps its file; call it
+// under the file's lock.
+void removeStaleTemporaries(const std::filesystem::path &path,
+                            std::chrono::seconds minimumAge = std::chrono::minutes(10));
 
 // Reads a whole file; throws std::runtime_error when it cannot be read.
 std::string readFileBytes(const std::filesystem::path &path);

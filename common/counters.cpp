@@ -1,17 +1,22 @@
 #include "counters.h"
 
-#include "atomic_file.h"
 #include "clock.h"
 #include "inifile.h"
 #include "paths.h"
 #include "settings.h"
+#include "log.h"
 #include "text.h"
+
+#include <charconv>
+#include <climits>
+#include <exception>
 
 namespace velano {
 namespace {
 
 const char *kPaper = "paperlicznik";
 const char *kAmount = "Kwotalicznik";
+const char *kPaperDefault = "700";
 
 IniFile configIni()
 {
@@ -33,11 +38,43 @@ void UsageCounters::log(const std::string &line)
         m_log(line);
 }
 
+int UsageCounters::count(const IniDocument &doc, const std::string &section, const std::string &key,
+                         const std::string &fallback)
+{
+    std::string text = trim(doc.value(section, key).value_or(""));
+    if (text.empty())
+        text = fallback;
+    long long value = 0;
+    const char *first = text.data() + (startsWith(text, "+") ? 1 : 0);
+    const char *last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    const bool digits = ptr == last && first != last;
+    if (digits && ec == std::errc() && value >= INT_MIN && value <= INT_MAX)
+        return static_cast<int>(value);
+    // A count past the limits stays at the limit rather than restarting; other text
+    // counts as 0. Either way the operator finds the odd value in the log.
+    const bool negative = startsWith(text, "-");
+    const int result = !digits && ec != std::errc::result_out_of_range ? 0 : negative ? INT_MIN : INT_MAX;
+    try {
+        addtolog("Licznik [" + section + "] " + key + " = \"" + text + "\" odczytany jako " + std::to_string(result));
+    } catch (const std::exception &) {
+    }
+    return result;
+}
+
+int UsageCounters::saturatingAdd(int value, int delta)
+{
+    int sum = 0;
+    if (__builtin_add_overflow(value, delta, &sum))
+        return delta > 0 ? INT_MAX : INT_MIN;
+    return sum;
+}
+
 int UsageCounters::add(const std::string &section, const std::string &key, int delta)
 {
     int sum = 0;
     configIni().update([&](IniDocument &doc) {
-        sum = parseInt(doc.value(section, key).value_or("0")) + delta;
+        sum = saturatingAdd(count(doc, section, key), delta);
         doc.setValue(section, key, std::to_string(sum));
     });
     return sum;
@@ -69,36 +106,33 @@ void UsageCounters::AddSheetsSinceStart(int sheets)
 
 bool UsageCounters::CountSheets(int sheets)
 {
-    IniFile ini = configIni();
+    // The day's, total and paper counts of one sheet change in one write, so a kill
+    // between them cannot leave them disagreeing.
     int day = 0;
-    ini.update([&](IniDocument &doc) {
+    int total = 0;
+    int paper = 0;
+    configIni().update([&](IniDocument &doc) {
         const int now = today();
         if (parseInt(doc.value(kPaper, "day").value_or("0")) != now) {
             doc.setValue(kPaper, "day", std::to_string(now));
             doc.setValue(kPaper, "countday", "0");
         }
-        day = parseInt(doc.value(kPaper, "countday").value_or("0")) + sheets;
+        day = saturatingAdd(count(doc, kPaper, "countday"), sheets);
         doc.setValue(kPaper, "countday", std::to_string(day));
+        total = saturatingAdd(count(doc, kPaper, "countglb"), sheets);
+        doc.setValue(kPaper, "countglb", std::to_string(total));
+        paper = saturatingAdd(count(doc, kOptions, "licznik", kPaperDefault), -sheets);
+        doc.setValue(kOptions, "licznik", std::to_string(paper));
     });
     log("Ilość zdjęć dzień : " + std::to_string(day));
-
-    const int total = add(kPaper, "countglb", sheets);
     log("Ilość zdjęć razem : " + std::to_string(total));
-
-    int paper = 0;
-    {
-        // The paper read (with its default written back) and the write are one cycle.
-        FileLock lock(ini.path());
-        paper = PaperLeft() - sheets;
-        setfieldbyini("licznik", std::to_string(paper), false, kOptions, true, kSisterProduct);
-    }
     log("Stan papieru : " + std::to_string(paper));
     return paper > 0;
 }
 
 int UsageCounters::PaperLeft()
 {
-    return parseInt(getfieldbyini("licznik", "700", false, kOptions, true, kSisterProduct), 0);
+    return parseInt(getfieldbyini("licznik", kPaperDefault, false, kOptions, true, kSisterProduct), 0);
 }
 
 } // namespace velano

@@ -5,8 +5,10 @@
 
 namespace velano {
 
-// The print and paper counts in "config.ini". Each update is one read-modify-write of
-// one key under the file's lock, so the booth and the print helper never lose a count.
+class IniDocument;
+
+// The print and paper counts in "config.ini". Each update is one read-modify-write under
+// the file's lock, so the booth and the print helper never lose a count.
 // The booth passes its AddLog so the counts are logged; the print helper passes nothing.
 class UsageCounters {
 public:
@@ -24,8 +26,14 @@ public:
     int PaperLeft();
 
 private:
-    // Adds delta to an integer key (missing or invalid text counts as 0) and returns the sum.
+    // Adds delta to an integer key (missing or invalid text counts as 0) and returns the
+    // sum, which stops at the int limits instead of wrapping.
     int add(const std::string &section, const std::string &key, int delta);
+    // A stored count; an empty value reads as fallback, a number past the int limits as
+    // the limit and other text as 0, the last two logged.
+    static int count(const IniDocument &doc, const std::string &section, const std::string &key,
+                     const std::string &fallback = "0");
+    static int saturatingAdd(int value, int delta);
     void log(const std::string &line);
 
     LogHook m_log;

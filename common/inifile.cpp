@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "text.h"
 
+#include <stdexcept>
 #include <system_error>
 
 namespace velano {
@@ -87,24 +88,48 @@ std::optional<std::string> IniDocument::value(std::string_view section, std::str
     return v;
 }
 
+void IniDocument::checkWritable(std::string_view section, std::string_view key, std::string_view value)
+{
+    // A line break would let the text start a key or a section of its own; "=" in a key
+    // or "]" in a section name would make the line read back as something else.
+    const auto refuse = [&](const std::string &why) {
+        throw std::invalid_argument("cannot write [" + std::string(section) + "] " + std::string(key) + ": " + why);
+    };
+    if (value.find_first_of("\r\n") != std::string_view::npos)
+        refuse("the value holds a line break");
+    if (key.find_first_of("=\r\n") != std::string_view::npos)
+        refuse("the key holds \"=\" or a line break");
+    if (section.find_first_of("]\r\n") != std::string_view::npos)
+        refuse("the section name holds \"]\" or a line break");
+}
+
+void IniDocument::endLineBefore(size_t at)
+{
+    // A last line without a break, or ended by a bare CR, would swallow the line added
+    // after it when the file is read again.
+    if (at > 0 && m_lines[at - 1].ending != "\n" && m_lines[at - 1].ending != "\r\n")
+        m_lines[at - 1].ending = "\r\n";
+}
+
 void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
 {
+    checkWritable(section, key, value);
     if (const auto line = keyLine(section, key)) {
         std::string &content = m_lines[*line].content;
         content = content.substr(0, content.find('=') + 1) + std::string(value);
         return;
     }
     const std::string newLine = std::string(trim(key)) + "=" + std::string(value);
-    if (!m_lines.empty() && m_lines.back().ending.empty())
-        m_lines.back().ending = "\r\n";
     if (const auto range = sectionRange(section)) {
         // After the section's last non-blank line, so blank separators stay below it.
         size_t at = range->second;
         while (at > range->first && trim(m_lines[at - 1].content).empty())
             --at;
+        endLineBefore(at);
         m_lines.insert(m_lines.begin() + static_cast<long>(at), Line{newLine, "\r\n"});
         return;
     }
+    endLineBefore(m_lines.size());
     m_lines.push_back(Line{"[" + std::string(section) + "]", "\r\n"});
     m_lines.push_back(Line{newLine, "\r\n"});
 }
@@ -198,6 +223,7 @@ void IniFile::write(std::string_view section, std::string_view key, std::string_
 void IniFile::update(const std::function<void(IniDocument &)> &change)
 {
     FileLock lock(m_path);
+    removeStaleTemporaries(m_path);
     IniDocument document = load();
     const std::string before = document.text();
     change(document);

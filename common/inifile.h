@@ -19,6 +19,9 @@ public:
     explicit IniDocument(std::string_view text);
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // Throws std::invalid_argument for a value with a line break, a key with "=" or a
+    // line break, or a section name with "]" or a line break: the line would read back
+    // as another key or section.
     void setValue(std::string_view section, std::string_view key, std::string_view value);
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
@@ -35,6 +38,8 @@ private:
         std::string ending; // "\r\n", "\n" or "" for a last line without a break
     };
     enum class Kind { Other, Section, Key };
+    static void checkWritable(std::string_view section, std::string_view key, std::string_view value);
+    void endLineBefore(size_t at);
     static Kind kindOf(const std::string &content, std::string *name);
     // [begin, end) line range of the first section with that name; nullopt when absent.
     std::optional<std::pair<size_t, size_t>> sectionRange(std::string_view section) const;
@@ -45,7 +50,8 @@ private:
 
 // "config.ini" and the language files on disk: Windows-1250 text, read afresh on every
 // call, replaced atomically on every write, and written under an advisory lock so that
-// two programs updating one file lose nothing.
+// two programs updating one file lose nothing. Bytes that are not the line being written
+// come back as they were, and temporary files that interrupted writes left are removed.
 class IniFile {
 public:
     explicit IniFile(std::filesystem::path path);

@@ -13,6 +13,32 @@ namespace {
 
 std::mutex g_logMutex;
 
+// Control characters other than tab and the line breaks some messages carry (the bytes
+// of a damaged file, say) are written as \xNN, so the log stays readable text.
+std::string printable(const std::string &message)
+{
+    static const char *hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(message.size());
+    for (size_t i = 0; i < message.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(message[i]);
+        unsigned code = 0x100; // not a control character
+        if (byte < 0x20 || byte == 0x7F)
+            code = byte;
+        else if (byte == 0xC2 && i + 1 < message.size() && static_cast<unsigned char>(message[i + 1]) < 0xA0 &&
+                 static_cast<unsigned char>(message[i + 1]) >= 0x80)
+            code = static_cast<unsigned char>(message[++i]); // U+0080..U+009F
+        if (code == 0x100 || code == '\t' || code == '\r' || code == '\n') {
+            out += message[i];
+            continue;
+        }
+        out += "\\x";
+        out += hex[code >> 4];
+        out += hex[code & 15];
+    }
+    return out;
+}
+
 void appendLine(const std::string &line, std::chrono::system_clock::time_point now)
 {
     const auto folder = resolvePath("logs");
@@ -22,7 +48,7 @@ void appendLine(const std::string &line, std::chrono::system_clock::time_point n
     std::ofstream out(file, std::ios::binary | std::ios::app);
     if (!out)
         throw std::runtime_error("cannot open log " + file.string());
-    out << utf8ToCp1250(line) << "\r\n";
+    out << utf8ToCp1250(printable(line)) << "\r\n";
     out.flush();
     if (!out)
         throw std::runtime_error("cannot write log " + file.string());

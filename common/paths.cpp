@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 
 namespace velano {
@@ -41,7 +42,9 @@ fs::path resolvePathUnder(const fs::path &base, std::string_view relative)
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        if (existing && part != "..") {
+        if (part == "..")
+            throw std::invalid_argument("the path " + std::string(relative) + " climbs out of " + base.string());
+        if (existing) {
             std::error_code ec;
             if (!fs::exists(result / part, ec)) {
                 bool found = false;
@@ -61,6 +64,22 @@ fs::path resolvePathUnder(const fs::path &base, std::string_view relative)
         result /= part;
     }
     return result;
+}
+
+bool staysInside(std::string_view name)
+{
+    const std::string path = replaceAll(std::string(name), "\\", "/");
+    if (startsWith(path, "/") || (path.size() >= 2 && path[1] == ':'))
+        return false;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 fs::path resolvePath(std::string_view relative)

@@ -14,10 +14,16 @@ std::string programFilePath();
 // A stored relative path ("FRAMES\thumb\img1.jpg", "patterns/TMP") as a full path under
 // the program folder. "\" becomes "/", and each component is matched without regard to
 // case against what exists, because installations spell one folder several ways; a
-// component that matches nothing keeps the spelling given, so new files get it.
+// component that matches nothing keeps the spelling given, so new files get it. Names
+// come from settings, pages and files, so a ".." component, which would climb out of
+// the folder, throws std::invalid_argument.
 std::filesystem::path resolvePath(std::string_view relative);
 // The same below any base folder.
 std::filesystem::path resolvePathUnder(const std::filesystem::path &base, std::string_view relative);
+
+// True for a name that stays below the folder it is resolved in: relative ("/" or "\"
+// first, or a drive letter, make it absolute) and without a ".." component.
+bool staysInside(std::string_view name);
 
 // Creates a folder (and its parents) when missing; the missing parts take the given spelling.
 void ensureFolder(const std::filesystem::path &folder);

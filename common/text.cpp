@@ -12,6 +12,12 @@
 namespace velano {
 namespace {
 
+// The five bytes Windows-1250 assigns no character.
+bool isCp1250Gap(unsigned char byte)
+{
+    return byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98;
+}
+
 // One conversion with iconv; invalid or unmappable input becomes "?".
 std::string convert(std::string_view input, const char *from, const char *to)
 {
@@ -34,23 +40,31 @@ std::string convert(std::string_view input, const char *from, const char *to)
             outLeft = out.size() - used;
             continue;
         }
-        // EILSEQ or EINVAL: skip one input character (a whole UTF-8 sequence) and mark it.
+        // EILSEQ or EINVAL: a byte Windows-1250 leaves undefined travels as the control
+        // character of the same number and back, so a file read and written again keeps
+        // every byte; anything else skips one input character (a whole UTF-8 sequence)
+        // and is marked "?".
+        std::string replacement = "?";
         size_t skip = 1;
+        const auto lead = static_cast<unsigned char>(*in);
         if (std::string_view(from) == "UTF-8") {
-            const auto lead = static_cast<unsigned char>(*in);
             skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
             skip = std::min(skip, inLeft);
+            if (skip == 2 && lead == 0xC2 && isCp1250Gap(static_cast<unsigned char>(in[1])))
+                replacement = std::string(1, in[1]);
+        } else if (isCp1250Gap(lead)) {
+            replacement = {static_cast<char>(0xC2), static_cast<char>(lead)};
         }
         in += skip;
         inLeft -= skip;
-        if (outLeft == 0) {
+        if (outLeft < replacement.size()) {
             const size_t used = outPtr - out.data();
-            out.resize(out.size() * 2);
+            out.resize(out.size() * 2 + replacement.size());
             outPtr = out.data() + used;
             outLeft = out.size() - used;
         }
-        *outPtr++ = '?';
-        --outLeft;
+        outPtr = std::copy(replacement.begin(), replacement.end(), outPtr);
+        outLeft -= replacement.size();
     }
     iconv_close(cd);
     out.resize(outPtr - out.data());
@@ -180,14 +194,28 @@ std::string formatDecimal(double value)
     return out;
 }
 
+namespace {
+
+// A whole double as long long, stopping at the type's limits (NaN gives 0), since a
+// cast of a value out of range is undefined.
+long long saturatingCast(double whole)
+{
+    constexpr double kLimit = 9.2e18; // below 2^63, so both ends convert exactly
+    if (std::isnan(whole))
+        return 0;
+    return static_cast<long long>(std::clamp(whole, -kLimit, kLimit));
+}
+
+} // namespace
+
 long long truncToInt(double value)
 {
-    return static_cast<long long>(std::trunc(value));
+    return saturatingCast(std::trunc(value));
 }
 
 long long roundHalfAway(double value)
 {
-    return static_cast<long long>(std::round(value));
+    return saturatingCast(std::round(value));
 }
 
 } // namespace velano

@@ -6,6 +6,8 @@
 namespace velano {
 
 // Files shared with an installation are Windows-1250 on disk; in memory all text is UTF-8.
+// The bytes Windows-1250 leaves undefined (81 83 88 90 98) become the control characters
+// of the same number, as Windows reads them, and go back to the same bytes when written.
 std::string cp1250ToUtf8(std::string_view bytes);
 // Characters Windows-1250 cannot hold become "?", as the Windows ANSI conversion does.
 std::string utf8ToCp1250(std::string_view text);
@@ -26,7 +28,8 @@ double parseDecimal(std::string_view text, double fallback = 0.0);
 // A decimal written the way "config.ini" stores it: comma separator, no trailing zeros.
 std::string formatDecimal(double value);
 
-// Truncation towards zero and rounding half away from zero, as the pattern geometry uses.
+// Truncation towards zero and rounding half away from zero, as the pattern geometry uses;
+// values past the range of long long stop at its limits, NaN gives 0.
 long long truncToInt(double value);
 long long roundHalfAway(double value);
 

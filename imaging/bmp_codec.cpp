@@ -60,6 +60,7 @@ Image readBmp(const std::string &path)
     const long long height = topDown ? -static_cast<long long>(rawHeight) : rawHeight;
     if (width <= 0 || height <= 0 || width > 30000 || height > 30000)
         throw fail("invalid size");
+    checkPixelBudget(width, height, path);
     const size_t bytesPerPixel = bits / 8;
     const size_t rowSize = (static_cast<size_t>(width) * bytesPerPixel + 3) & ~size_t(3);
     if (offset > bytes.size() || (bytes.size() - offset) / rowSize < static_cast<size_t>(height))

@@ -7,6 +7,12 @@
 
 namespace velano::imaging {
 
+// The most pixels a reader decodes: well beyond any camera the booth drives, so a file
+// that merely declares a huge size is refused before memory is taken for it.
+inline constexpr long long kPixelBudget = 100'000'000;
+// Throws ImageError naming the file when the declared size is empty or beyond the budget.
+void checkPixelBudget(long long width, long long height, const std::string &path);
+
 // Every reader raises ImageError with the file's path and the library's reason for a
 // missing, corrupt or truncated file; libjpeg's and libpng's long jumps never leave
 // the reading function.

@@ -15,19 +15,17 @@ struct Clip {
 
 Clip clip(const Image &target, const Image &source, int x, int y)
 {
-    Clip c{0, 0, x, y, source.width(), source.height()};
-    if (c.tx < 0) {
-        c.sx = -c.tx;
-        c.w += c.tx;
-        c.tx = 0;
-    }
-    if (c.ty < 0) {
-        c.sy = -c.ty;
-        c.h += c.ty;
-        c.ty = 0;
-    }
-    c.w = std::min(c.w, target.width() - c.tx);
-    c.h = std::min(c.h, target.height() - c.ty);
+    // In 64 bits: a position near the int limits must not wrap into the picture.
+    const auto span = [](long long at, int length, int limit, int &from, int &to, int &size) {
+        const long long start = std::max(at, 0LL);
+        const long long end = std::min(at + length, static_cast<long long>(limit));
+        from = static_cast<int>(std::clamp(start - at, 0LL, static_cast<long long>(length)));
+        to = static_cast<int>(std::min(start, static_cast<long long>(limit)));
+        size = static_cast<int>(std::max(end - start, 0LL));
+    };
+    Clip c{};
+    span(x, source.width(), target.width(), c.sx, c.tx, c.w);
+    span(y, source.height(), target.height(), c.sy, c.ty, c.h);
     return c;
 }
 
@@ -175,28 +173,75 @@ void moveNearKey(Image &image)
     }
 }
 
-void drawLine(Image &target, int x0, int y0, int x1, int y1, int width, Rgb colour)
+namespace {
+
+// Liang-Barsky: cuts the segment to the rectangle; false when nothing of it lies inside.
+bool clipSegment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right,
+                 double bottom)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    double enter = 0.0, leave = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return false;
+    const double sx = x0, sy = y0;
+    x0 = sx + enter * dx;
+    y0 = sy + enter * dy;
+    x1 = sx + leave * dx;
+    y1 = sy + leave * dy;
+    return true;
+}
+
+} // namespace
+
+void drawLine(Image &target, long long x0, long long y0, long long x1, long long y1, int width, Rgb colour)
 {
     const int c = target.channels();
-    auto plot = [&](int x, int y) {
+    auto plot = [&](long long x, long long y) {
         if (x < 0 || y < 0 || x >= target.width() || y >= target.height())
             return;
-        uint8_t *p = target.pixel(x, y);
+        uint8_t *p = target.pixel(static_cast<int>(x), static_cast<int>(y));
         p[0] = colour.r;
         p[1] = colour.g;
         p[2] = colour.b;
         if (c == 4)
             p[3] = 255;
     };
+    width = std::clamp(width, 1, std::max(target.width(), target.height()) + 2);
+    // Only the part of the line near the target is walked, so a far-away end point
+    // costs nothing and every number below stays small.
+    const double margin = width + 2.0;
+    double ax = static_cast<double>(x0), ay = static_cast<double>(y0);
+    double bx = static_cast<double>(x1), by = static_cast<double>(y1);
+    if (!clipSegment(ax, ay, bx, by, -margin, -margin, target.width() + margin, target.height() + margin))
+        return;
+    const bool endCut = std::llround(bx) != x1 || std::llround(by) != y1;
+    x0 = std::llround(ax);
+    y0 = std::llround(ay);
+    x1 = std::llround(bx);
+    y1 = std::llround(by);
     if (width <= 1) {
         // Bresenham without the end point, as a one-pixel GDI pen draws.
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const long long dx = std::llabs(x1 - x0), dy = -std::llabs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        int x = x0, y = y0;
+        long long err = dx + dy;
+        long long x = x0, y = y0;
         while (x != x1 || y != y1) {
             plot(x, y);
-            const int e2 = 2 * err;
+            const long long e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
                 x += sx;
@@ -206,15 +251,20 @@ void drawLine(Image &target, int x0, int y0, int x1, int y1, int width, Rgb colo
                 y += sy;
             }
         }
+        if (endCut)
+            plot(x1, y1); // not the real end point: the line goes on beyond the margin
         return;
     }
     // A wide pen: every pixel whose centre lies within half the width of the segment.
     const double r = width / 2.0;
-    const int left = static_cast<int>(std::floor(std::min(x0, x1) - r)), right = static_cast<int>(std::ceil(std::max(x0, x1) + r));
-    const int top = static_cast<int>(std::floor(std::min(y0, y1) - r)), bottom = static_cast<int>(std::ceil(std::max(y0, y1) + r));
-    const double vx = x1 - x0, vy = y1 - y0, length2 = vx * vx + vy * vy;
-    for (int y = std::max(top, 0); y <= std::min(bottom, target.height() - 1); ++y)
-        for (int x = std::max(left, 0); x <= std::min(right, target.width() - 1); ++x) {
+    const long long left = static_cast<long long>(std::floor(std::min(x0, x1) - r));
+    const long long right = static_cast<long long>(std::ceil(std::max(x0, x1) + r));
+    const long long top = static_cast<long long>(std::floor(std::min(y0, y1) - r));
+    const long long bottom = static_cast<long long>(std::ceil(std::max(y0, y1) + r));
+    const double vx = static_cast<double>(x1 - x0), vy = static_cast<double>(y1 - y0);
+    const double length2 = vx * vx + vy * vy;
+    for (long long y = std::max(top, 0LL); y <= std::min<long long>(bottom, target.height() - 1); ++y)
+        for (long long x = std::max(left, 0LL); x <= std::min<long long>(right, target.width() - 1); ++x) {
             double t = length2 > 0 ? ((x - x0) * vx + (y - y0) * vy) / length2 : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = x0 + t * vx - x, ey = y0 + t * vy - y;

@@ -28,7 +28,8 @@ bool containsColour(const Image &image, Rgb colour);
 void moveNearKey(Image &image);
 
 // A pen line from (x0, y0) to (x1, y1), like a GDI pen: one pixel wide without its end
-// point, or round-ended for wider pens.
-void drawLine(Image &target, int x0, int y0, int x1, int y1, int width, Rgb colour);
+// point, or round-ended for wider pens. The line is cut to the target first, so end
+// points anywhere in the long long range cost only the pixels drawn.
+void drawLine(Image &target, long long x0, long long y0, long long x1, long long y1, int width, Rgb colour);
 
 } // namespace velano::imaging

@@ -31,9 +31,24 @@ std::vector<std::string> split(const std::string &text, char separator)
     }
 }
 
+// Positions beyond this lie off any shot; the bound keeps later sums inside int.
+constexpr long long kFarAway = 1 << 28;
+// The stickers of one request; more are left out with a log line.
+constexpr size_t kMaxGadgets = 100;
+
 int pixels(const std::string &field)
 {
-    return static_cast<int>(truncToInt(parseDecimal(field, 0.0)));
+    return static_cast<int>(std::clamp(truncToInt(parseDecimal(field, 0.0)), -kFarAway, kFarAway));
+}
+
+// A sticker may be at most twice as long as the shot's longer side and cover at most
+// the shot's area: anything bigger only shows its middle, at a cost of gigabytes.
+void checkSize(int w, int h, const Image &shot)
+{
+    const long long side = 2LL * std::max(shot.width(), shot.height());
+    if (w > side || h > side || static_cast<long long>(w) * h > static_cast<long long>(shot.width()) * shot.height())
+        throw ImageError("gadget size " + std::to_string(w) + "x" + std::to_string(h) + " is too big for a " +
+                         std::to_string(shot.width()) + "x" + std::to_string(shot.height()) + " shot");
 }
 
 // The booth reads the turn with its own decimal separator, the comma.
@@ -58,12 +73,11 @@ std::vector<std::string> iconCategoryFolders()
     std::vector<std::string> folders;
     const fs::path icons = resolvePath("patterns/icons");
     std::error_code ec;
-    for (const auto &item : fs::directory_iterator(icons, ec))
-        if (item.is_directory(ec))
-            folders.push_back(item.path().string());
-    std::sort(folders.begin(), folders.end(), [](const std::string &a, const std::string &b) {
-        return toLowerAscii(fs::path(a).filename().string()) < toLowerAscii(fs::path(b).filename().string());
-    });
+    for (fs::directory_iterator it(icons, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            folders.push_back(it->path().string());
+    // Byte order of the names: a directory listing's order differs between file systems.
+    std::sort(folders.begin(), folders.end());
     return folders;
 }
 
@@ -77,7 +91,14 @@ void ApplyGadgets(const std::string &shot, const std::vector<std::string> &categ
             trace(line);
     };
 
-    for (const std::string &gadget : split(replaceAll(list, "!", "-"), '|')) {
+    std::vector<std::string> gadgets = split(replaceAll(list, "!", "-"), '|');
+    if (gadgets.size() > kMaxGadgets) {
+        AddLog("addgadget - " + std::to_string(gadgets.size()) + " gadgets, the first " +
+                   std::to_string(kMaxGadgets) + " applied",
+               true);
+        gadgets.resize(kMaxGadgets);
+    }
+    for (const std::string &gadget : gadgets) {
         const std::vector<std::string> fields = split(gadget, '_');
         if (fields.size() < 2)
             throw ImageError("gadget without a picture: " + gadget);
@@ -102,6 +123,7 @@ void ApplyGadgets(const std::string &shot, const std::vector<std::string> &categ
         const int w = pixels(fields[4]);
         const int h = pixels(fields[5]);
         const double r = turnDegrees(fields[6]);
+        checkSize(w, h, work);
         if (w != picture.width() || h != picture.height())
             picture = ResizePng(picture, w, h);
         note(path);

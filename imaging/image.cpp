@@ -1,5 +1,7 @@
 #include "image.h"
 
+#include "codecs.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -201,6 +203,14 @@ Image toRgba(const Image &image)
         }
     }
     return out;
+}
+
+void checkPixelBudget(long long width, long long height, const std::string &path)
+{
+    if (width <= 0 || height <= 0 || width > kPixelBudget / height)
+        throw ImageError("cannot read " + path + ": a picture of " + std::to_string(width) + "x" +
+                         std::to_string(height) + " pixels is beyond the " + std::to_string(kPixelBudget) +
+                         "-pixel limit");
 }
 
 } // namespace velano::imaging

@@ -119,6 +119,10 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     jpeg_create_decompress(&d.cinfo);
     jpeg_stdio_src(&d.cinfo, file.get());
     jpeg_read_header(&d.cinfo, TRUE);
+    checkPixelBudget(d.cinfo.image_width, d.cinfo.image_height, path);
+    // The decoder's own buffers (a progressive file keeps every coefficient) are bounded
+    // too: past this libjpeg fails instead of allocating.
+    d.cinfo.mem->max_memory_to_use = kPixelBudget * 8;
     d.cinfo.out_color_space = JCS_RGB;
     d.cinfo.scale_num = jpegScaleFor(d.cinfo.image_width, d.cinfo.image_height, minWidth, minHeight);
     d.cinfo.scale_denom = 8;

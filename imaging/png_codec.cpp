@@ -79,7 +79,16 @@ PngPicture readPngPicture(const std::string &path)
     png_init_io(h.png, file.get());
     png_set_sig_bytes(h.png, 8);
     png_set_user_limits(h.png, 30000, 30000);
+    // The ancillary chunks the reader has no use for (text, profiles, times) are skipped
+    // unread rather than loaded: libpng would otherwise allocate and clear whatever size
+    // a chunk declares, gigabytes for a file of a hundred bytes. Others stay capped.
+    static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(h.png, PNG_HANDLE_CHUNK_NEVER, ignored, (sizeof ignored) / 5);
+    png_set_chunk_malloc_max(h.png, 8 * 1024 * 1024);
+    png_set_chunk_cache_max(h.png, 1000);
     png_read_info(h.png, h.info);
+    checkPixelBudget(png_get_image_width(h.png, h.info), png_get_image_height(h.png, h.info), path);
 
     const int colourType = png_get_color_type(h.png, h.info);
     const int bitDepth = png_get_bit_depth(h.png, h.info);

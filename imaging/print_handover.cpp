@@ -53,8 +53,6 @@ bool isProgramRunning(const std::string &programFileName)
 struct PrintHelperRun::State {
     std::string program = programFolder() + "kvDoIt";
     std::chrono::milliseconds waitLimit = std::chrono::minutes(1);
-    // The helper of an earlier hand-over may still run past its wait limit; it is kept
-    // (and so not killed) until it ends.
     std::unique_ptr<QProcess> process;
     QTimer timer;
     Finished finished;
@@ -68,10 +66,27 @@ struct PrintHelperRun::State {
         timer.stop();
         if (process)
             QObject::disconnect(process.get(), nullptr, &timer, nullptr);
+        endOverrun();
         Finished callback = std::move(finished);
         finished = nullptr;
         if (callback)
             callback(readPrintResult(paramFilePath()));
+    }
+
+    // A helper still at work when its time is up is stuck (a file it cannot print, a
+    // printer that never answers): left running, it would make every later print read
+    // the unchanged file. It is ended, and the log says so.
+    void endOverrun()
+    {
+        if (!process || process->state() == QProcess::NotRunning)
+            return;
+        const auto pid = process->processId();
+        process->kill();
+        process->waitForFinished(2000);
+        AddLog("kvDoIt (pid " + std::to_string(pid) + ") still running after " +
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count()) +
+                   " s: ended",
+               true);
     }
 };
 

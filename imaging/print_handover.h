@@ -39,7 +39,7 @@ bool isProgramRunning(const std::string &programFileName);
 // program folder unless one is already running, and reports the status code from the
 // file's first line when the helper ends or the wait limit (a minute) has passed. The
 // wait is asynchronous: the Qt event loop of the calling thread keeps running and
-// `finished` is called on it. A helper still running at the limit is left to finish.
+// `finished` is called on it. A helper still running at the limit is ended and logged.
 class PrintHelperRun {
 public:
     using Finished = std::function<void(int statusCode)>;

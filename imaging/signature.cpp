@@ -5,6 +5,7 @@
 #include "draw.h"
 #include "text.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace velano::imaging {
@@ -75,14 +76,16 @@ void drawSignature(Image &page, const PatternEntry &entry, const std::string &fi
     const Rgb pen = colourToRgb(penColour(entry.penColourStored()));
     const double scale = static_cast<double>(area) / records.front().x;
     const double fraction = entry.penWidthFraction(decimals).value_or(1.0 / area);
-    const int penWidth = std::max(1, static_cast<int>(truncToInt(area * fraction)));
+    // No pen is wider than the area it draws in.
+    const int penWidth = static_cast<int>(std::clamp(truncToInt(area * fraction), 1LL, static_cast<long long>(area)));
 
     Image layer = Image::rgb(area, height);
     layer.fill(layerBackground.r, layerBackground.g, layerBackground.b);
-    int penX = 0, penY = 0;
+    // Points far outside the area are fine: the line drawer cuts each line to the layer.
+    long long penX = 0, penY = 0;
     for (size_t i = 1; i < records.size(); ++i) {
-        const int x = static_cast<int>(truncToInt(records[i].x * scale));
-        const int y = static_cast<int>(truncToInt(records[i].y * scale));
+        const long long x = truncToInt(records[i].x * scale);
+        const long long y = truncToInt(records[i].y * scale);
         if (records[i].kind == 'L')
             drawLine(layer, penX, penY, x, y, penWidth, pen);
         penX = x;

@@ -16,6 +16,7 @@ public:
         std::function<void(const std::string &url)> navigateComplete;
         std::function<void(int x, int y)> click; // window coordinates of a press
         std::function<void()> activity;          // the guest touched or typed
+        std::function<void(const std::string &url)> refused; // a navigation the allow-list stopped
     };
 
     virtual ~Browser() = default;
@@ -30,6 +31,9 @@ public:
 
 // Qt WebEngine: black background, no context menu, no zoom or pinch, touch on,
 // script alerts suppressed and script errors ignored. The browser's widget is owned by parent.
-Browser *makeBrowser(QWidget *parent);
+// It goes only to files below pagesFolder and to about:blank: a link or a redirect to
+// anywhere else is refused and reported through Handlers::refused, so the kiosk never
+// leaves its own pages.
+Browser *makeBrowser(QWidget *parent, const std::string &pagesFolder);
 
 } // namespace velano

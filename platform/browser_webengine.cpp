@@ -1,5 +1,6 @@
 #include "browser.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -16,12 +17,33 @@
 namespace velano {
 namespace {
 
-// A page whose scripts cannot open boxes in front of the guest.
+// A page whose scripts cannot open boxes in front of the guest, and which goes only to
+// the kiosk's own pages.
 class QuietPage final : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    QuietPage(QObject *parent, const std::string &pagesFolder, std::function<void(const QUrl &)> refused)
+        : QWebEnginePage(parent), m_folder(QDir::cleanPath(QString::fromStdString(pagesFolder)) + '/'),
+          m_refused(std::move(refused))
+    {
+    }
+
+    bool allowed(const QUrl &url) const
+    {
+        if (url.toString(QUrl::RemoveFragment) == QStringLiteral("about:blank"))
+            return true;
+        return url.isLocalFile() && url.host().isEmpty() &&
+               QDir::cleanPath(url.toLocalFile()).startsWith(m_folder);
+    }
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
+    {
+        if (allowed(url))
+            return true;
+        m_refused(url);
+        return false;
+    }
+
     void javaScriptAlert(const QUrl &, const QString &) override {}
     bool javaScriptConfirm(const QUrl &, const QString &) override { return true; }
     bool javaScriptPrompt(const QUrl &, const QString &, const QString &defaultValue, QString *result) override
@@ -30,6 +52,10 @@ protected:
         return true;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override {}
+
+private:
+    QString m_folder;
+    std::function<void(const QUrl &)> m_refused;
 };
 
 QUrl toUrl(const std::string &text)
@@ -45,9 +71,13 @@ QUrl toUrl(const std::string &text)
 
 class WebEngineBrowser final : public QWebEngineView, public Browser {
 public:
-    explicit WebEngineBrowser(QWidget *parent) : QWebEngineView(parent)
+    WebEngineBrowser(QWidget *parent, const std::string &pagesFolder) : QWebEngineView(parent)
     {
-        auto *quiet = new QuietPage(this);
+        auto *quiet = new QuietPage(this, pagesFolder, [this](const QUrl &refused) {
+            m_refusedSinceLoad = true;
+            refuse(refused);
+        });
+        m_page = quiet;
         setPage(quiet);
         quiet->setBackgroundColor(Qt::black);
         QWebEngineSettings *s = quiet->settings();
@@ -60,14 +90,17 @@ public:
         setZoomFactor(1.0);
 
         connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
-        connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+        connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
             m_loading = false;
+            // A refused navigation ends as a failed load of nothing new: the page the
+            // guest sees did not arrive again, so it is not reported again.
+            const bool refusedOnly = !ok && std::exchange(m_refusedSinceLoad, false);
             m_document = url().adjusted(QUrl::RemoveFragment);
             // Every address the document had while it loaded, in order: the one it was
             // opened with (a notification the booth sent itself) and any its own script
             // set on arrival, so neither hides the other.
             QList<QUrl> reports = std::exchange(m_pending, {});
-            if (reports.isEmpty() || reports.last() != url())
+            if (!refusedOnly && (reports.isEmpty() || reports.last() != url()))
                 reports << url();
             for (const QUrl &reported : reports)
                 report(reported);
@@ -94,6 +127,10 @@ public:
     void navigate(const std::string &target) override
     {
         const QUrl next = toUrl(target);
+        if (!m_page->allowed(next)) {
+            refuse(next);
+            return;
+        }
         // A fragment on the loaded document: the page stays and only urlChanged follows
         // (nothing at all when the URL is already that one, so it is reported here).
         // Anything else loads the document afresh, so its arrival script runs again.
@@ -165,6 +202,12 @@ private:
         return '\'' + escaped + '\'';
     }
 
+    void refuse(const QUrl &refused)
+    {
+        if (m_handlers.refused)
+            m_handlers.refused(refused.toString(QUrl::FullyEncoded).toStdString());
+    }
+
     void report(const QUrl &reported)
     {
         if (m_handlers.navigateComplete)
@@ -178,18 +221,20 @@ private:
     }
 
     Handlers m_handlers;
+    QuietPage *m_page = nullptr;
     QUrl m_document;
     QList<QUrl> m_pending;
     QObject *m_filtered = nullptr;
     bool m_loading = false;
     bool m_forgetting = false;
+    bool m_refusedSinceLoad = false;
 };
 
 } // namespace
 
-Browser *makeBrowser(QWidget *parent)
+Browser *makeBrowser(QWidget *parent, const std::string &pagesFolder)
 {
-    return new WebEngineBrowser(parent);
+    return new WebEngineBrowser(parent, pagesFolder);
 }
 
 } // namespace velano

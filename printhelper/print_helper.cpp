@@ -17,7 +17,10 @@ bool PrintHelper::start()
 {
     ensureFolder(resolvePath("tmp"));
     ensureFolder(resolvePath("arc"));
-    m_job = imaging::readPrintJob(imaging::paramFilePath()).value_or(imaging::PrintJob{});
+    const std::optional<imaging::PrintJob> job = imaging::readPrintJob(imaging::paramFilePath());
+    if (!job)
+        AddLog("kvDoIt: " + imaging::paramFilePath() + " cannot be read - nothing to print", true);
+    m_job = job.value_or(imaging::PrintJob{});
     m_dpi = imaging::readPrintDpi();
     m_settings = imaging::readPrintSettings();
     // No printer list simply means no default printer here; there is no status for it.
@@ -55,8 +58,18 @@ void PrintHelper::runJob()
     AddLog("START print", true);
     AddLog(firstShot, true);
     std::error_code error;
-    if (firstShot.empty() || !fs::is_regular_file(firstShot, error))
+    // Nothing to print is a normal end (the booth reads the file as it stands), but the
+    // log says why.
+    if (firstShot.empty()) {
+        AddLog("kvDoIt: no first shot in " + imaging::paramFilePath() + " - nothing printed", true);
         return;
+    }
+    if (!fs::is_regular_file(firstShot, error)) {
+        AddLog("kvDoIt: the first shot is not a file (" + (error ? error.message() : std::string("missing or a folder")) +
+                   ") - nothing printed",
+               true);
+        return;
+    }
 
     m_settings.margins = readPrintMargins(kHelperMarginDefault);
 

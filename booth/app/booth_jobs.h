@@ -28,7 +28,9 @@ public:
     virtual void showLivePreview(bool visible, QWidget &overlay) = 0;
     virtual void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
                          std::function<void(bool ok)> done) = 0;
-    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) = 0;
+    // The gadgets take their categories from the list the drawing page got (visit.IconCategories).
+    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
+                            const VisitState &visit) = 0;
     virtual void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) = 0;
     // statusCode as BoothFlow::sendFinished takes it.
     virtual void startSend(const SendRequest &request, std::function<void(std::optional<int> statusCode)> done) = 0;

@@ -47,11 +47,12 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     black.setColor(QPalette::WindowText, Qt::white);
     setPalette(black);
 
-    m_browser = makeBrowser(this);
+    m_browser = makeBrowser(this, programFolder());
     m_browser->widget()->setObjectName("EmbeddedWB1");
     m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
                             [this](int x, int y) { m_flow.browserClick(x, y); },
-                            [this] { m_flow.userActivity(); }});
+                            [this] { m_flow.userActivity(); },
+                            [](const std::string &url) { AddLog("Browser refused " + url, true); }});
 
     m_panel = new QLabel(this);
     m_panel->setObjectName("PanelStart");
@@ -195,7 +196,7 @@ void BoothWindow::compose(ComposeKind kind, const std::string &printFile)
 
 void BoothWindow::applyEdits(const std::string &photo, const std::string &first, const std::string &rest)
 {
-    m_jobs->applyEdits(photo, first, rest);
+    m_jobs->applyEdits(photo, first, rest, m_flow.state());
 }
 
 void BoothWindow::hideDrawingPanel() {}

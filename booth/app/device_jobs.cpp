@@ -202,9 +202,10 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
         std::move(done));
 }
 
-void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const std::string &rest)
+void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const std::string &rest,
+                            const VisitState &visit)
 {
-    imaging::ApplyGadgets(photo, imaging::iconCategoryFolders(), rest, m_trace);
+    imaging::ApplyGadgets(photo, visit.IconCategories, rest, m_trace);
 }
 
 void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(PrintResult)> done)

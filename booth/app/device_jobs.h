@@ -40,7 +40,8 @@ public:
     void showLivePreview(bool visible, QWidget &overlay) override;
     void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
                  std::function<void(bool ok)> done) override;
-    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) override;
+    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
+                    const VisitState &visit) override;
     void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) override;
     void startSend(const SendRequest &request, std::function<void(std::optional<int>)> done) override;
     void shutdown() override;

@@ -4,6 +4,8 @@
 #include "page_data.h"
 
 #include "atomic_file.h"
+#include "gadgets.h"
+#include "support/run.h"
 #include "settings.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,44 @@ TEST_F(PageData, IconCategoryNamesStayUtf8)
     // The list grows each time the page is written; it is never cleared during a run.
     write("EditFinishPhoto");
     EXPECT_EQ(state.IconCategories.size(), 4u);
+}
+
+// Folder and file names an operator may give: each must stay a string in the script.
+TEST_F(PageData, NamesWithQuotesAndBackslashesKeepTheScriptValid)
+{
+    const std::string photo = home.file("tmp/it's \"one\".jpg").string();
+    home.write("tmp/it's \"one\".jpg", "shot");
+    for (const char *folder : {"Cz\"apki", "ends\\", "quote'", "line\nbreak", "<b>&amp;"})
+        home.write(std::string("patterns/icons/") + folder + "/a.png", "");
+    state.setPhoto(1, photo);
+    state.EditIndex = 1;
+    write("EditFinishPhoto");
+    const auto result = velano::testing::run({"/usr/bin/node", "--check", home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The page reads back exactly the names on disk.
+    const std::string script = "eval(require('fs').readFileSync(process.argv[1], 'utf8'));"
+                               "console.log(JSON.stringify([tmp.FinishPhoto].concat(iconcategories.map(c => c.name))));";
+    const auto names = velano::testing::run({"/usr/bin/node", "-e", script, home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
+    EXPECT_EQ(names.out, "[\"tmp/it's \\\"one\\\".jpg\",\"<b>&amp;\",\"Cz\\\"apki\",\"ends\\\\\",\"line\\nbreak\",\"quote'\"]\n")
+        << names.err;
+}
+
+// The page numbers the categories in byte order ("Czapki" before "balony"); the booth
+// burns a sticker in from the list the page got.
+TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
+{
+    home.write("tmp/a.jpg", "shot");
+    home.write("patterns/icons/balony/x.png", "");
+    home.write("patterns/icons/Czapki/x.png", "");
+    state.setPhoto(1, home.file("tmp/a.jpg").string());
+    state.EditIndex = 1;
+    const std::string script = write("EditFinishPhoto");
+    EXPECT_NE(script.find("iconcategories[0] = {\"id\":\"0\", \"name\":\"Czapki\"};"), std::string::npos) << script;
+    EXPECT_NE(script.find("iconcategories[1] = {\"id\":\"1\", \"name\":\"balony\"};"), std::string::npos) << script;
+    ASSERT_EQ(state.IconCategories.size(), 2u);
+    EXPECT_EQ(state.IconCategories[1], home.file("patterns/icons/balony").string() + "/");
+    EXPECT_EQ(imaging::iconCategoryFolders(),
+              (std::vector<std::string>{home.file("patterns/icons/Czapki").string(), home.file("patterns/icons/balony").string()}));
 }
 
 TEST_F(PageData, OtherPagesGetNoScript)

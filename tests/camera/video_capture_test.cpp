@@ -185,6 +185,24 @@ TEST_F(TestCameraFixture, AdminBuildRaisesTheFormattedText)
     EXPECT_EQ(shown.front(), "DirectShow - Capture|Capture filename required!");
 }
 
+// "config.dat" names the capture file; a name outside the program folder is refused.
+TEST_F(TestCameraFixture, CaptureFileOutsideTheProgramFolderIsRefused)
+{
+    TVideoCapture admin(TVideoCapture::Build::Admin);
+    admin.WantCapture = true;
+    ASSERT_TRUE(admin.InitGraph());
+    admin.SetVideoDevice(kTestCameraName);
+    for (const char *name : {"/tmp/velano-outside.avi", "..\\outside.avi", "video/../../outside.avi", "C:\\x.avi"}) {
+        admin.CaptureFileName = name;
+        try {
+            admin.BuildGraph();
+            ADD_FAILURE() << name << ": no exception";
+        } catch (const EVideoCaptureError &e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Capture filename must stay in the program folder: ") + name);
+        }
+    }
+}
+
 TEST_F(TestCameraFixture, CaptureToAviStopsAtTheTimeLimitAndCopiesTheTemporaryFile)
 {
     selectTestCamera();

@@ -116,5 +116,66 @@ TEST_F(Counters, AProcessKilledWhileWritingLeavesAReadableFile)
     EXPECT_TRUE(v == "0" + big || v == "1" + big) << v.size();
 }
 
+TEST_F(Counters, AKillWhileCountingASheetLeavesTheCountsAgreeing)
+{
+    home.write("config.ini", "[options]\r\nlicznik=100000\r\n");
+    for (int round = 0; round < 20; ++round) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            try {
+                UsageCounters quiet;
+                for (;;)
+                    quiet.CountSheets(1);
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        usleep(static_cast<useconds_t>(20000 + 3001 * round % 40000));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    const int day = std::stoi(value("paperlicznik", "countday"));
+    EXPECT_GT(day, 0);
+    EXPECT_EQ(value("paperlicznik", "countglb"), std::to_string(day));
+    EXPECT_EQ(value("options", "licznik"), std::to_string(100000 - day));
+}
+
+struct CounterLimit {
+    const char *stored;
+    int sheets;
+    const char *countglb; // after the print
+    const char *licznik;
+};
+
+class CounterLimits : public Counters, public ::testing::WithParamInterface<CounterLimit> {};
+
+// A count stays at the int limit rather than wrapping to the other end, and a stored
+// number past the limit reads as the limit rather than restarting from 0.
+TEST_P(CounterLimits, StopAtTheLimitAndAreLogged)
+{
+    const CounterLimit &c = GetParam();
+    home.write("config.ini", std::string("[paperlicznik]\r\ncountglb=") + c.stored + "\r\n[options]\r\nlicznik=" +
+                                 c.stored + "\r\n");
+    counters.CountSheets(c.sheets);
+    EXPECT_EQ(value("paperlicznik", "countglb"), c.countglb);
+    EXPECT_EQ(value("options", "licznik"), c.licznik);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CounterLimits,
+    ::testing::Values(CounterLimit{"2147483647", 1, "2147483647", "2147483646"},
+                      CounterLimit{"2147483646", 5, "2147483647", "2147483641"},
+                      CounterLimit{"-2147483648", 1, "-2147483647", "-2147483648"},
+                      CounterLimit{"99999999999", 1, "2147483647", "2147483646"},
+                      CounterLimit{"-99999999999", 2, "-2147483646", "-2147483648"}));
+
+TEST_F(Counters, ACountPastTheLimitIsLogged)
+{
+    home.write("config.ini", "[paperlicznik]\r\ncountglb=99999999999\r\n");
+    counters.CountSheets(1);
+    EXPECT_NE(home.read("logs/" + formatDdMmYy(clock->now()) + ".txt").find("countglb = \"99999999999\""),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace velano

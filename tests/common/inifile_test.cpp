@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
 namespace velano {
 namespace {
 
@@ -75,6 +79,80 @@ TEST(IniFile, ReadOnlyFolderMakesTheWriteFailAndKeepsTheFile)
     EXPECT_THROW(ini.write("options", "a", "2"), std::runtime_error);
     std::filesystem::permissions(home.home(), std::filesystem::perms::owner_all);
     EXPECT_EQ(ini.read("options", "a"), "1");
+}
+
+struct ForgedWrite {
+    const char *section;
+    const char *key;
+    const char *value;
+};
+
+class IniForgery : public ::testing::TestWithParam<ForgedWrite> {};
+
+// Each write would otherwise read back as a key or a section it does not own.
+TEST_P(IniForgery, IsRefusedAndLeavesTheFileAsItWas)
+{
+    testing::TempHome home;
+    const std::string before = "[options]\r\nFoo=1\r\n[Printer]\r\nVirtualFolder=out\r\n";
+    home.write("config.ini", before);
+    IniFile ini(home.file("config.ini"));
+    EXPECT_THROW(ini.write(GetParam().section, GetParam().key, GetParam().value), std::invalid_argument);
+    EXPECT_EQ(home.read("config.ini"), before);
+    EXPECT_EQ(ini.read("Printer", "VirtualFolder"), "out");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, IniForgery,
+    ::testing::Values(ForgedWrite{"options", "Foo", "x\r\n[Printer]\r\nVirtualFolder=/etc"},
+                      ForgedWrite{"options", "Foo", "x\nVirtualFolder=/etc"},
+                      ForgedWrite{"options", "Foo", "x\r"},
+                      ForgedWrite{"options", "VirtualFolder=/etc\r\n[Printer", "1"},
+                      ForgedWrite{"options", "a=b", "1"},
+                      ForgedWrite{"Printer]\r\nVirtualFolder=/etc\r\n[x", "k", "1"},
+                      ForgedWrite{"Printer]x", "k", "1"}));
+
+TEST(IniFile, ACounterWriteKeepsEveryOtherByte)
+{
+    testing::TempHome home;
+    // UTF-8 text written by an operator's editor ("Łódź" holds the byte 81), the five
+    // bytes Windows-1250 leaves undefined, a bare LF and a line without a break.
+    const std::string other = "[opis]\r\nopis=\xC5\x81\xC3\xB3d\xC5\xBA\r\ngaps=\x81\x83\x88\x90\x98\n";
+    home.write("config.ini", other + "[paperlicznik]\r\ncountglb=41\r\n; end");
+    IniFile ini(home.file("config.ini"));
+    ini.write("paperlicznik", "countglb", "42");
+    EXPECT_EQ(home.read("config.ini"), other + "[paperlicznik]\r\ncountglb=42\r\n; end");
+    EXPECT_EQ(utf8ToCp1250(cp1250ToUtf8("\x81\x83\x88\x90\x98")), "\x81\x83\x88\x90\x98");
+}
+
+TEST(IniFile, ALastLineEndedByABareCrKeepsTheWritesAfterIt)
+{
+    testing::TempHome home;
+    home.write("config.ini", "[options]\r\nDelay=3\r");
+    IniFile ini(home.file("config.ini"));
+    ini.write("Printer", "left", "1");
+    ini.write("options", "Name", "Ala");
+    EXPECT_EQ(ini.read("Printer", "left"), "1");
+    EXPECT_EQ(ini.read("options", "Name"), "Ala");
+    EXPECT_EQ(ini.read("options", "Delay"), "3");
+}
+
+TEST(IniFile, AWriteRemovesOnlyOldTemporariesOfItsOwnFile)
+{
+    testing::TempHome home;
+    namespace fs = std::filesystem;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const char *name : {".config.ini.123456.tmp", ".config.ini.7.tmp", ".config.ini.fresh.tmp",
+                             ".other.ini.123456.tmp", ".config.ini.99.tmp"}) {
+        home.write(name, "x");
+        if (std::string(name) != ".config.ini.99.tmp")
+            fs::last_write_time(home.file(name), old);
+    }
+    IniFile(home.file("config.ini")).write("options", "a", "1");
+    EXPECT_FALSE(fs::exists(home.file(".config.ini.123456.tmp")));
+    EXPECT_FALSE(fs::exists(home.file(".config.ini.7.tmp")));
+    EXPECT_TRUE(fs::exists(home.file(".config.ini.fresh.tmp"))); // not a name we give
+    EXPECT_TRUE(fs::exists(home.file(".other.ini.123456.tmp"))); // another file's
+    EXPECT_TRUE(fs::exists(home.file(".config.ini.99.tmp")));    // may be a write in progress
 }
 
 } // namespace

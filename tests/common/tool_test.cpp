@@ -29,6 +29,15 @@ TEST_F(Tool, IniGetWritesTheDefaultAndSetChangesIt)
     EXPECT_EQ(tool({"ini", "get", "passd", "--encoded", "--registry", "--machine", "--default", "7259"}).out, "7259\n");
 }
 
+TEST_F(Tool, IniSetRefusesTextThatWouldForgeASection)
+{
+    EXPECT_EQ(tool({"ini", "set", "dpi", "300", "--section", "Printer"}).status, 0);
+    const auto forged = tool({"ini", "set", "Foo", "x\r\n[Printer]\r\nVirtualFolder=/tmp/elsewhere"});
+    EXPECT_EQ(forged.status, 1);
+    EXPECT_NE(forged.err.find("line break"), std::string::npos) << forged.err;
+    EXPECT_EQ(tool({"ini", "get", "VirtualFolder", "--section", "Printer", "--default", "none"}).out, "none\n");
+}
+
 TEST_F(Tool, LanguageScramblerLogAndCounters)
 {
     EXPECT_EQ(tool({"lang", "get", "-", "k", "Zostało @var", "--var", "3"}).out, "Zostało 3\n");

@@ -16,7 +16,7 @@ public:
     void showLivePreview(bool visible, QWidget &) override { previewVisible = visible; }
     void compose(booth::ComposeKind kind, const std::string &printFile, const booth::VisitState &,
                  std::function<void(bool)> done) override;
-    void applyEdits(const std::string &, const std::string &, const std::string &) override {}
+    void applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &) override {}
     void startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done) override;
     void startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done) override;
     void shutdown() override { ++shutdowns; }

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velano::imaging {
 namespace {
 namespace fs = std::filesystem;
@@ -169,6 +173,87 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
                                            DamageCase{"BmpEmpty", "bmp", Damage::Empty},
                                            DamageCase{"BmpMissing", "bmp", Damage::Missing}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Small files that declare huge pictures or chunks.
+std::string hugePngHeader()
+{
+    const std::string header("\x00\x00\x75\x30\x00\x00\x75\x30\x08\x02\x00\x00\x00", 13); // 30000 x 30000 RGB
+    const std::string firstBytes("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9); // zlib: one zero byte
+    return std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", header) + test::pngChunk("IDAT", firstBytes) +
+           test::pngChunk("IEND", "");
+}
+
+std::string hugeTextChunkPng()
+{
+    const std::string header("\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00", 13);
+    // A text chunk whose length field says 1.6 GB, followed by a few bytes only.
+    return std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", header) +
+           std::string("\x60\x00\x00\x00tEXtComment\0x", 17) + std::string(40, 'x');
+}
+
+std::string hugeJpegHeader()
+{
+    std::string bytes = encodeJpeg(test::gradient(16, 16));
+    const size_t sof = bytes.find("\xFF\xC0");
+    // Height and width (big-endian) follow the marker, its length and the precision.
+    bytes.replace(sof + 5, 4, std::string("\xEA\x60\xEA\x60", 4)); // 60000 x 60000
+    return bytes;
+}
+
+struct HugeCase {
+    const char *name;
+    const char *extension;
+    std::string (*bytes)();
+};
+
+void PrintTo(const HugeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HugeDeclarationTest : public CodecTest, public ::testing::WithParamInterface<HugeCase> {};
+
+// Refused from the header: in a child process whose address space is capped at 1 GB, a
+// reader that allocates the declared size first fails with bad_alloc instead.
+TEST_P(HugeDeclarationTest, IsRefusedBeforeAnyAllocation)
+{
+    const std::string file = path(std::string("huge.") + GetParam().extension);
+    writeAll(file, GetParam().bytes());
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_THROW(loadPicture(file), ImageError); // the sanitiser's shadow memory rules out the cap
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit cap{1ull << 30, 1ull << 30};
+        setrlimit(RLIMIT_AS, &cap);
+        try {
+            loadPicture(file);
+            _exit(1);
+        } catch (const ImageError &) {
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HugeDeclarationTest,
+                         ::testing::Values(HugeCase{"Png30000", "png", hugePngHeader},
+                                           HugeCase{"PngTextChunk", "png", hugeTextChunkPng},
+                                           HugeCase{"Jpeg60000", "jpg", hugeJpegHeader}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PixelBudget, RefusesEmptyAndOversizedPictures)
+{
+    EXPECT_NO_THROW(checkPixelBudget(10000, 10000, "a"));
+    EXPECT_THROW(checkPixelBudget(10001, 10000, "a"), ImageError);
+    EXPECT_THROW(checkPixelBudget(0, 10, "a"), ImageError);
+    EXPECT_THROW(checkPixelBudget(65535, 65535, "a"), ImageError);
+}
 
 } // namespace
 } // namespace velano::imaging

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velano::imaging {
 namespace {
@@ -332,6 +338,58 @@ TEST(Signature, MalformedFilesAreErrors)
     EXPECT_TRUE(parseStrokes("").empty());
     EXPECT_EQ(parseStrokes("T;10;10\nQ;1;1\nM;1;2\n").size(), 2u);
 }
+
+struct HostileStrokes {
+    const char *name;
+    const char *records; // after "T;590;390" (scale 1 on a 590-pixel area at the page's corner)
+    int inkX, inkY;      // a pixel the cut line still covers
+    int blankX, blankY;  // one it does not
+};
+
+class HostileSignature : public ComposeTest, public ::testing::WithParamInterface<HostileStrokes> {};
+
+// End points far outside the area (up to the int limits) draw the visible part of the
+// line at once: a child process composes, and one that is not done in a minute hangs.
+TEST_P(HostileSignature, DrawsTheVisiblePartAndFinishes)
+{
+    const HostileStrokes &c = GetParam();
+    pattern("PPX=0\r\nPPLY=0\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\n");
+    m_home.write("tmp/podpis.dat", std::string("T;590;390\r\n") + c.records);
+    const std::string page = m_home.file("page.bmp").string();
+    const std::string first = shot("tmp/s.jpg", solid(30, 20, 0, 0, 0));
+    const pid_t child = fork();
+    if (child == 0) {
+        writeBmp(compose({first}).page, page);
+        _exit(0);
+    }
+    int status = -1;
+    for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        usleep(100000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "composing " << c.name << " did not finish";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const Image result = readBmp(page);
+    EXPECT_TRUE(near(result.pixel(c.inkX, c.inkY), 0, 250, 0, 0)) << c.name;
+    EXPECT_TRUE(near(result.pixel(c.blankX, c.blankY), 255, 255, 255, 0)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, HostileSignature,
+    ::testing::Values(HostileStrokes{"far right", "M;0;5\r\nL;1073741824;5\r\n", 400, 5, 400, 6},
+                      HostileStrokes{"far right, slow walk", "M;0;5\r\nL;1000000000;5\r\n", 589, 5, 10, 6},
+                      HostileStrokes{"int limits", "M;-2147483648;7\r\nL;2147483647;7\r\n", 300, 7, 300, 8},
+                      HostileStrokes{"far diagonal", "M;-1000000000;-1000000000\r\nL;1000000000;1000000000\r\n",
+                                     100, 100, 100, 101},
+                      HostileStrokes{"far away only", "M;-2147483648;-2147483648\r\nL;-2147483648;2147483647\r\n"
+                                     "L;2147483647;2147483647\r\nM;10;200\r\nL;580;200\r\n", 500, 200, 5, 5}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        return name;
+    });
 
 TEST_F(ComposeTest, ThumbnailIs300PixelsWide)
 {

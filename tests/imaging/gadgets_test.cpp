@@ -3,6 +3,7 @@
 #include "codecs.h"
 
 #include "support/temp_home.h"
+#include "test_images.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +55,7 @@ protected:
     std::string m_before;
 };
 
-std::string pngChunk(const std::string &type, const std::string &data)
-{
-    std::string out;
-    const uint32_t length = static_cast<uint32_t>(data.size());
-    for (int i = 3; i >= 0; --i)
-        out.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
-    const std::string body = type + data;
-    out += body;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
-    for (int i = 3; i >= 0; --i)
-        out.push_back(static_cast<char>((crc >> (8 * i)) & 0xff));
-    return out;
-}
+using test::pngChunk;
 
 std::string indexedPng()
 {
@@ -162,8 +151,32 @@ INSTANTIATE_TEST_SUITE_P(Requests, GadgetFailureTest,
                                            FailureCase{"TurnWithPoint", "0_hat.png_1_1_5_5_1.5"},
                                            FailureCase{"TurnNotANumber", "0_hat.png_1_1_5_5_abc"},
                                            FailureCase{"MissingPicture", "0_nothere.png_1_1_5_5_0"},
-                                           FailureCase{"ZeroWidth", "0_hat.png_1_1_0_5_0"}),
+                                           FailureCase{"ZeroWidth", "0_hat.png_1_1_0_5_0"},
+                                           // A 400 x 300 shot: no sticker larger than it or longer than 800.
+                                           FailureCase{"Huge", "0_hat.png_0_0_12000_12000_0"},
+                                           FailureCase{"HugeTurned", "0_hat.png_0_0_20000_20000_45"},
+                                           FailureCase{"LargerThanTheShot", "0_hat.png_0_0_401_300_0"},
+                                           FailureCase{"LongerThanTwiceTheShot", "0_hat.png_0_0_801_10_0"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GadgetsTest, FarAwayPositionsAndTheLargestStickerAreFine)
+{
+    ApplyGadgets(shot(), iconCategoryFolders(),
+                 "0_hat.png_100000000000000000000_!100000000000000000000_50_40_0|0_hat.png_!2147483648_0_50_40_45|"
+                 "0_hat.png_0_0_400_300_0");
+    EXPECT_TRUE(isColour(result().pixel(399, 299), 255, 0, 0));
+}
+
+TEST_F(GadgetsTest, OnlyTheFirstHundredGadgetsAreApplied)
+{
+    std::string list;
+    for (int i = 0; i < 150; ++i)
+        list += std::string(i ? "|" : "") + "0_hat.png_" + std::to_string(i * 2) + "_0_2_2_0";
+    ApplyGadgets(shot(), iconCategoryFolders(), list);
+    EXPECT_TRUE(isColour(result().pixel(198, 0), 255, 0, 0));
+    EXPECT_TRUE(isColour(result().pixel(200, 0), 255, 255, 255));
+    EXPECT_NE(logs().find("150 gadgets, the first 100 applied"), std::string::npos);
+}
 
 TEST_F(GadgetsTest, OnlyRgbPicturesAreAccepted)
 {

@@ -5,7 +5,25 @@
 #include <cstdint>
 #include <string>
 
+#include <zlib.h>
+
 namespace velano::imaging::test {
+
+// One PNG chunk: length, type, data and CRC.
+inline std::string pngChunk(const std::string &type, const std::string &data)
+{
+    std::string out;
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+    const std::string body = type + data;
+    out += body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<char>((crc >> (8 * i)) & 0xff));
+    return out;
+}
+
 
 // A smooth, photo-like picture (gradients and a disc) that survives JPEG well.
 inline Image gradient(int width, int height, int channels = 3)

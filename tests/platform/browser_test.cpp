@@ -18,10 +18,11 @@ protected:
     BrowserTest()
     {
         window.resize(800, 600);
-        browser = makeBrowser(&window);
+        browser = makeBrowser(&window, home.file("patterns").string());
         browser->widget()->resize(800, 600);
         browser->setHandlers({[this](const std::string &url) { reports.push_back(url); },
-                              [this](int x, int y) { clicks.emplace_back(x, y); }, [] {}});
+                              [this](int x, int y) { clicks.emplace_back(x, y); }, [] {},
+                              [this](const std::string &url) { refused.push_back(url); }});
         window.show();
         // A page that reports its own action when asked, as the guest pages do.
         home.write("patterns/Page.html",
@@ -44,6 +45,7 @@ protected:
     Browser *browser = nullptr;
     std::vector<std::string> reports;
     std::vector<std::pair<int, int>> clicks;
+    std::vector<std::string> refused;
     std::string pageUrl;
 };
 
@@ -77,6 +79,28 @@ TEST_F(BrowserTest, ReportsLoadsFragmentsAndRepeatedNotifications)
     browser->navigate("about:blank");
     ASSERT_TRUE(waitFor(6));
     EXPECT_EQ(reports[5], "about:blank");
+}
+
+// A link, a script or the booth itself naming an address outside the pages folder: the
+// browser stays on the page and reports the refusal.
+TEST_F(BrowserTest, StaysOnItsOwnPages)
+{
+    home.write("outside.html", "<html><body>outside</body></html>");
+    home.write("patterns/Leave.html",
+               "<html><body><script>setTimeout(function(){location.href='http://127.0.0.1:9/away';}, 50);"
+               "setTimeout(function(){location.href='../outside.html';}, 300);"
+               "setTimeout(function(){location.href='Leave.html#Leave-done';}, 600);</script></body></html>");
+    browser->navigate(home.file("patterns/Leave.html").string());
+    ASSERT_TRUE(waitFor(2));
+    const std::string leave = "file://" + home.file("patterns/Leave.html").string();
+    EXPECT_EQ(reports, (std::vector<std::string>{leave, leave + "#Leave-done"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"http://127.0.0.1:9/away", "file://" + home.file("outside.html").string()}));
+
+    browser->navigate(home.file("outside.html").string());
+    browser->navigate("about:blank");
+    ASSERT_TRUE(waitFor(3));
+    EXPECT_EQ(reports.back(), "about:blank");
+    EXPECT_EQ(refused.size(), 3u);
 }
 
 } // namespace

@@ -88,22 +88,25 @@ TEST_F(PrintHandover, TheRealHelperPrintsOnTheVirtualPrinter)
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "2");
 }
 
-TEST_F(PrintHandover, WaitEndsAtTheLimitWithWhatTheFileHolds)
+// A helper that overruns its time is ended and logged, so the next print gets a helper
+// of its own instead of reading the unchanged file.
+TEST_F(PrintHandover, AHelperOverrunningItsLimitIsEndedAndLogged)
 {
-    m_run.setProgram(script("sleep 3\nprintf '1\\r\\n' > tmp/param.dat\n"));
+    m_run.setProgram(script("echo started >> tmp/starts\nexec sleep 30\n"));
     m_run.setWaitLimit(300ms);
     m_install.writeConfig();
     const auto begin = std::chrono::steady_clock::now();
     m_run.start(m_install.job(1), record());
     waitForStatus(m_run, m_status);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
     EXPECT_EQ(m_status, 0); // still the job's lines: a path reads as 0
+    EXPECT_NE(m_install.log().find("s: ended"), std::string::npos) << m_install.log();
 
-    // While that helper still runs, the next hand-over starts none and reads at once.
     m_status.reset();
     m_run.start(m_install.job(1), record());
-    waitForStatus(m_run, m_status, 1s);
+    waitForStatus(m_run, m_status);
     EXPECT_EQ(m_status, 0);
+    EXPECT_EQ(m_install.home().read("tmp/starts"), "started\nstarted\n");
 }
 
 TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)

@@ -158,5 +158,38 @@ TEST_F(PrintHelperProgram, NoJobFileEndsWithoutWritingOne)
     EXPECT_TRUE(fs::is_directory(m_install.home().file("arc")));
 }
 
+struct BadJobFile {
+    const char *name;
+    const char *bytes;   // nullptr: "tmp/param.dat" is a folder
+    const char *reason;  // what the log says
+};
+
+class PrintHelperBadJob : public PrintHelperProgram, public ::testing::WithParamInterface<BadJobFile> {};
+
+// Nothing printed and exit 0, as before, but the log says why and holds no raw bytes.
+TEST_P(PrintHelperBadJob, EndsQuietlyButLogsWhy)
+{
+    m_install.writeConfig();
+    const BadJobFile &c = GetParam();
+    if (c.bytes)
+        m_install.home().write("tmp/param.dat", c.bytes);
+    else
+        fs::create_directories(m_install.home().file("tmp/param.dat"));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    const std::string log = m_install.log();
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    for (const char ch : log)
+        EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\r' || ch == '\n') << "raw byte in the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PrintHelperBadJob,
+    ::testing::Values(BadJobFile{"Empty", "", "no first shot"},
+                      BadJobFile{"Folder", nullptr, "cannot be read"},
+                      BadJobFile{"Garbage", "\x01\x1b[2J\x7f\x90\rgarbage\x02\r\n\x03", "is not a file"},
+                      BadJobFile{"FirstShotAFolder", "thumb\r\n/tmp\r\n", "is not a file"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace velano
