@@ -12,13 +12,14 @@ CC=${FUZZ_CC:-clang-14} CXX=${FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -G Ni
   -DVELANO_WITH_GPHOTO2=OFF -DVELANO_WITH_GSTREAMER=OFF -DVELANO_WITH_CUPS=OFF >/dev/null
 cmake --build "$build" --target fuzz_all
 
+# Crashing or hanging inputs land beside the build, never in the source tree.
 artifacts="$build/artifacts"
 mkdir -p "$artifacts"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for corpus in fuzz/corpus/*/; do
   target=$(basename "$corpus")
   echo "== $target: replaying $(ls "$corpus" | wc -l) corpus files"
-  "$build/fuzz/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 "$corpus"
+  "$build/fuzz/$target" -runs=0 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$artifacts/$target-" "$corpus"
   echo "== $target: fuzzing for ${seconds}s"
   scratch=$(mktemp -d)
   log="$artifacts/$target.log"
