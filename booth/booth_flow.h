@@ -107,6 +107,7 @@ private:
 
     void statusCheck();
     void automaticSwitchOff();
+    void clearSendingFault();
     void inactivityTick();
     void prepareTimer();
     void printTimer();

@@ -3,6 +3,7 @@
 #include "audio.h"
 #include "browser.h"
 #include "clock.h"
+#include "fault_panel.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "paths.h"
@@ -19,7 +20,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextStream>
@@ -53,12 +53,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
                             [this](int x, int y) { m_flow.browserClick(x, y); },
                             [this] { m_flow.userActivity(); }});
 
-    m_panel = new QLabel(this);
-    m_panel->setObjectName("PanelStart");
-    m_panel->setAlignment(Qt::AlignCenter);
-    m_panel->setWordWrap(true);
-    m_panel->setAutoFillBackground(true);
-    m_panel->setPalette(black);
+    m_panel = new FaultPanel(this);
     m_panel->installEventFilter(this);
 
     m_memo = new QPlainTextEdit(this);
@@ -108,6 +103,7 @@ void BoothWindow::startUp()
     if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
         trace("config.js: missing");
     trace("config.Skin = " + skin);
+    m_panel->setSkin(readSkinColours(resolvePath("patterns/" + std::string(kBoothLanguage) + "/" + skin + "/skin.css")));
     clearButtonImage(kBoothLanguage);
     applyStartupSettings();
     muteSound();
@@ -127,10 +123,7 @@ void BoothWindow::applyStartupSettings()
     m_panel->setFont(font);
     const int colour = parseInt(getfieldbyini("kvmessageFontColor", "16777215"), 16777215);
     // Windows colour integers hold red in the low byte.
-    m_panel->setStyleSheet(QString("color: rgb(%1, %2, %3); background: black;")
-                               .arg(colour & 0xFF)
-                               .arg((colour >> 8) & 0xFF)
-                               .arg((colour >> 16) & 0xFF));
+    m_panel->setMessageFont(font, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
     m_panel->clear();
     if (m_flow.settings().hideCursor)
         m_platform.shell->setPointerHidden(true);
@@ -246,7 +239,8 @@ void BoothWindow::statusCodeChanged(int) {}
 
 void BoothWindow::showStatusPanel(bool visible, const std::string &caption)
 {
-    m_panel->setText(QString::fromStdString(caption));
+    m_panel->setTexts(QString::fromStdString(caption),
+                      QString::fromStdString(visible ? statusHint(m_flow.state().StatusCode) : std::string()));
     m_panel->setVisible(visible);
     if (visible)
         m_panel->raise();

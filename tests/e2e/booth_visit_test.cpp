@@ -3,6 +3,7 @@
 // printer. The test acts only where a guest would: it touches the start page and picks
 // the pattern; the pages and the booth do the rest.
 #include "booth_window.h"
+#include "fault_panel.h"
 
 #include "browser.h"
 #include "codecs.h"
