@@ -248,6 +248,7 @@ void BoothFlow::arrivalActions(Context &c)
         disableTimer(TimerId::Out);
         m_effects.endSignaturePad();
         m_state.PhotoNumber = 0;
+        m_state.PrintedThisVisit = false;
         m_effects.deleteFolder("tmp");
     }
     if (p == "CountDown") {
@@ -457,6 +458,10 @@ void BoothFlow::previousPageRules(Context &c)
             s.PageIndex = o.timeUstaw >= 1 ? StartPhotos : PrepareToPhotos;
         }
     }
+    if (c.page == "SetCopies" && (o.sharingEnabled() || o.acceptFoto)) {
+        // The copies page's way back: to the choice of actions, or to the photo to accept.
+        s.PageIndex = (o.sharingEnabled() ? SelectAction : AcceptFinishPhoto) + 1;
+    }
     if (c.page != "TimeOut")
         s.PageIndex -= 1;
     if (s.PageIndex < s.StartPage)
@@ -549,6 +554,7 @@ void BoothFlow::selectedPattern(Context &c)
     else
         disableTimer(TimerId::Out);
     s.PhotoNumber = 0;
+    s.PrintedThisVisit = false;
     const int n = numberAfter(c.first, 4);
     if (n < 0 || n >= static_cast<int>(s.PatternList.size())) {
         AddLog("SelectedPattern: no pattern " + c.first, true);

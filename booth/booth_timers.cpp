@@ -235,6 +235,7 @@ void BoothFlow::printTimer()
         return;
     m_state.PrintBusy = true;
     m_state.Busy = true;
+    m_state.PrintedThisVisit = true;
     m_waitingForHelper = true;
     PrintRequest request;
     request.selectedFrame = m_state.SelectedFrame;

@@ -4,6 +4,8 @@
 #include "browser.h"
 #include "clock.h"
 #include "fault_panel.h"
+#include "page_data.h"
+#include "shot_preview.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "paths.h"
@@ -19,6 +21,8 @@
 #include "text.h"
 
 #include <QCloseEvent>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -173,7 +177,27 @@ void BoothWindow::navigate(const std::string &target)
 
 void BoothWindow::takePhoto(int photoNumber)
 {
-    m_jobs->takePhoto(photoNumber, m_flow.state(), [this](ShotResult result) { m_flow.shotFinished(result); });
+    clearShotPreview(PageDataWriter::scriptFolder());
+    m_jobs->takePhoto(photoNumber, m_flow.state(), [this, photoNumber](ShotResult result) {
+        if (!result.statusCode && !result.path.empty())
+            showShot(result.path, photoNumber);
+        m_flow.shotFinished(result);
+    });
+}
+
+// The shot on the "TakePhoto" page, scaled off the UI thread to most of the screen.
+void BoothWindow::showShot(const std::string &path, int photoNumber)
+{
+    const QSize fit(width() * 7 / 10, height() * 7 / 10);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        if (!watcher->result())
+            trace("shot preview: cannot read " + path);
+    });
+    watcher->setFuture(QtConcurrent::run([path, photoNumber, fit] {
+        return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder());
+    }));
 }
 
 void BoothWindow::showLivePreview(bool visible)

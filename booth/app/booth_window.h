@@ -95,6 +95,7 @@ protected:
 
 private:
     void onNavigateComplete(const std::string &url);
+    void showShot(const std::string &path, int photoNumber);
     void applyStartupSettings();
     void openStartButton();
     void muteSound();

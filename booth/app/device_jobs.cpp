@@ -4,7 +4,10 @@
 #include "booth_capture_canon.h"
 #include "compose.h"
 #include "gadgets.h"
+#include "gallery_page_data.h"
 #include "log.h"
+#include "page_data.h"
+#include "page_table.h"
 #include "booth_printing.h"
 #include "printer_setup.h"
 #include "send_effect.h"
@@ -102,7 +105,9 @@ DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
       m_printing(std::make_unique<imaging::BoothPrinting>(makeConfiguredPrinters()))
 {
     m_send = std::make_unique<SendEffect>(
-        [this](SendChannel, std::optional<int> code) {
+        [this](SendChannel channel, std::optional<int> code) {
+            if (!code.value_or(0))
+                showGalleryLink(channel);
             if (auto done = std::exchange(m_sendDone, nullptr))
                 done(code);
         },
@@ -202,6 +207,26 @@ void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::o
 {
     m_sendDone = std::move(done);
     m_send->start(request);
+}
+
+// A send that built a gallery link hands it, with its QR code, to the send page still
+// showing, so the guest can open the photo on a phone.
+void DeviceJobs::showGalleryLink(SendChannel channel)
+{
+    const std::string &link = m_send->linkOfLastSend();
+    if (link.empty())
+        return;
+    const int page = channel == SendChannel::Email ? SendEmail
+                     : channel == SendChannel::Sms ? SendSms
+                     : channel == SendChannel::Www ? SendWww
+                                                   : SendFacebook;
+    try {
+        writeGalleryLinkScript(PageDataWriter::scriptFolder(), pageName(page), link);
+        if (m_trace)
+            m_trace("gallery link " + link);
+    } catch (const std::exception &e) {
+        AddLog(std::string("gallery link: ") + e.what(), true);
+    }
 }
 
 void DeviceJobs::shutdown()

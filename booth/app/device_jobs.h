@@ -46,6 +46,7 @@ public:
 
 private:
     class Overlay;
+    void showGalleryLink(SendChannel channel);
 
     QWidget &m_window;
     std::function<void(int)> m_statusCode;
