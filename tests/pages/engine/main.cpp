@@ -175,9 +175,15 @@ int main(int argc, char **argv)
         }
         if (name == "EditFinishPhoto")
             waitFor(*view->page(), "document.querySelector('#photo') && document.querySelector('#photo').naturalWidth > 0", 5000);
-        if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end())
-            evaluate(*view->page(), prepare->second);
-        // Entry animations: a second and a half of page time and forty drawn frames (a
+        if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end()) {
+            // The page is shown before its start function has built the keys.
+            waitFor(*view->page(), "document.querySelectorAll('.key, #plus').length > 0", 5000);
+            const QVariant error = evaluate(*view->page(), "(function () { try {" + prepare->second +
+                                                               "} catch (e) { return String(e); } return ''; })()");
+            if (!error.toString().isEmpty())
+                std::printf("note %s: preparing the page failed: %s\n", name.c_str(), error.toString().toStdString().c_str());
+        }
+        // Entry animations: a second and a half of page time and thirty drawn frames (a
         // busy machine draws slowly), then a moment for the window to show the last one.
         evaluate(*view->page(), "window.__t0 = performance.now(); window.__frames = 0;"
                                 "(function f() { window.__frames++; requestAnimationFrame(f); })();");
