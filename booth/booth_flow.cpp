@@ -247,6 +247,7 @@ void BoothFlow::arrivalActions(Context &c)
         m_state.SignatureRunning = false;
         disableTimer(TimerId::Out);
         m_effects.endSignaturePad();
+        endUnfinishedVisit({});
         m_state.PhotoNumber = 0;
         m_state.PrintedThisVisit = false;
         m_effects.deleteFolder("tmp");
@@ -324,6 +325,10 @@ void BoothFlow::arrivalActions(Context &c)
 
 void BoothFlow::goToStartPage(Context &c)
 {
+    if (c.page == "TimeOut")
+        endUnfinishedVisit("nobody answered the time-out on " + pageName(m_state.PageIndex));
+    else
+        endUnfinishedVisit("the guest started again on " + c.page);
     disableTimer(TimerId::Out);
     closeSignaturePad();
     m_state.PageIndex = m_state.StartPage;
