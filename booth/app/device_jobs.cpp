@@ -63,21 +63,19 @@ QImage toImage(const TCapturedBitmap &frame)
 
 } // namespace
 
-// The web camera's live picture over the browser: a label the newest preview frame is
-// copied into while it is visible.
+// The camera's live picture over the browser: a label the newest frame is copied into
+// while it is visible. Its height follows the frames' proportion, kept centred.
 class DeviceJobs::Overlay final : public LiveOverlay {
 public:
-    Overlay(QWidget &window, TVideoCapture &camera) : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label))
+    Overlay(QWidget &window, int intervalMs, std::function<QImage()> frame, std::function<void(bool)> liveView = {})
+        : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label)), m_intervalMs(intervalMs),
+          m_frame(std::move(frame)), m_liveView(std::move(liveView))
     {
         m_label->setObjectName("cap_");
         m_label->setScaledContents(true);
         m_label->setStyleSheet("background: black;");
         m_label->hide();
-        QObject::connect(m_timer, &QTimer::timeout, m_label, [this, &camera] {
-            const TCapturedBitmap frame = camera.LastFrame();
-            if (!frame.empty())
-                m_label->setPixmap(QPixmap::fromImage(toImage(frame)));
-        });
+        QObject::connect(m_timer, &QTimer::timeout, m_label, [this] { showFrame(); });
     }
     int windowWidth() const override { return m_window.width(); }
     int windowHeight() const override { return m_window.height(); }
@@ -85,18 +83,34 @@ public:
     void setGeometry(const OverlayGeometry &g) override { m_label->setGeometry(g.left, g.top, g.width, g.height); }
     void setVisible(bool visible) override
     {
+        if (m_liveView)
+            m_liveView(visible);
         m_label->setVisible(visible);
         if (visible)
-            m_timer->start(40);
+            m_timer->start(m_intervalMs);
         else
             m_timer->stop();
     }
     void raise() override { m_label->raise(); }
 
 private:
+    void showFrame()
+    {
+        const QImage frame = m_frame();
+        if (frame.isNull())
+            return;
+        const int height = m_label->width() * frame.height() / std::max(1, frame.width());
+        if (height != m_label->height())
+            m_label->setGeometry(m_label->x(), m_label->y() + (m_label->height() - height) / 2, m_label->width(), height);
+        m_label->setPixmap(QPixmap::fromImage(frame));
+    }
+
     QWidget &m_window;
     QLabel *m_label;
     QTimer *m_timer;
+    int m_intervalMs;
+    std::function<QImage()> m_frame;
+    std::function<void(bool)> m_liveView;
 };
 
 DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
@@ -129,10 +143,23 @@ int DeviceJobs::initCamera(bool canon)
     m_capture = new BoothCapture(settings, this);
     if (!canon) {
         m_webCamera = new TVideoCapture(TVideoCapture::Build::Booth, this);
-        m_overlay = std::make_unique<Overlay>(m_window, *m_webCamera);
+        m_overlay = std::make_unique<Overlay>(m_window, 40, [camera = m_webCamera] {
+            const TCapturedBitmap frame = camera->LastFrame();
+            return frame.empty() ? QImage() : toImage(frame);
+        });
         m_capture->setWebCamera(m_webCamera);
-        m_capture->setOverlay(m_overlay.get());
+    } else {
+        // The Canon's own live view while the guest poses (each frame is fetched from the
+        // camera, so fewer a second); it is switched off before every shot by the capture.
+        m_overlay = std::make_unique<Overlay>(
+            m_window, 100,
+            [this] { return m_capture->canon() ? m_capture->canon()->grabLiveFrame() : QImage(); },
+            [this](bool on) {
+                if (m_capture->canon())
+                    m_capture->canon()->setLiveView(on);
+            });
     }
+    m_capture->setOverlay(m_overlay.get());
     m_capture->setCanonFactory(canonShotCameraFactory(this));
     m_capture->onTrace = m_trace;
     m_capture->onShotFinished = [this](const ShotOutcome &outcome) {

@@ -68,13 +68,14 @@ bool waitFor(QWebEnginePage &page, const QString &condition, int timeoutMs)
 }
 
 // What a guest has done on the page before it is looked at.
+// Keys are touched by their data-key; a key the layout lacks is skipped.
+const QString kTypeFunction = R"(function type(text) {
+    for (const ch of text) { const k = document.querySelector('.key[data-key="' + ch + '"]'); if (k) k.click(); }
+})";
 const std::map<std::string, QString> kPrepare = {
-    {"PrepareEmail", R"(for (const ch of "jan.kowalski-nowak@poczta-polska.pl")
-                          document.querySelector('.key[data-key="' + ch + '"]').click();)"},
-    {"PrepareSms", R"(for (const ch of "600700800") document.querySelector('.key[data-key="' + ch + '"]').click();)"},
-    {"PrepareFacebook", R"(for (const ch of "ola.nowak@wp.pl") document.querySelector('.key[data-key="' + ch + '"]').click();
-                           document.querySelector('#password').click();
-                           for (const ch of "sekret") document.querySelector('.key[data-key="' + ch + '"]').click();)"},
+    {"PrepareEmail", R"(type("jan.kowalski-nowak@poczta-polska.pl");)"},
+    {"PrepareSms", R"(type("600700800");)"},
+    {"PrepareFacebook", R"(type("ola.nowak"); document.querySelector('#password').click(); type("sekret");)"},
     {"SetCopies", R"(document.querySelector('#plus').click();)"},
 };
 
@@ -178,7 +179,7 @@ int main(int argc, char **argv)
         if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end()) {
             // The page is shown before its start function has built the keys.
             waitFor(*view->page(), "document.querySelectorAll('.key, #plus').length > 0", 5000);
-            const QVariant error = evaluate(*view->page(), "(function () { try {" + prepare->second +
+            const QVariant error = evaluate(*view->page(), "(function () { " + kTypeFunction + " try {" + prepare->second +
                                                                "} catch (e) { return String(e); } return ''; })()");
             if (!error.toString().isEmpty())
                 std::printf("note %s: preparing the page failed: %s\n", name.c_str(), error.toString().toStdString().c_str());
