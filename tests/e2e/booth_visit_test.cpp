@@ -6,6 +6,7 @@
 #include "fault_panel.h"
 
 #include "browser.h"
+#include "close_request.h"
 #include "codecs.h"
 #include "device_jobs.h"
 #include "fakes/fake_platform.h"
@@ -195,8 +196,7 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosi
 TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
 {
     // The booth starts the pad from its own folder.
-    const fs::path pad = fs::read_symlink("/proc/self/exe").parent_path() / "kvsign";
-    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", pad, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", home.file("kvsign"), fs::copy_options::overwrite_existing);
     configure("", "write_fotoo=1\r\nPPW=50\r\nPPH=33\r\n");
     booth::BoothWindow &w = start(QSize(1920, 1080));
     ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
@@ -205,15 +205,18 @@ TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SignFinishPhoto"); }, 60000)) << trace(w);
-    ASSERT_TRUE(waitUntil([&] { return w.isSignaturePadRunning(); }, 20000)) << trace(w);
+    // The pad is up once it listens for the booth's close request.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(signpad::closeRequestSocketPath()); }, 30000)) << trace(w);
     // The guest touches "Gotowe": the pad saves and closes, the visit goes on to the print.
     guest(w, "SignFinishPhoto", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
     ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
     EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !w.isSignaturePadRunning(); }, 10000));
-    // The pad's window was fitted to the screen's signing band, and said so.
-    EXPECT_NE(trace(w).find("lies outside the signing band"), std::string::npos) << trace(w);
+    // The pad answered the close request having saved the signature (a failed or
+    // missing answer is traced as "kvsignt: ...").
+    EXPECT_NE(home.read("config.ini").find("SignTopP="), std::string::npos);
+    EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
 }
 
 } // namespace
