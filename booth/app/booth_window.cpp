@@ -21,6 +21,7 @@
 #include "text.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 #include <QFile>
@@ -30,10 +31,15 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 
 namespace velano::booth {
 namespace fs = std::filesystem;
+
+namespace {
+constexpr qint64 kPrintPageMinimumMs = 4000;
+}
 
 BoothPlatform makeBoothPlatform()
 {
@@ -219,7 +225,18 @@ void BoothWindow::hideDrawingPanel() {}
 
 void BoothWindow::startPrint(const PrintRequest &request)
 {
-    m_jobs->startPrint(request, [this](PrintResult result) { m_flow.printFinished(result); });
+    // A fast printer would end the print page within a second; the guest sees it for at
+    // least kPrintPageMinimumMs before the booth moves on.
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    m_jobs->startPrint(request, [this, started](PrintResult result) {
+        const qint64 left = kPrintPageMinimumMs - started->elapsed();
+        if (left <= 0) {
+            m_flow.printFinished(result);
+            return;
+        }
+        QTimer::singleShot(static_cast<int>(left), this, [this, result] { m_flow.printFinished(result); });
+    });
 }
 
 void BoothWindow::startSend(const SendRequest &request)
