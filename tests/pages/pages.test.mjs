@@ -171,8 +171,14 @@ describe('visit pages', () => {
       assert.deepEqual(s.fragments(), ['TakePhoto-TakePhoto']);
       home.writePhoto('shot1.jpg', 1200, 800);
       home.writeData('TakePhoto-shot', ['var shot = {};', 'shot.File = "tmp/shot1.jpg";']);
-      await s.page.clock.runFor(1000);
-      await s.page.waitForFunction(() => document.querySelector('.snap-card.taken img'));
+      // The page polls for the script on its (stopped) clock; the script and the picture
+      // load in real time.
+      const taken = () => s.page.evaluate(() => !!document.querySelector('.snap-card.taken img'));
+      for (let i = 0; i < 40 && !(await taken()); i++) {
+        await s.page.clock.runFor(300);
+        await s.page.waitForTimeout(100);
+      }
+      assert.ok(await taken(), 'the shot is shown');
       assert.match(await s.page.textContent('h1'), /Mamy to/);
       await s.page.clock.runFor(2500);
       assert.deepEqual(await s.waitReports(2), ['TakePhoto-TakePhoto', 'TakePhoto-GoToNextPage']);
