@@ -247,7 +247,9 @@ void BoothFlow::arrivalActions(Context &c)
         m_state.SignatureRunning = false;
         disableTimer(TimerId::Out);
         m_effects.endSignaturePad();
+        endUnfinishedVisit({});
         m_state.PhotoNumber = 0;
+        m_state.PrintedThisVisit = false;
         m_effects.deleteFolder("tmp");
     }
     if (p == "CountDown") {
@@ -323,6 +325,10 @@ void BoothFlow::arrivalActions(Context &c)
 
 void BoothFlow::goToStartPage(Context &c)
 {
+    if (c.page == "TimeOut")
+        endUnfinishedVisit("nobody answered the time-out on " + pageName(m_state.PageIndex));
+    else
+        endUnfinishedVisit("the guest started again on " + c.page);
     disableTimer(TimerId::Out);
     closeSignaturePad();
     m_state.PageIndex = m_state.StartPage;
@@ -457,6 +463,10 @@ void BoothFlow::previousPageRules(Context &c)
             s.PageIndex = o.timeUstaw >= 1 ? StartPhotos : PrepareToPhotos;
         }
     }
+    if (c.page == "SetCopies" && (o.sharingEnabled() || o.acceptFoto)) {
+        // The copies page's way back: to the choice of actions, or to the photo to accept.
+        s.PageIndex = (o.sharingEnabled() ? SelectAction : AcceptFinishPhoto) + 1;
+    }
     if (c.page != "TimeOut")
         s.PageIndex -= 1;
     if (s.PageIndex < s.StartPage)
@@ -549,6 +559,7 @@ void BoothFlow::selectedPattern(Context &c)
     else
         disableTimer(TimerId::Out);
     s.PhotoNumber = 0;
+    s.PrintedThisVisit = false;
     const int n = numberAfter(c.first, 4);
     if (n < 0 || n >= static_cast<int>(s.PatternList.size())) {
         AddLog("SelectedPattern: no pattern " + c.first, true);

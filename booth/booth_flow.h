@@ -107,6 +107,9 @@ private:
 
     void statusCheck();
     void automaticSwitchOff();
+    void clearSendingFault();
+    // Archives the shots of a visit that ends unfinished and logs why it ended.
+    void endUnfinishedVisit(const std::string &why);
     void inactivityTick();
     void prepareTimer();
     void printTimer();

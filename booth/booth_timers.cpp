@@ -99,8 +99,7 @@ void BoothFlow::timerFired(TimerId id)
             sendTimer(id, SendChannel::Www);
             break;
         case TimerId::ClearError:
-            disableTimer(TimerId::ClearError);
-            setStatusCode(NoFault);
+            clearSendingFault();
             break;
         }
     });
@@ -129,13 +128,23 @@ void BoothFlow::statusCheck()
         s.PageIndex = SelectAction;
         showPage(SelectAction);
     }
-    if (isSendingFault(s.StatusCode)) {
-        setStatusCode(NoFault);
-        s.PageIndex = SelectAction;
-        showPage(SelectAction);
-    }
     automaticSwitchOff();
     m_effects.keepKiosk(m_settings.hideCursor);
+}
+
+// TimerClearErrorTimer: a sending fault stays on the panel for the timer's whole five
+// seconds (clearing it on the check that showed it left it up for about one), then the
+// guest goes back to SelectAction to choose another channel.
+void BoothFlow::clearSendingFault()
+{
+    disableTimer(TimerId::ClearError);
+    const bool sending = isSendingFault(m_state.StatusCode);
+    setStatusCode(NoFault);
+    if (!sending)
+        return;
+    m_effects.showStatusPanel(false, {});
+    m_state.PageIndex = SelectAction;
+    showPage(SelectAction);
 }
 
 void BoothFlow::automaticSwitchOff()
@@ -226,6 +235,7 @@ void BoothFlow::printTimer()
         return;
     m_state.PrintBusy = true;
     m_state.Busy = true;
+    m_state.PrintedThisVisit = true;
     m_waitingForHelper = true;
     PrintRequest request;
     request.selectedFrame = m_state.SelectedFrame;

@@ -175,8 +175,11 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
         break;
     }
     default:
-        return; // no script for this page
+        if (!hasGuestExtras(index))
+            return; // no script for this page
+        break;
     }
+    writeGuestExtras(index, state);
     save(pageName(index));
 }
 

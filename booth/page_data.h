@@ -34,6 +34,9 @@ private:
     void writeEditFinishPhoto(VisitState &state);
     void writeSetCopies(VisitState &state);
     void copyFinishedPhoto();
+    // What the guest pages get beyond their specified lines (page_data_extras.cpp).
+    static bool hasGuestExtras(int pageIndex);
+    void writeGuestExtras(int pageIndex, const VisitState &state);
 
     const FlowSettings &m_settings;
     PatternCatalog &m_library;

@@ -49,6 +49,7 @@ void SendEffect::start(const SendRequest &request)
 
 void SendEffect::completed(SendChannel channel, const sharing::ShareOutcome &outcome)
 {
+    m_linkOfLastSend = outcome.galleryLink;
     if (!outcome.galleryLink.empty())
         m_lastGalleryLink = outcome.galleryLink;
     if (m_trace) {

@@ -33,6 +33,8 @@ public:
 
     void start(const SendRequest &request);
     const std::string &lastGalleryLink() const { return m_lastGalleryLink; }
+    // The link the last finished send built or received ("" when it made none).
+    const std::string &linkOfLastSend() const { return m_linkOfLastSend; }
 
     // How a flow request becomes a sharing request: the e-mail send first copies the
     // screen composition "tmp/tmp.jpg" over the archive file, as its timer always did.
@@ -46,6 +48,7 @@ private:
     Trace m_trace;
     sharing::HelperLauncher m_launcher;
     std::string m_lastGalleryLink;
+    std::string m_linkOfLastSend;
     // Completions are delivered through this object: none arrives once it is gone.
     std::unique_ptr<QObject> m_context;
 };

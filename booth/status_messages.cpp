@@ -51,6 +51,16 @@ std::string statusMessage(int code, const std::string &printerStateWords)
     return "Error :" + std::to_string(code);
 }
 
+std::string statusHint(int code)
+{
+    if (code <= 0)
+        return {};
+    // Sending and connection faults clear themselves; the others wait for the operator.
+    if (isSendingFault(code) || code == NoInternet)
+        return getlangtext(kBoothLanguage, "kvmessagehint2", "Za chwilę wrócisz do wyboru - spróbuj ponownie");
+    return getlangtext(kBoothLanguage, "kvmessagehint1", "Prosimy o kontakt z obsługą");
+}
+
 void readStartupStatusTexts()
 {
     static constexpr std::pair<const char *, const char *> kStartup[] = {

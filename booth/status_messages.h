@@ -33,6 +33,11 @@ bool isSendingFault(int code);
 // code above 0 reads "Error :" + code; 0 gives "".
 std::string statusMessage(int code, const std::string &printerStateWords = {});
 
+// The panel's second line, telling the guest what to do: a language text with a
+// default, one for the faults that clear themselves and one for those that need the
+// operator; 0 gives "".
+std::string statusHint(int code);
+
 // Start-up reads the texts of the status keys so that a fresh language file receives
 // them, with the shorter start-up defaults for "kvmessage005" and "kvmessage006".
 void readStartupStatusTexts();

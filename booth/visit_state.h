@@ -23,6 +23,7 @@ struct VisitState {
     bool SignatureRunning = false;
     int Copies = 1;
     int PrintStarted = 0;                 // 0 until printing started for this finished photo
+    bool PrintedThisVisit = false;        // a print job ran in this visit (the thank-you page says so)
     int ActionPage = 0;
     std::string ShareAddress, SharePassword;
     std::string PrintFile;                // archive path of the finished photo

@@ -2,6 +2,7 @@
 
 #include "video_capture.h"
 
+#include <QImage>
 #include <QObject>
 #include <QTimer>
 
@@ -58,6 +59,8 @@ public:
     virtual void setFilePath(const std::string &folder) = 0;
     virtual void setFileName(const std::string &name) = 0; // with a point: the next download's exact name
     virtual void setLiveView(bool on) = 0;
+    // The camera's live-view picture now (live view must be on); null when it has none.
+    virtual QImage grabLiveFrame() = 0;
     virtual uint32_t takePicture() = 0;
     virtual uint32_t pressShutter() = 0;
     virtual void disconnectCamera() = 0;

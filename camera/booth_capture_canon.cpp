@@ -8,7 +8,8 @@ namespace velano {
 namespace {
 
 // TCanon as the booth's shots see it. The driver's download events that the booth does
-// not need (new file, after download, live-view picture and size) get no handler.
+// not need (new file, after download, live-view size) get no handler; the live-view
+// picture is taken while a frame is asked for.
 class CanonShotCamera final : public ShotCamera {
 public:
     explicit CanonShotCamera(QObject *owner) : m_canon(new TCanon(owner))
@@ -30,6 +31,14 @@ public:
     void setFilePath(const std::string &folder) override { m_canon->SetFilePath(folder); }
     void setFileName(const std::string &name) override { m_canon->SetFileName(name); }
     void setLiveView(bool on) override { m_canon->SetLiveView(on); }
+    QImage grabLiveFrame() override
+    {
+        QImage frame;
+        m_canon->OnImageUpdated = [&frame](const QImage &picture) { frame = picture; };
+        m_canon->GrabLiveViewFrame();
+        m_canon->OnImageUpdated = nullptr;
+        return frame;
+    }
     uint32_t takePicture() override { return m_canon->TakePicture(); }
     uint32_t pressShutter() override { return m_canon->PressShutter(); }
     void disconnectCamera() override { m_canon->DisconnectCamera(); }

@@ -95,4 +95,33 @@ PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramC
     return layout;
 }
 
+ScreenRect signingBand(ScreenSize screen)
+{
+    ScreenRect band;
+    band.left = truncInt(screen.width * kBandSide);
+    band.top = truncInt(screen.height * kBandTop);
+    band.width = screen.width - 2 * band.left;
+    band.height = truncInt(screen.height * kBandBottom) - band.top;
+    return band;
+}
+
+PadLayout clampToSigningBand(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped)
+{
+    const ScreenRect band = signingBand(screen);
+    PadLayout out = layout;
+    if (out.windowWidth() > band.width) {
+        out.drawWidth = std::max(1, band.width - kButtonColumnWidth);
+        out.drawHeight = std::max(1, truncInt(out.drawWidth * pph / ppw));
+    }
+    if (out.windowHeight() > band.height) {
+        out.drawHeight = std::max(1, band.height - kWindowExtraHeight);
+        out.drawWidth = std::max(1, truncInt(out.drawHeight * ppw / pph));
+    }
+    out.left = std::clamp(out.left, band.left, band.left + band.width - out.windowWidth());
+    out.top = std::clamp(out.top, band.top, band.top + band.height - out.windowHeight());
+    if (clamped)
+        *clamped = !(out == layout);
+    return out;
+}
+
 } // namespace velano::signpad

@@ -35,6 +35,23 @@ struct PadLayout {
 // "screenHeight"/"screenWidth" are recorded.
 PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramCount);
 
+// The signing band: the part of the screen the signature page leaves for the pad, below
+// the page's title and above its buttons ("Gotowe"). The page's dashed signing area
+// marks the same band (data/patterns/css/pages.css, .sign-area); change both together.
+inline constexpr double kBandTop = 0.22;    // of the screen height
+inline constexpr double kBandBottom = 0.80;
+inline constexpr double kBandSide = 0.05;   // of the screen width, left and right
+struct ScreenRect {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect &) const = default;
+};
+ScreenRect signingBand(ScreenSize screen);
+
+// The window moved, and shrunk at the area's proportion where it must be, so that it
+// lies wholly inside the signing band (so on the screen, and never over the page's
+// buttons). Stored fractions can put it anywhere; `clamped` tells whether they did.
+PadLayout clampToSigningBand(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped);
+
 // A fraction as the pad stores it: up to 15 significant digits, decimal comma.
 std::string formatFraction(double value);
 

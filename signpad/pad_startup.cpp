@@ -5,6 +5,7 @@
 #include "pen_style.h"
 
 #include "paths.h"
+#include "log.h"
 #include "settings.h"
 #include "text.h"
 
@@ -24,6 +25,12 @@ unsigned readColour(const char *key, const char *defaultText, unsigned defaultCo
 fs::path pictureFile(const std::string &languageFolder, const std::string &value)
 {
     return resolvePath(languageFolder + "/patterns/" + value);
+}
+
+std::string padPlacementText(const PadLayout &layout)
+{
+    return std::to_string(layout.windowWidth()) + "x" + std::to_string(layout.windowHeight()) + "+" +
+           std::to_string(layout.left) + "+" + std::to_string(layout.top);
 }
 
 } // namespace
@@ -70,9 +77,14 @@ std::unique_ptr<PadWindow> startPad(Shell &shell, const std::vector<std::string>
 
     setup.args = parsePadArguments(params);
     setup.keys = readSignatureKeys(setup.args.section());
-    setup.layout = computePadLayout(screen, setup.keys.ppw, setup.keys.pph, setup.args.count);
+    const PadLayout stored = computePadLayout(screen, setup.keys.ppw, setup.keys.pph, setup.args.count);
+    bool clamped = false;
+    setup.layout = clampToSigningBand(stored, screen, setup.keys.ppw, setup.keys.pph, &clamped);
+    if (clamped)
+        addtolog("kvsign: window " + padPlacementText(stored) + " lies outside the signing band, placed at " + padPlacementText(setup.layout));
 
-    setup.background = readColour("SignBacgroundColor", "0", 0);
+    // White paper by default: the ink is the print's colour, often dark.
+    setup.background = readColour("SignBacgroundColor", std::to_string(kWhite).c_str(), kWhite);
     setup.lineWidth = parseInt(getfieldbyini("SignLiniaWidth", "2"));
     setup.lineColour = readColour("SignLiniaColor", "$ffffff", kWhite);
     setup.clearPicture = buttonPicture(setup.args.languageFolder, "buttonclear", kDefaultClearButton);

@@ -20,7 +20,7 @@ namespace {
 constexpr int kShellIntervalMs = 100;
 constexpr int kAreaOffset = 2;          // the drawing area's place inside the frame
 constexpr int kButtonMargin = 10;       // above the clear button, below the close button
-constexpr int kButtonDefaultHeight = 60; // a button without a picture
+constexpr int kButtonHeight = 88;       // a finger's target, whatever the picture's shape
 
 QColor colourOf(unsigned windowsColour)
 {
@@ -28,20 +28,24 @@ QColor colourOf(unsigned windowsColour)
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
-// A flat button showing the picture at the column's button width.
-void dressButton(QPushButton &button, const QString &picture)
+// A touch-sized button (the column's width, kButtonHeight high) with the picture fitted
+// inside it on a rounded plate, so even a flat, wide picture makes a finger-sized target.
+void dressButton(QPushButton &button, const QString &picture, const QString &caption)
 {
     button.setFlat(true);
     button.setFocusPolicy(Qt::NoFocus);
-    button.setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    int height = kButtonDefaultHeight;
+    button.setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; background: rgba(26, 16, 64, 36);"
+                                        " color: #1a1040; font-weight: bold; font-size: 18px; }"
+                                        "QPushButton:pressed { background: rgba(26, 16, 64, 90); }"));
     QImage image;
     if (!picture.isEmpty() && image.load(picture) && image.width() > 0) {
-        height = std::max(1, image.height() * kButtonWidth / image.width());
+        const QSize icon = image.size().scaled(kButtonWidth - 8, kButtonHeight - 8, Qt::KeepAspectRatio);
         button.setIcon(QIcon(QPixmap::fromImage(image)));
-        button.setIconSize(QSize(kButtonWidth, height));
+        button.setIconSize(icon);
+    } else {
+        button.setText(caption);
     }
-    button.setFixedSize(kButtonWidth, height);
+    button.setFixedSize(kButtonWidth, kButtonHeight);
 }
 
 } // namespace
@@ -153,12 +157,12 @@ void PadWindow::build(const PadSetup &setup)
 
     const int buttonLeft = layout.drawWidth + (kButtonColumnWidth - kButtonWidth) / 2;
     m_clearButton = new QPushButton(this);
-    dressButton(*m_clearButton, m_setup.clearPicture);
+    dressButton(*m_clearButton, m_setup.clearPicture, QStringLiteral("Wyczyść"));
     m_clearButton->move(buttonLeft, m_setup.lineWidth + kButtonMargin);
     connect(m_clearButton, &QPushButton::clicked, this, &PadWindow::clearSignature);
 
     m_closeButton = new QPushButton(this);
-    dressButton(*m_closeButton, m_setup.closePicture);
+    dressButton(*m_closeButton, m_setup.closePicture, QStringLiteral("OK"));
     m_closeButton->move(buttonLeft, height() - m_setup.lineWidth - kButtonMargin - m_closeButton->height());
     m_closeButton->setVisible(m_setup.args.showCloseButton());
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);

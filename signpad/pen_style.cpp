@@ -56,7 +56,7 @@ std::optional<unsigned> parseWindowsColour(const std::string &text)
 Rgb padPenColour(unsigned colour)
 {
     if (colour == 0)
-        return rgbFromWindowsColour(kWhite);
+        return {1, 0, 0};
     if (colour == kPureGreen)
         return {0, 250, 0};
     return rgbFromWindowsColour(colour);

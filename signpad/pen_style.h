@@ -23,9 +23,13 @@ Rgb rgbFromWindowsColour(unsigned colour);
 // anything else, including negative (system) colours.
 std::optional<unsigned> parseWindowsColour(const std::string &text);
 
-// The ink the pad draws with: black (0) becomes white, and pure green, which would turn
-// transparent on the print, becomes red 0, green 250, blue 0.
+// The ink the pad draws with is the one the print will use: black (0) is drawn as the
+// print draws it (red 1, green 0, blue 0), and pure green, which would turn transparent
+// on the print, becomes red 0, green 250, blue 0.
 Rgb padPenColour(unsigned colour);
+
+// The print's pen colour when a pattern stores none (blue).
+inline constexpr unsigned kPrintPenDefault = 16711680;
 
 // Pen width in pixels for a drawing area wd pixels wide; 0 draws one pixel wide.
 int padPenWidth(int drawWidth, double sizepenP);
@@ -34,14 +38,13 @@ int padPenWidth(int drawWidth, double sizepenP);
 struct SignatureKeys {
     double ppw = 100; // millimetres, used only for the proportion
     double pph = 50;
-    unsigned colorpen = kWhite;
+    unsigned colorpen = kPrintPenDefault;
     double sizepenP = 1.0 / 665; // one pixel on the pad's original 665-pixel area
 };
 
 // Reads the entry's keys from "config.ini" without writing anything back: the library
-// belongs to the pattern editor, and the pad's defaults (100 x 50 mm, white ink) differ
-// from the booth's, so writing them would change the booth's print. A missing entry, or
-// an area of zero or negative size, gives the defaults (a 2:1 area in white ink).
+// belongs to the pattern editor. A missing entry, or an area of zero or negative size,
+// gives the defaults (a 2:1 area in the print's default blue ink).
 SignatureKeys readSignatureKeys(const std::string &section);
 
 } // namespace velano::signpad

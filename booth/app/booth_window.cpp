@@ -3,6 +3,9 @@
 #include "audio.h"
 #include "browser.h"
 #include "clock.h"
+#include "fault_panel.h"
+#include "page_data.h"
+#include "shot_preview.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "paths.h"
@@ -18,18 +21,25 @@
 #include "text.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFile>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextStream>
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 
 namespace velano::booth {
 namespace fs = std::filesystem;
+
+namespace {
+constexpr qint64 kPrintPageMinimumMs = 4000;
+}
 
 BoothPlatform makeBoothPlatform()
 {
@@ -54,12 +64,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
                             [this] { m_flow.userActivity(); },
                             [](const std::string &url) { AddLog("Browser refused " + url, true); }});
 
-    m_panel = new QLabel(this);
-    m_panel->setObjectName("PanelStart");
-    m_panel->setAlignment(Qt::AlignCenter);
-    m_panel->setWordWrap(true);
-    m_panel->setAutoFillBackground(true);
-    m_panel->setPalette(black);
+    m_panel = new FaultPanel(this);
     m_panel->installEventFilter(this);
 
     m_memo = new QPlainTextEdit(this);
@@ -109,6 +114,7 @@ void BoothWindow::startUp()
     if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
         trace("config.js: missing");
     trace("config.Skin = " + skin);
+    m_panel->setSkin(readSkinColours(resolvePath("patterns/" + std::string(kBoothLanguage) + "/" + skin + "/skin.css")));
     clearButtonImage(kBoothLanguage);
     applyStartupSettings();
     muteSound();
@@ -128,10 +134,7 @@ void BoothWindow::applyStartupSettings()
     m_panel->setFont(font);
     const int colour = parseInt(getfieldbyini("kvmessageFontColor", "16777215"), 16777215);
     // Windows colour integers hold red in the low byte.
-    m_panel->setStyleSheet(QString("color: rgb(%1, %2, %3); background: black;")
-                               .arg(colour & 0xFF)
-                               .arg((colour >> 8) & 0xFF)
-                               .arg((colour >> 16) & 0xFF));
+    m_panel->setMessageFont(font, QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
     m_panel->clear();
     if (m_flow.settings().hideCursor)
         m_platform.shell->setPointerHidden(true);
@@ -181,7 +184,27 @@ void BoothWindow::navigate(const std::string &target)
 
 void BoothWindow::takePhoto(int photoNumber)
 {
-    m_jobs->takePhoto(photoNumber, m_flow.state(), [this](ShotResult result) { m_flow.shotFinished(result); });
+    clearShotPreview(PageDataWriter::scriptFolder());
+    m_jobs->takePhoto(photoNumber, m_flow.state(), [this, photoNumber](ShotResult result) {
+        if (!result.statusCode && !result.path.empty())
+            showShot(result.path, photoNumber);
+        m_flow.shotFinished(result);
+    });
+}
+
+// The shot on the "TakePhoto" page, scaled off the UI thread to most of the screen.
+void BoothWindow::showShot(const std::string &path, int photoNumber)
+{
+    const QSize fit(width() * 7 / 10, height() * 7 / 10);
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        if (!watcher->result())
+            trace("shot preview: cannot read " + path);
+    });
+    watcher->setFuture(QtConcurrent::run([path, photoNumber, fit] {
+        return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder());
+    }));
 }
 
 void BoothWindow::showLivePreview(bool visible)
@@ -203,7 +226,18 @@ void BoothWindow::hideDrawingPanel() {}
 
 void BoothWindow::startPrint(const PrintRequest &request)
 {
-    m_jobs->startPrint(request, [this](PrintResult result) { m_flow.printFinished(result); });
+    // A fast printer would end the print page within a second; the guest sees it for at
+    // least kPrintPageMinimumMs before the booth moves on.
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    m_jobs->startPrint(request, [this, started](PrintResult result) {
+        const qint64 left = kPrintPageMinimumMs - started->elapsed();
+        if (left <= 0) {
+            m_flow.printFinished(result);
+            return;
+        }
+        QTimer::singleShot(static_cast<int>(left), this, [this, result] { m_flow.printFinished(result); });
+    });
 }
 
 void BoothWindow::startSend(const SendRequest &request)
@@ -247,7 +281,8 @@ void BoothWindow::statusCodeChanged(int) {}
 
 void BoothWindow::showStatusPanel(bool visible, const std::string &caption)
 {
-    m_panel->setText(QString::fromStdString(caption));
+    m_panel->setTexts(QString::fromStdString(caption),
+                      QString::fromStdString(visible ? statusHint(m_flow.state().StatusCode) : std::string()));
     m_panel->setVisible(visible);
     if (visible)
         m_panel->raise();

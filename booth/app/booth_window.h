@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPlainTextEdit;
 class QTimer;
 
@@ -31,6 +30,8 @@ class SignpadControl;
 }
 
 namespace velano::booth {
+
+class FaultPanel;
 
 // The platform services the window drives; tests pass fakes.
 struct BoothPlatform {
@@ -60,7 +61,7 @@ public:
     const BoothFlow &flow() const { return m_flow; }
     BoothFlow &flow() { return m_flow; }
     Browser &browser() { return *m_browser; }
-    QLabel &statusPanel() { return *m_panel; }
+    FaultPanel &statusPanel() { return *m_panel; }
 
     // BoothEffects
     void navigate(const std::string &target) override;
@@ -94,6 +95,7 @@ protected:
 
 private:
     void onNavigateComplete(const std::string &url);
+    void showShot(const std::string &path, int photoNumber);
     void applyStartupSettings();
     void openStartButton();
     void muteSound();
@@ -106,7 +108,7 @@ private:
     std::unique_ptr<BoothJobs> m_jobsOwner;
     BoothJobs *m_jobs = nullptr;
     Browser *m_browser = nullptr;
-    QLabel *m_panel = nullptr;
+    FaultPanel *m_panel = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     signpad::SignpadControl *m_pad = nullptr;
     std::array<QTimer *, kTimerCount> m_timers{};

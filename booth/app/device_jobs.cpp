@@ -4,7 +4,10 @@
 #include "booth_capture_canon.h"
 #include "compose.h"
 #include "gadgets.h"
+#include "gallery_page_data.h"
 #include "log.h"
+#include "page_data.h"
+#include "page_table.h"
 #include "booth_printing.h"
 #include "printer_setup.h"
 #include "send_effect.h"
@@ -60,21 +63,19 @@ QImage toImage(const TCapturedBitmap &frame)
 
 } // namespace
 
-// The web camera's live picture over the browser: a label the newest preview frame is
-// copied into while it is visible.
+// The camera's live picture over the browser: a label the newest frame is copied into
+// while it is visible. Its height follows the frames' proportion, kept centred.
 class DeviceJobs::Overlay final : public LiveOverlay {
 public:
-    Overlay(QWidget &window, TVideoCapture &camera) : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label))
+    Overlay(QWidget &window, int intervalMs, std::function<QImage()> frame, std::function<void(bool)> liveView = {})
+        : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label)), m_intervalMs(intervalMs),
+          m_frame(std::move(frame)), m_liveView(std::move(liveView))
     {
         m_label->setObjectName("cap_");
         m_label->setScaledContents(true);
         m_label->setStyleSheet("background: black;");
         m_label->hide();
-        QObject::connect(m_timer, &QTimer::timeout, m_label, [this, &camera] {
-            const TCapturedBitmap frame = camera.LastFrame();
-            if (!frame.empty())
-                m_label->setPixmap(QPixmap::fromImage(toImage(frame)));
-        });
+        QObject::connect(m_timer, &QTimer::timeout, m_label, [this] { showFrame(); });
     }
     int windowWidth() const override { return m_window.width(); }
     int windowHeight() const override { return m_window.height(); }
@@ -82,18 +83,34 @@ public:
     void setGeometry(const OverlayGeometry &g) override { m_label->setGeometry(g.left, g.top, g.width, g.height); }
     void setVisible(bool visible) override
     {
+        if (m_liveView)
+            m_liveView(visible);
         m_label->setVisible(visible);
         if (visible)
-            m_timer->start(40);
+            m_timer->start(m_intervalMs);
         else
             m_timer->stop();
     }
     void raise() override { m_label->raise(); }
 
 private:
+    void showFrame()
+    {
+        const QImage frame = m_frame();
+        if (frame.isNull())
+            return;
+        const int height = m_label->width() * frame.height() / std::max(1, frame.width());
+        if (height != m_label->height())
+            m_label->setGeometry(m_label->x(), m_label->y() + (m_label->height() - height) / 2, m_label->width(), height);
+        m_label->setPixmap(QPixmap::fromImage(frame));
+    }
+
     QWidget &m_window;
     QLabel *m_label;
     QTimer *m_timer;
+    int m_intervalMs;
+    std::function<QImage()> m_frame;
+    std::function<void(bool)> m_liveView;
 };
 
 DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
@@ -102,7 +119,9 @@ DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
       m_printing(std::make_unique<imaging::BoothPrinting>(makeConfiguredPrinters()))
 {
     m_send = std::make_unique<SendEffect>(
-        [this](SendChannel, std::optional<int> code) {
+        [this](SendChannel channel, std::optional<int> code) {
+            if (!code.value_or(0))
+                showGalleryLink(channel);
             if (auto done = std::exchange(m_sendDone, nullptr))
                 done(code);
         },
@@ -124,10 +143,23 @@ int DeviceJobs::initCamera(bool canon)
     m_capture = new BoothCapture(settings, this);
     if (!canon) {
         m_webCamera = new TVideoCapture(TVideoCapture::Build::Booth, this);
-        m_overlay = std::make_unique<Overlay>(m_window, *m_webCamera);
+        m_overlay = std::make_unique<Overlay>(m_window, 40, [camera = m_webCamera] {
+            const TCapturedBitmap frame = camera->LastFrame();
+            return frame.empty() ? QImage() : toImage(frame);
+        });
         m_capture->setWebCamera(m_webCamera);
-        m_capture->setOverlay(m_overlay.get());
+    } else {
+        // The Canon's own live view while the guest poses (each frame is fetched from the
+        // camera, so fewer a second); it is switched off before every shot by the capture.
+        m_overlay = std::make_unique<Overlay>(
+            m_window, 100,
+            [this] { return m_capture->canon() ? m_capture->canon()->grabLiveFrame() : QImage(); },
+            [this](bool on) {
+                if (m_capture->canon())
+                    m_capture->canon()->setLiveView(on);
+            });
     }
+    m_capture->setOverlay(m_overlay.get());
     m_capture->setCanonFactory(canonShotCameraFactory(this));
     m_capture->onTrace = m_trace;
     m_capture->onShotFinished = [this](const ShotOutcome &outcome) {
@@ -227,6 +259,26 @@ void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::o
 {
     m_sendDone = std::move(done);
     m_send->start(request);
+}
+
+// A send that built a gallery link hands it, with its QR code, to the send page still
+// showing, so the guest can open the photo on a phone.
+void DeviceJobs::showGalleryLink(SendChannel channel)
+{
+    const std::string &link = m_send->linkOfLastSend();
+    if (link.empty())
+        return;
+    const int page = channel == SendChannel::Email ? SendEmail
+                     : channel == SendChannel::Sms ? SendSms
+                     : channel == SendChannel::Www ? SendWww
+                                                   : SendFacebook;
+    try {
+        writeGalleryLinkScript(PageDataWriter::scriptFolder(), pageName(page), link);
+        if (m_trace)
+            m_trace("gallery link " + link);
+    } catch (const std::exception &e) {
+        AddLog(std::string("gallery link: ") + e.what(), true);
+    }
 }
 
 void DeviceJobs::shutdown()

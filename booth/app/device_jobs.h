@@ -48,6 +48,7 @@ public:
 
 private:
     class Overlay;
+    void showGalleryLink(SendChannel channel);
 
     void prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot);
     imaging::Size screenSize() const;

@@ -85,6 +85,11 @@ TEST(StatusCodes, MessagesWithLanguageKeysAndDefaults)
     EXPECT_EQ(statusMessage(7), "Zła konfiguracja - brak szblonów");
     EXPECT_EQ(statusMessage(4, "PRINTER_STATUS_OFFLINE"), "Awaria -  drukarki:  PRINTER_STATUS_OFFLINE");
     EXPECT_EQ(statusMessage(3), "Error :3");
+    // The second line: what the guest should do, by whether the fault clears itself.
+    EXPECT_EQ(statusHint(0), "");
+    EXPECT_EQ(statusHint(2), "Prosimy o kontakt z obsługą");
+    EXPECT_EQ(statusHint(22), "Za chwilę wrócisz do wyboru - spróbuj ponownie");
+    EXPECT_EQ(statusHint(20), statusHint(25));
     // The language file now holds the texts, in Windows-1250.
     EXPECT_EQ(IniFile(home.file("lang_pol/defaults.txt")).read("options", "kvmessage012"), "Błąd wysyłania - facebook");
 }
@@ -97,7 +102,7 @@ TEST(StatusCodes, StartUpWritesTheShorterDefaultsFirst)
     EXPECT_EQ(statusMessage(4, " PRINTER_STATUS_PAPER_OUT"), "Awaria -  drukarki   PRINTER_STATUS_PAPER_OUT");
 }
 
-TEST(StatusCodes, SendingFaultReturnsToSelectActionWithinACheck)
+TEST(StatusCodes, SendingFaultStaysFiveSecondsThenReturnsToSelectAction)
 {
     Rig rig;
     rig.run(toSelectPattern());
@@ -107,7 +112,12 @@ TEST(StatusCodes, SendingFaultReturnsToSelectActionWithinACheck)
     // Notifications are only logged while a fault is shown.
     rig.run({note("SelectPattern", "SelectPattern-SelectedPattern-patt0")});
     EXPECT_TRUE(rig.take().empty());
-    rig.run({"wait 1.1"});
+    // The check that shows the fault starts the five-second clear timer; until it fires
+    // the fault stays (it used to be cleared on that same check, about a second in).
+    rig.run({"wait 4.9"});
+    EXPECT_TRUE(rig.take().empty());
+    EXPECT_EQ(rig.flow().state().StatusCode, 24);
+    rig.run({"wait 1.3"});
     const auto lines = rig.take();
     EXPECT_TRUE(has(lines, "status 0"));
     EXPECT_TRUE(has(lines, to("SelectAction")));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 namespace velano::booth::testing {
@@ -130,6 +132,27 @@ TEST(SignaturePad, StartedOnceAndClosedWhenTheGuestMovesOn)
     EXPECT_EQ(rig.take(), std::vector<std::string>{"signpad start img1.jpg"});
     rig.run({note("SignFinishPhoto", "SignFinishPhoto-GoToNextPage")});
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"signpad close", to("MakeFinishPhoto")}));
+}
+
+TEST(SignaturePad, VisitTimedOutOnTheSignatureKeepsItsShotAndSaysWhyItEnded)
+{
+    Rig rig;
+    rig.catalog.frames[0].signature = true;
+    rig.settings.timeOut = 5;
+    rig.run(afterLastShot() + Script{note("SignFinishPhoto", "SignFinishPhoto-Start"), "wait 0.1"});
+    const std::string shot = rig.flow().state().photo(1);
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    rig.run({"wait 6.5"});
+    EXPECT_EQ(rig.lastNavigation(), to("TimeOut"));
+    rig.run({note("TimeOut", "TimeOut-GoToStartPage"), "wait 0.1"});
+
+    EXPECT_TRUE(std::filesystem::exists(rig.home.file("arc/" + std::filesystem::path(shot).filename().string())));
+    std::string log;
+    for (const auto &entry : std::filesystem::directory_iterator(rig.home.file("logs")))
+        log += rig.home.read("logs/" + entry.path().filename().string());
+    EXPECT_NE(log.find("Visit ended: nobody answered the time-out on SignFinishPhoto; 1 unfinished shot(s) archived"),
+              std::string::npos)
+        << log;
 }
 
 TEST(SignaturePad, EndedWhenTheGuestGoesBack)

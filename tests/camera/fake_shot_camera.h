@@ -58,6 +58,7 @@ public:
         m_log->names.push_back(name);
     }
     void setLiveView(bool on) override { m_log->liveView.push_back(on); }
+    QImage grabLiveFrame() override { return {}; } // the fake has no live view
     uint32_t takePicture() override
     {
         ++m_log->takePictures;

@@ -3,8 +3,10 @@
 // printer. The test acts only where a guest would: it touches the start page and picks
 // the pattern; the pages and the booth do the rest.
 #include "booth_window.h"
+#include "fault_panel.h"
 
 #include "browser.h"
+#include "close_request.h"
 #include "codecs.h"
 #include "device_jobs.h"
 #include "fakes/fake_platform.h"
@@ -15,12 +17,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSize>
 #include <QPlainTextEdit>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace velano {
 namespace {
@@ -62,7 +67,20 @@ protected:
         unsetenv("VELANO_CAMERA_SIM");
     }
 
-    booth::BoothWindow &start()
+    // The configuration with extra options lines (CR LF each) and pattern keys.
+    void configure(const std::string &options, const std::string &patternKeys)
+    {
+        home.write("config.ini",
+                   "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\n"
+                   "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n" +
+                       options +
+                       "[FRAMES]\r\ncount=1\r\n"
+                       "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
+                       "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n" +
+                       patternKeys);
+    }
+
+    booth::BoothWindow &start(QSize size = QSize(1280, 800))
     {
         booth::BoothPlatform platform;
         platform.shell = std::make_unique<testing::FakeShell>();
@@ -74,7 +92,7 @@ protected:
             return std::make_unique<booth::DeviceJobs>(
                 w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
         });
-        window->resize(1280, 800);
+        window->resize(size);
         window->show();
         window->startUp();
         return *window;
@@ -142,6 +160,63 @@ TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
         shotArchived = shotArchived || entry.path().filename().string().find("_1.jpg") != std::string::npos;
     EXPECT_TRUE(shotArchived);
     EXPECT_NE(home.read("config.ini").find("licznik=99"), std::string::npos);
+}
+
+TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosing)
+{
+    configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "CountDown"); }, 30000)) << trace(w);
+
+    // Distinct frames arrive in the overlay over the page while the guest poses.
+    auto *overlay = w.findChild<QLabel *>("cap_");
+    ASSERT_NE(overlay, nullptr);
+    std::set<qint64> frames;
+    waitUntil(
+        [&] {
+            if (overlay->isVisible() && !overlay->pixmap().isNull())
+                frames.insert(overlay->pixmap().cacheKey());
+            return frames.size() >= 3;
+        },
+        8000);
+    EXPECT_GE(frames.size(), 3u) << trace(w);
+    EXPECT_GT(overlay->width(), w.width() / 2);
+    const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    w.grab().save(QString::fromStdString((shots / "booth-live-view.png").string()));
+    // The overlay goes when the shot is taken.
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
+}
+
+TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
+{
+    // The booth starts the pad from its own folder.
+    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", home.file("kvsign"), fs::copy_options::overwrite_existing);
+    configure("", "write_fotoo=1\r\nPPW=50\r\nPPH=33\r\n");
+    booth::BoothWindow &w = start(QSize(1920, 1080));
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SignFinishPhoto"); }, 60000)) << trace(w);
+    // The pad is up once it listens for the booth's close request.
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(signpad::closeRequestSocketPath()); }, 30000)) << trace(w);
+    // The guest touches "Gotowe": the pad saves and closes, the visit goes on to the print.
+    guest(w, "SignFinishPhoto", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !w.isSignaturePadRunning(); }, 10000));
+    // The pad answered the close request having saved the signature (a failed or
+    // missing answer is traced as "kvsignt: ...").
+    EXPECT_NE(home.read("config.ini").find("SignTopP="), std::string::npos);
+    EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The booth window on a temporary installation, with the embedded browser for real and
 // the devices faked: faults cover the pages, the exit gate, notifications.
 #include "booth_window.h"
+#include "fault_panel.h"
 
 #include "browser.h"
 
@@ -104,6 +105,31 @@ TEST_F(BoothWindowTest, NoActivePatternCoversThePagesAndOnlyTheCornerOpensTheGat
         auto *gate = w.findChild<widgets::PassCloseDialog *>();
         return gate && gate->isVisible();
     }));
+}
+
+TEST_F(BoothWindowTest, SendFaultStaysOnThePanelForFiveSecondsThenSelectActionReturns)
+{
+    // One active pattern, so the booth starts without a fault.
+    home.write("FRAMES/frame.png", "");
+    home.write("config.ini", "[options]\r\nStayOnTop=0\r\nlicznik=100\r\n[FRAMES]\r\ncount=1\r\n"
+                             "[FRAMES1]\r\nname=frame.png\r\nACTIVE=1\r\nX1=0\r\nY1=0\r\nW1=10\r\nH1=10\r\n");
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return !w.flow().state().CurrentUrl.empty(); }));
+    ASSERT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+
+    w.flow().setStatusCode(22);
+    ASSERT_TRUE(waitUntil([&] { return w.statusPanel().isVisible() && !w.statusPanel().text().isEmpty(); }, 3000));
+    EXPECT_EQ(w.statusPanel().text().toStdString(), "Błąd wysyłania - email");
+    EXPECT_EQ(w.statusPanel().hint().toStdString(), "Za chwilę wrócisz do wyboru - spróbuj ponownie");
+    QElapsedTimer shown;
+    shown.start();
+    const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(w.grab().save(QString::fromStdString((shots / "booth-send-fault.png").string())));
+    ASSERT_TRUE(waitUntil([&] { return !w.statusPanel().isVisible(); }, 8000));
+    EXPECT_GE(shown.elapsed(), 4900);
+    EXPECT_EQ(w.flow().state().StatusCode, 0);
+    EXPECT_NE(w.flow().state().CurrentUrl.find("SelectAction.html"), std::string::npos) << w.flow().state().CurrentUrl;
 }
 
 TEST_F(BoothWindowTest, StartUpWritesTheStatusTextsAndKeepsTheKioskOnTheStatusCheck)

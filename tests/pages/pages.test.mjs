@@ -133,18 +133,19 @@ describe('visit pages', () => {
     });
   });
 
-  test('CountDown: counts down from the get-ready data, then reports once', async () => {
+  test('CountDown: reports on arrival (live view), counts down from the get-ready data, then moves on once', async () => {
     await withPage('CountDown', { clock: true }, async (s) => {
       assert.equal(await s.page.textContent('#number'), '3');
+      assert.deepEqual(await s.waitReports(1), ['CountDown-Start']);
       await s.page.clock.runFor(1000);
       assert.equal(await s.page.textContent('#number'), '2');
       await s.page.clock.runFor(1000);
       assert.equal(await s.page.textContent('#number'), '1');
-      assert.deepEqual(s.fragments(), []);
+      assert.deepEqual(s.fragments(), ['CountDown-Start']);
       await s.page.clock.runFor(1000);
       assert.ok(await s.page.evaluate(() => document.querySelector('.flash.on') !== null), 'shutter flash');
       await s.page.clock.runFor(1000);
-      assert.deepEqual(await s.waitReports(1), ['CountDown-GoToNextPage']);
+      assert.deepEqual(await s.waitReports(2), ['CountDown-Start', 'CountDown-GoToNextPage']);
     });
   });
 
@@ -161,12 +162,28 @@ describe('visit pages', () => {
     }
   });
 
-  test('TakePhoto: reports on arrival, then GoToNextPage', async () => {
+  test('TakePhoto: reports on arrival, claims the shot only once the booth has it, then GoToNextPage', async () => {
+    fs.rmSync(path.join(home.tmp, 'TakePhoto-shot.js'), { force: true });
     await withPage('TakePhoto', { clock: true }, async (s) => {
       assert.deepEqual(await s.waitReports(1), ['TakePhoto-TakePhoto']);
-      await s.page.clock.runFor(2000);
+      await s.page.clock.runFor(3000);
+      assert.doesNotMatch(await s.page.textContent('h1'), /Mamy to/);
+      assert.deepEqual(s.fragments(), ['TakePhoto-TakePhoto']);
+      home.writePhoto('shot1.jpg', 1200, 800);
+      home.writeData('TakePhoto-shot', ['var shot = {};', 'shot.File = "tmp/shot1.jpg";']);
+      // The page polls for the script on its (stopped) clock; the script and the picture
+      // load in real time.
+      const taken = () => s.page.evaluate(() => !!document.querySelector('.snap-card.taken img'));
+      for (let i = 0; i < 40 && !(await taken()); i++) {
+        await s.page.clock.runFor(300);
+        await s.page.waitForTimeout(100);
+      }
+      assert.ok(await taken(), 'the shot is shown');
+      assert.match(await s.page.textContent('h1'), /Mamy to/);
+      await s.page.clock.runFor(2500);
       assert.deepEqual(await s.waitReports(2), ['TakePhoto-TakePhoto', 'TakePhoto-GoToNextPage']);
     });
+    fs.rmSync(path.join(home.tmp, 'TakePhoto-shot.js'), { force: true });
   });
 
   test('SignFinishPhoto: reports on arrival, done moves on', async () => {

@@ -3,6 +3,7 @@
 #include "runtime_dir.h"
 
 #include "close_request.h"
+#include "paths.h"
 #include "close_request_server.h"
 #include "signpad_client.h"
 
@@ -42,9 +43,13 @@ protected:
 
 } // namespace
 
-TEST_F(CloseRequestTest, SocketIsNamedAfterThePadTitleInTheRuntimeFolder)
+TEST_F(CloseRequestTest, SocketIsNamedAfterThePadTitleAndTheInstallationInTheRuntimeFolder)
 {
-    EXPECT_EQ(closeRequestSocketPath(), (runtime.path() / "kvsignt").string());
+    EXPECT_EQ(closeRequestSocketPath(), (runtime.path() / ("kvsignt-" + installationTag(velano::programFolder()))).string());
+    // Two installations on one machine: two sockets, so neither closes the other's pad.
+    EXPECT_NE(installationTag("/opt/booth-a/"), installationTag("/opt/booth-b/"));
+    EXPECT_EQ(installationTag("/opt/booth-a/"), installationTag("/opt/booth-a/"));
+    EXPECT_EQ(installationTag("/opt/booth-a/").size(), 12u);
 }
 
 TEST_F(CloseRequestTest, PadThatSavedAnswersSaved)

@@ -135,6 +135,41 @@ TEST(PadLayout, FractionFormatKeepsFifteenDigitsAndComma)
     EXPECT_EQ(formatFraction(1.25), "1,25");
 }
 
+struct BandCase {
+    const char *name;
+    PadLayout stored;
+    bool clamped;
+};
+
+class SigningBand : public ::testing::TestWithParam<BandCase> {};
+
+// Whatever the stored fractions say, the window lies inside the band between the page's
+// title and its buttons, at the area's proportion (2:1 here).
+TEST_P(SigningBand, WindowEndsInsideTheBand)
+{
+    const ScreenSize screen{1920, 1080};
+    bool clamped = false;
+    const PadLayout placed = clampToSigningBand(GetParam().stored, screen, 100, 50, &clamped);
+    EXPECT_EQ(clamped, GetParam().clamped);
+    const ScreenRect band = signingBand(screen);
+    EXPECT_EQ(band, (ScreenRect{96, 237, 1728, 627}));
+    EXPECT_GE(placed.left, band.left);
+    EXPECT_GE(placed.top, band.top);
+    EXPECT_LE(placed.left + placed.windowWidth(), band.left + band.width);
+    EXPECT_LE(placed.top + placed.windowHeight(), band.top + band.height);
+    if (clamped && placed.drawWidth != GetParam().stored.drawWidth)
+        EXPECT_NEAR(placed.drawWidth, 2 * placed.drawHeight, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, SigningBand,
+    ::testing::Values(BandCase{"Fits", {800, 400, 500, 300}, false},
+                      // the demo's fractions: 1754 x 821 at +567+320 ran off the screen
+                      BandCase{"DemoRanOffTheScreen", {1634, 817, 567, 320}, true},
+                      BandCase{"LeftOfTheScreen", {800, 400, -200, 300}, true},
+                      BandCase{"OverTheButtons", {800, 400, 500, 700}, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- colours and pattern keys ----
 
 struct ColourCase {
@@ -145,14 +180,15 @@ struct ColourCase {
 
 class PenColour : public ::testing::TestWithParam<ColourCase> {};
 
-TEST_P(PenColour, FollowsThePadsInkRules)
+// The pad draws in the ink the print uses (the composition's rules for a pattern's pen).
+TEST_P(PenColour, FollowsThePrintsInkRules)
 {
     EXPECT_EQ(padPenColour(GetParam().colour), GetParam().ink);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, PenColour,
                          ::testing::Values(ColourCase{"PureGreen", 65280, {0, 250, 0}},
-                                           ColourCase{"BlackBecomesWhite", 0, {255, 255, 255}},
+                                           ColourCase{"BlackAsThePrintDrawsIt", 0, {1, 0, 0}},
                                            ColourCase{"RedInLowByte", 255, {255, 0, 0}},
                                            ColourCase{"Blue", 16711680, {0, 0, 255}},
                                            ColourCase{"NearGreenKept", 2412580, {36, 208, 36}}),
@@ -194,7 +230,7 @@ TEST(SignatureKeys, ReadFromTheEntryWithoutWritingTheLibrary)
     // An entry without signature keys: a 2:1 area in white ink, and nothing written.
     const SignatureKeys none = readSignatureKeys("FRAMES3");
     EXPECT_DOUBLE_EQ(none.ppw / none.pph, 2.0);
-    EXPECT_EQ(none.colorpen, kWhite);
+    EXPECT_EQ(none.colorpen, kPrintPenDefault);
     EXPECT_DOUBLE_EQ(none.sizepenP, 1.0 / 665);
     EXPECT_EQ(home.read("config.ini"), config);
 }

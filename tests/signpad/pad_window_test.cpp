@@ -80,13 +80,13 @@ TEST_F(PadWindowTest, OneTapGivesOnlyTheSizeAndOnePenDown)
     mouse(*window, QEvent::MouseButtonPress, {40, 30});
     mouse(*window, QEvent::MouseButtonRelease, {40, 30});
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(records(), "T;1427;942\r\nM;40;30\r\n");
+    EXPECT_EQ(records(), "T;943;623\r\nM;40;30\r\n");
 }
 
 TEST_F(PadWindowTest, TouchStrokeRecordsMoveAndLinesInPureGreenInk)
 {
     auto window = start();
-    EXPECT_EQ(window->canvas()->penWidth(), 5); // Trunc(1427 x 0.004)
+    EXPECT_EQ(window->canvas()->penWidth(), 3); // Trunc(943 x 0.004): the area fits the signing band
     touch(*window, QEvent::TouchBegin, QEventPoint::Pressed, {100, 100});
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {300, 100});
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {300, 250});
@@ -95,14 +95,14 @@ TEST_F(PadWindowTest, TouchStrokeRecordsMoveAndLinesInPureGreenInk)
     mouse(*window, QEvent::MouseMove, {500, 500});
     ASSERT_TRUE(window->close());
 
-    EXPECT_EQ(records(), "T;1427;942\r\nM;100;100\r\nL;300;100\r\nL;300;250\r\n");
+    EXPECT_EQ(records(), "T;943;623\r\nM;100;100\r\nL;300;100\r\nL;300;250\r\n");
     QImage bmp(QString::fromStdString(home.file("tmp/podpis.bmp").string()), "BMP");
     ASSERT_FALSE(bmp.isNull());
-    EXPECT_EQ(bmp.size(), QSize(1427, 942));
+    EXPECT_EQ(bmp.size(), QSize(943, 623));
     EXPECT_EQ(bmp.depth(), 32); // loaded from 24-bit, shown as RGB32
     EXPECT_EQ(bmp.pixelColor(200, 100), QColor(0, 250, 0));
     EXPECT_EQ(bmp.pixelColor(300, 180), QColor(0, 250, 0));
-    EXPECT_EQ(bmp.pixelColor(400, 400), QColor(0, 0, 0)); // "SignBacgroundColor" 0
+    EXPECT_EQ(bmp.pixelColor(400, 400), QColor(255, 255, 255)); // "SignBacgroundColor" white by default
 }
 
 TEST_F(PadWindowTest, SecondFingerDoesNotDraw)
@@ -114,7 +114,7 @@ TEST_F(PadWindowTest, SecondFingerDoesNotDraw)
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {20, 10}, 1);
     touch(*window, QEvent::TouchEnd, QEventPoint::Released, {20, 10}, 1);
     window->close();
-    EXPECT_EQ(records(), "T;1427;942\r\nM;10;10\r\nL;20;10\r\n");
+    EXPECT_EQ(records(), "T;943;623\r\nM;10;10\r\nL;20;10\r\n");
 }
 
 TEST_F(PadWindowTest, ClearAndSignAgainKeepsOnlyTheNewStrokes)
@@ -124,13 +124,13 @@ TEST_F(PadWindowTest, ClearAndSignAgainKeepsOnlyTheNewStrokes)
     mouse(*window, QEvent::MouseMove, {200, 200});
     mouse(*window, QEvent::MouseButtonRelease, {200, 200});
     window->clearButton()->click();
-    EXPECT_EQ(window->canvas()->image().pixelColor(100, 100), QColor(0, 0, 0));
+    EXPECT_EQ(window->canvas()->image().pixelColor(100, 100), QColor(255, 255, 255));
 
     mouse(*window, QEvent::MouseButtonPress, {50, 60});
     mouse(*window, QEvent::MouseMove, {70, 80});
     mouse(*window, QEvent::MouseButtonRelease, {70, 80});
     window->close();
-    EXPECT_EQ(records(), "T;1427;942\r\nM;50;60\r\nL;70;80\r\n");
+    EXPECT_EQ(records(), "T;943;623\r\nM;50;60\r\nL;70;80\r\n");
 }
 
 TEST_F(PadWindowTest, StartUpHidesTheShellAndTheTimerKeepsItHidden)
@@ -171,15 +171,24 @@ TEST_F(PadWindowTest, StartDeletesTheOldPictureAndCreatesTmp)
     EXPECT_TRUE(std::filesystem::is_directory(home.file("tmp")));
 }
 
-TEST_F(PadWindowTest, WindowIsLaidOutForTheArea)
+TEST_F(PadWindowTest, WindowIsLaidOutForTheAreaInsideTheSigningBand)
 {
     auto window = start();
-    EXPECT_EQ(window->size(), QSize(1547, 946));
-    EXPECT_EQ(window->pos(), QPoint(567, 320));
-    EXPECT_EQ(window->area()->size(), QSize(1427, 942));
-    EXPECT_EQ(window->clearButton()->x(), 1427 + 10);
+    // The stored defaults ask for 1547 x 946 at +567+320, which runs off a 1080-pixel
+    // screen and over the page's buttons: the window is fitted into the signing band
+    // (rows 237 to 864) at the area's proportion, and the log says so.
+    EXPECT_EQ(window->size(), QSize(1063, 627));
+    EXPECT_EQ(window->pos(), QPoint(567, 237));
+    EXPECT_EQ(window->area()->size(), QSize(943, 623));
+    std::string log;
+    for (const auto &entry : std::filesystem::directory_iterator(home.file("logs")))
+        log += home.read("logs/" + entry.path().filename().string());
+    EXPECT_NE(log.find("kvsign: window 1547x946+567+320 lies outside the signing band, placed at 1063x627+567+237"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(window->clearButton()->x(), 943 + 10);
     EXPECT_EQ(window->clearButton()->width(), 100);
-    EXPECT_EQ(window->closeButton()->x(), 1427 + 10);
+    EXPECT_EQ(window->closeButton()->x(), 943 + 10);
     EXPECT_TRUE(window->clearButton()->isVisible());
     EXPECT_FALSE(window->closeButton()->isVisible()); // the booth passes one parameter
 
@@ -201,7 +210,9 @@ TEST_F(PadWindowTest, MissingButtonPictureFallsBackToTheDefault)
     auto window = start({"img12.jpg", "FRAMES"});
     EXPECT_EQ(IniFile(resolvePath("config.ini")).read("options", "buttonclear"), kDefaultClearButton);
     EXPECT_FALSE(window->clearButton()->icon().isNull());
-    EXPECT_EQ(window->clearButton()->height(), 60); // 120 x 100 / 200
+    // A finger-sized button, the picture fitted inside it at its proportion.
+    EXPECT_EQ(window->clearButton()->size(), QSize(100, 88));
+    EXPECT_EQ(window->clearButton()->iconSize(), QSize(92, 55));
 
     // No close picture at all: the button keeps the parameter rule, without a picture.
     EXPECT_TRUE(window->closeButton()->icon().isNull());

@@ -78,8 +78,18 @@ var Keyboard = (function () {
     this.textEl.textContent = shown;
     this.placeholderEl.style.display = this.value ? "none" : "";
     this.el.classList.toggle("filled", !!this.value);
+    this.fit();
     this.el.scrollLeft = this.el.scrollWidth;
     if (this.options.onChange) this.options.onChange(this.value);
+  };
+  // A long entry shrinks its type (down to 55 %) before it scrolls, so a whole e-mail
+  // address stays readable for the guest to check.
+  Field.prototype.fit = function () {
+    this.textEl.style.fontSize = "";
+    var room = this.el.clientWidth - 2 * parseFloat(getComputedStyle(this.el).paddingLeft) - 8;
+    var wide = this.textEl.scrollWidth;
+    if (wide > room && room > 0)
+      this.textEl.style.fontSize = Math.max(0.55, room / wide) * 100 + "%";
   };
   Field.prototype.insert = function (text) {
     var max = this.options.max || 80;

@@ -176,6 +176,32 @@ var Velano = (function () {
     return { stop: function () { clearInterval(timer); } };
   }
 
+  // After an upload the booth writes "tmp/<Page>-link.js" (the gallery link and its QR
+  // code); the page looks for it every second and calls found(gallery) once.
+  function watchGalleryLink(found) {
+    var timer = setInterval(function () {
+      loadScript("tmp/" + pageName + "-link.js", function (ok) {
+        if (!ok || !window.gallery || !gallery.Link || !timer) return;
+        clearInterval(timer);
+        timer = null;
+        found(window.gallery);
+      });
+    }, 1000);
+  }
+
+  // The shot just taken: the booth writes "tmp/TakePhoto-shot.js" (var shot = {File:
+  // ...}) once the picture has arrived; found(file) is called once.
+  function watchShot(found) {
+    var timer = setInterval(function () {
+      loadScript("tmp/TakePhoto-shot.js", function (ok) {
+        if (!ok || !window.shot || !shot.File || !timer) return;
+        clearInterval(timer);
+        timer = null;
+        found(window.shot.File);
+      });
+    }, 250);
+  }
+
   function option(name, fallback) {
     var o = window.options;
     if (o && typeof o[name] === "number" && isFinite(o[name])) return o[name];
@@ -203,6 +229,8 @@ var Velano = (function () {
     showPhoto: showPhoto,
     flash: flash,
     countdown: countdown,
+    watchGalleryLink: watchGalleryLink,
+    watchShot: watchShot,
     option: option,
     $: $
   };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "image.h"
+
+#include <filesystem>
+#include <string>
+
+namespace velano::booth {
+
+// A QR code of text (error correction level M, a four-module quiet zone), black on
+// white, each module scale × scale pixels. Throws std::runtime_error when the text is
+// too long for a QR code.
+imaging::Image qrCodeImage(const std::string &text, int scale);
+
+// After an upload the send page learns its gallery link: "<page>-link.js" in the page
+// data folder, beside the page's own data script, holds
+//   var gallery = {};
+//   gallery.Link = "<link>";
+//   gallery.Qr = "tmp/<page>-qr.png";
+// and the QR code picture it names. The page polls for the script. Returns the script's path.
+std::filesystem::path writeGalleryLinkScript(const std::filesystem::path &folder, const std::string &page,
+                                             const std::string &link);
+
+} // namespace velano::booth

@@ -1,0 +1,213 @@
+// The guest pages in the booth's own browser engine (Qt WebEngine through the booth's
+// browser layer), on the whole screen of the display it runs on: every page is loaded
+// with a visit's data, the screen is grabbed into OUT_DIR/<Page>.png, and every element
+// that lies outside the screen, or outside the part of a scrolling box a guest can scroll
+// to, is reported. Exit status 1 when any page has such an element.
+//   velano_page_runner PATTERNS_DIR OUT_DIR [PAGE...]
+// Run under Xvfb with the xcb platform so the grab is the real screen (run-engine.sh).
+#include "visit_fixture.h"
+
+#include "browser.h"
+#include "page_table.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Evaluates a script in the page and waits for its value.
+QVariant evaluate(QWebEnginePage &page, const QString &script, int timeoutMs = 10000)
+{
+    QVariant result;
+    bool done = false;
+    QEventLoop loop;
+    page.runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!done)
+        loop.exec();
+    return result;
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(QWebEnginePage &page, const QString &condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (evaluate(page, condition).toBool())
+            return true;
+        pause(50);
+    }
+    return false;
+}
+
+// What a guest has done on the page before it is looked at.
+// Keys are touched by their data-key; a key the layout lacks is skipped.
+const QString kTypeFunction = R"(function type(text) {
+    for (const ch of text) { const k = document.querySelector('.key[data-key="' + ch + '"]'); if (k) k.click(); }
+})";
+const std::map<std::string, QString> kPrepare = {
+    {"PrepareEmail", R"(type("jan.kowalski-nowak@poczta-polska.pl");)"},
+    {"PrepareSms", R"(type("600700800");)"},
+    {"PrepareFacebook", R"(type("ola.nowak"); document.querySelector('#password').click(); type("sekret");)"},
+    {"SetCopies", R"(document.querySelector('#plus').click();)"},
+};
+
+// Finite animations are run to their end and endless ones taken off (the resting
+// design), then every shown element is measured. Decoration marked aria-hidden
+// may leave the screen; what an element with clipped overflow hides stays inside it.
+const QString kOutside = R"JS((function () {
+  document.getAnimations().forEach(function (a) {
+    try {
+      if (a.effect.getComputedTiming().iterations === Infinity) a.cancel();
+      else a.finish();
+    } catch (e) {}
+  });
+  var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight, out = [];
+  function clippedOrScrolled(el) {
+    for (var p = el.parentElement; p && p !== document.body; p = p.parentElement) {
+      var s = getComputedStyle(p);
+      if (/(auto|scroll)/.test(s.overflowX + " " + s.overflowY)) return { scroller: p };
+      if (/(hidden|clip)/.test(s.overflowX + " " + s.overflowY)) return { clipper: p };
+    }
+    return {};
+  }
+  function label(el) {
+    var cls = typeof el.className === "string" && el.className.trim() ? "." + el.className.trim().split(/\s+/).join(".") : "";
+    return el.tagName.toLowerCase() + (el.id ? "#" + el.id : "") + cls;
+  }
+  document.querySelectorAll("body *").forEach(function (el) {
+    if (el.closest('[aria-hidden="true"], script, style')) return;
+    var s = getComputedStyle(el);
+    if (s.display === "none" || s.visibility === "hidden" || parseFloat(s.opacity) === 0) return;
+    var r = el.getBoundingClientRect();
+    if (r.width < 1 || r.height < 1) return;
+    var box = { left: 0, top: 0, right: vw, bottom: vh }, where = "screen";
+    var c = clippedOrScrolled(el);
+    if (c.clipper) return;
+    if (c.scroller) {
+      var b = c.scroller.getBoundingClientRect(), sc = c.scroller;
+      box = { left: b.left - sc.scrollLeft, top: b.top - sc.scrollTop,
+              right: b.left - sc.scrollLeft + sc.scrollWidth, bottom: b.top - sc.scrollTop + sc.scrollHeight };
+      where = "scroll area of " + label(sc);
+    }
+    if (r.left < box.left - 1 || r.top < box.top - 1 || r.right > box.right + 1 || r.bottom > box.bottom + 1)
+      out.push({ element: label(el), where: where,
+                 rect: [Math.round(r.left), Math.round(r.top), Math.round(r.right), Math.round(r.bottom)] });
+  });
+  return JSON.stringify(out);
+})())JS";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: velano_page_runner PATTERNS_DIR OUT_DIR [PAGE...]\n");
+        return 2;
+    }
+    const fs::path source = argv[1];
+    const fs::path out = argv[2];
+    std::vector<std::string> pages;
+    for (int i = 3; i < argc; ++i)
+        pages.emplace_back(argv[i]);
+    if (pages.empty())
+        for (int i = 1; i <= velano::booth::kPageCount; ++i)
+            pages.push_back(velano::booth::pageName(i));
+
+    // A private copy of the pages with a visit's data in "patterns/tmp".
+    const fs::path home = fs::temp_directory_path() / ("velano-engine-" + std::to_string(QCoreApplication::applicationPid()));
+    fs::remove_all(home);
+    fs::create_directories(home / "patterns");
+    fs::copy(source, home / "patterns", fs::copy_options::recursive);
+    fs::remove_all(home / "patterns" / "tmp");
+    velano::pages::writeVisitData(home / "patterns" / "tmp");
+    fs::create_directories(out);
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    window.setGeometry(screen);
+    velano::Browser *browser = velano::makeBrowser(&window);
+    browser->widget()->setGeometry(0, 0, screen.width(), screen.height());
+    auto *view = dynamic_cast<QWebEngineView *>(browser->widget());
+    if (!view) {
+        std::fprintf(stderr, "the booth's browser is not a web engine view\n");
+        return 2;
+    }
+    window.show();
+    std::printf("screen %dx%d\n", screen.width(), screen.height());
+
+    int faulty = 0;
+    for (const std::string &name : pages) {
+        const fs::path file = home / "patterns" / (name + ".html");
+        browser->navigate(file.string());
+        if (!waitFor(*view->page(), "!!(document.body && document.body.classList.contains('ready'))", 15000)) {
+            std::printf("FAULT %s: the page never became ready\n", name.c_str());
+            ++faulty;
+            continue;
+        }
+        if (name == "EditFinishPhoto")
+            waitFor(*view->page(), "document.querySelector('#photo') && document.querySelector('#photo').naturalWidth > 0", 5000);
+        if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end()) {
+            // The page is shown before its start function has built the keys.
+            waitFor(*view->page(), "document.querySelectorAll('.key, #plus').length > 0", 5000);
+            const QVariant error = evaluate(*view->page(), "(function () { " + kTypeFunction + " try {" + prepare->second +
+                                                               "} catch (e) { return String(e); } return ''; })()");
+            if (!error.toString().isEmpty())
+                std::printf("note %s: preparing the page failed: %s\n", name.c_str(), error.toString().toStdString().c_str());
+        }
+        // Entry animations: a second and a half of page time and thirty drawn frames (a
+        // busy machine draws slowly), then a moment for the window to show the last one.
+        evaluate(*view->page(), "window.__t0 = performance.now(); window.__frames = 0;"
+                                "(function f() { window.__frames++; requestAnimationFrame(f); })();");
+        waitFor(*view->page(), "window.__frames >= 30 && performance.now() - window.__t0 > 1500", 30000);
+        pause(500);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        shot.save(QString::fromStdString((out / (name + ".png")).string()));
+
+        const QJsonArray outside = QJsonDocument::fromJson(evaluate(*view->page(), kOutside).toString().toUtf8()).array();
+        for (const QJsonValue &v : outside) {
+            const QJsonObject o = v.toObject();
+            const QJsonArray r = o["rect"].toArray();
+            std::printf("FAULT %s: %s [%d,%d - %d,%d] outside the %s\n", name.c_str(),
+                        o["element"].toString().toStdString().c_str(), r[0].toInt(), r[1].toInt(), r[2].toInt(),
+                        r[3].toInt(), o["where"].toString().toStdString().c_str());
+        }
+        if (!outside.isEmpty())
+            ++faulty;
+        std::printf("%s %s\n", outside.isEmpty() ? "ok" : "FAULTY", name.c_str());
+        std::fflush(stdout);
+    }
+    browser->navigate("about:blank");
+    pause(200);
+    fs::remove_all(home);
+    return faulty ? 1 : 0;
+}
