@@ -3,6 +3,7 @@
 #include "audio.h"
 #include "browser.h"
 #include "clock.h"
+#include "idle_watch.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "paths.h"
@@ -33,7 +34,8 @@ namespace fs = std::filesystem;
 
 BoothPlatform makeBoothPlatform()
 {
-    return {makeShell(), makeAudio(), makePower(), makeProcesses(), makeSerialRing()};
+    return {makeShell(),      makeAudio(),           makePower(), makeProcesses(), makeSerialRing(),
+            makeConfiguredPrinters(), makePrintQueues()};
 }
 
 BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent)
@@ -83,6 +85,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
         connect(timer, &QTimer::timeout, this, [this, id] { m_flow.timerFired(id); });
         m_timers[i] = timer;
     }
+    m_watch = new IdleWatch(m_flow, std::move(m_platform.printers), std::move(m_platform.printQueues), this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
 }
@@ -101,8 +104,10 @@ void BoothWindow::startUp()
         AddLog("Brak drukarki domyslnej", true);
         m_flow.setStatusCode(NoDefaultPrinter);
     }
-    if (const int cameraFault = m_jobs->initCamera(m_flow.settings().canon))
+    if (const int cameraFault = m_jobs->initCamera(m_flow.settings().canon)) {
+        AddLog("Camera fault " + std::to_string(cameraFault) + " at start: " + cameraFaultReason(cameraFault), true);
         m_flow.setStatusCode(cameraFault);
+    }
     AddLog("Wersja - " + versionDate(), true);
     const std::string skin = getfieldbyini("skin", "demo");
     if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
@@ -118,6 +123,7 @@ void BoothWindow::startUp()
 
     // FormActivate
     m_flow.activate();
+    m_watch->start();
 }
 
 void BoothWindow::applyStartupSettings()
@@ -340,6 +346,7 @@ void BoothWindow::shutdownSequence()
 {
     // FormClose: the desktop comes back first and again at the end, whatever fails between.
     stopTimer(TimerId::Start);
+    m_watch->stop();
     m_platform.shell->showPanels();
     m_platform.shell->setPointerHidden(false);
     try {
