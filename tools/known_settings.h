@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velano::tool {
+
+// What a value of a setting must look like.
+enum class SettingType {
+    Flag,    // "0" or "1"
+    Integer, // decimal digits, an optional leading minus
+    Decimal, // digits with "," or "." as the separator
+    Text,
+};
+
+struct KnownSetting {
+    const char *key;
+    SettingType type;
+};
+
+// The keys of section "options" of "config.ini" that a program of this system reads or
+// the admin program writes. The doctor reports every other key as unknown (a misspelt
+// key is read by nobody). This list stands in for the admin program's configuration
+// catalogue and is to be replaced by it once that is shared; keep new keys here until
+// then.
+const std::vector<KnownSetting> &knownOptions();
+
+// The known key that matches without regard to case.
+std::optional<KnownSetting> findKnownOption(const std::string &key);
+
+// The known key closest to a misspelt one (at most two edits apart, case ignored).
+std::optional<std::string> closestKnownOption(const std::string &key);
+
+} // namespace velano::tool
