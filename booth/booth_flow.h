@@ -89,6 +89,9 @@ public:
     void watchReport(const WatchReport &report);
 
     const VisitState &state() const { return m_state; }
+    const VisitLog &visitLog() const { return m_visitLog; }
+    // The state words of the last printer fault (status 4).
+    const std::string &printerStateWords() const { return m_printerStateWords; }
     const FlowSettings &settings() const { return m_settings; }
     bool timerEnabled(TimerId id) const { return m_timerOn[static_cast<int>(id)]; }
     std::chrono::milliseconds timerInterval(TimerId id) const;

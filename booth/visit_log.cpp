@@ -1,7 +1,9 @@
 #include "visit_log.h"
 
+#include "clock.h"
 #include "log.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace velano::booth {
@@ -18,6 +20,15 @@ void log(const std::string &line)
 }
 
 } // namespace
+
+std::string localStamp(std::chrono::system_clock::time_point now)
+{
+    const LocalTime t = toLocal(now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
 
 std::string cameraFaultReason(int code)
 {
@@ -38,8 +49,10 @@ void VisitLog::start(const std::string &pattern, int slots)
 {
     if (m_active)
         end("restarted");
-    *this = VisitLog{};
     m_active = true;
+    m_shots = 0;
+    m_printed = 0;
+    m_shares.clear();
     m_pattern = std::filesystem::path(pattern).filename().string();
     m_slots = slots;
     log("Visit start: pattern " + m_pattern + ", " + std::to_string(slots) + " photos");
@@ -63,6 +76,8 @@ void VisitLog::end(const std::string &how)
         std::to_string(m_slots) + ", printed " + std::to_string(m_printed) + ", shares " +
         (shares.empty() ? "none" : shares));
     m_active = false;
+    ++m_visits;
+    m_lastEnded = localStamp(clock().now());
 }
 
 } // namespace velano::booth

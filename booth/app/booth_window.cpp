@@ -3,6 +3,7 @@
 #include "audio.h"
 #include "browser.h"
 #include "clock.h"
+#include "fleet_reporter.h"
 #include "idle_watch.h"
 #include "log.h"
 #include "passclose_dialog.h"
@@ -86,6 +87,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
         m_timers[i] = timer;
     }
     m_watch = new IdleWatch(m_flow, std::move(m_platform.printers), std::move(m_platform.printQueues), this);
+    m_fleet = new FleetReporter(m_flow, [this] { return m_watch->printerWords(); }, this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
 }
@@ -124,6 +126,7 @@ void BoothWindow::startUp()
     // FormActivate
     m_flow.activate();
     m_watch->start();
+    m_fleet->start(versionDate());
 }
 
 void BoothWindow::applyStartupSettings()
@@ -347,6 +350,7 @@ void BoothWindow::shutdownSequence()
     // FormClose: the desktop comes back first and again at the end, whatever fails between.
     stopTimer(TimerId::Start);
     m_watch->stop();
+    m_fleet->stop();
     m_platform.shell->showPanels();
     m_platform.shell->setPointerHidden(false);
     try {

@@ -34,6 +34,7 @@ class SignpadControl;
 
 namespace velano::booth {
 
+class FleetReporter;
 class IdleWatch;
 
 // The platform services the window drives; tests pass fakes.
@@ -118,6 +119,7 @@ private:
     QPlainTextEdit *m_memo = nullptr;
     signpad::SignpadControl *m_pad = nullptr;
     IdleWatch *m_watch = nullptr;
+    FleetReporter *m_fleet = nullptr;
     std::array<QTimer *, kTimerCount> m_timers{};
     std::optional<double> m_savedVolume;
     bool m_handling = false;

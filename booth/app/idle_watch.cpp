@@ -5,6 +5,7 @@
 #include "log.h"
 #include "print_limit.h"
 #include "printer_health.h"
+#include "printer_state.h"
 #include "settings.h"
 #include "text.h"
 
@@ -70,6 +71,7 @@ void IdleWatch::tick()
         if (!health.resumed.empty())
             AddLog(health.resumed, true);
         report.printerState = health.state;
+        m_printerWords = health.canPrint() ? std::string() : PrinterStateText(health.state);
         m_flow.watchReport(report);
     });
     watcher->setFuture(QtConcurrent::run([printers = m_printers, queues = m_queues, printer = m_printer,

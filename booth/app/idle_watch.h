@@ -30,6 +30,8 @@ public:
     // Reads the settings and starts the timer.
     void start();
     void stop();
+    // The state words of the printer's last answer ("" when it was fine or not asked).
+    const std::string &printerWords() const { return m_printerWords; }
 
 private:
     void tick();
@@ -42,6 +44,7 @@ private:
     bool m_askPrinter = false;
     bool m_resume = false;
     bool m_asking = false;
+    std::string m_printerWords;
 };
 
 } // namespace velano::booth
