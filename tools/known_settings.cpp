@@ -1,5 +1,6 @@
 #include "known_settings.h"
 
+#include "catalogue.h"
 #include "text.h"
 
 #include <algorithm>
@@ -8,6 +9,52 @@ namespace velano::tool {
 namespace {
 
 using enum SettingType;
+
+// Keys of "options" that the programs read but the admin program's catalogue does not
+// edit: the booth's, print helper's and pad's own settings and the operations features.
+struct ProgramKey {
+    const char *key;
+    SettingType type;
+};
+constexpr ProgramKey kProgramKeys[] = {
+    // booth
+    {"reboot", Flag}, {"showmemotrace", Flag}, {"delay_email", Integer}, {"TimePrepare", Integer},
+    {"PortComDevice", Text}, {"write_fotoo", Flag}, {"showpodg", Flag}, {"kvmessageFontSize", Integer},
+    {"kvmessageFontColor", Integer}, {"kvmessageFontNamee", Text}, {"TimeOutPass", Integer},
+    {"servicecode", Text},
+    // camera
+    {"czas_picture", Integer}, {"Rotate_SHOW", Flag}, {"offshow_m", Integer}, {"offshow_x", Integer},
+    {"offshow_y", Integer}, {"imgthumb", Text},
+    // printing
+    {"print_exe", Flag}, {"dpiprinter", Integer}, {"dpi_show", Integer}, {"PaperName", Text}, {"check_job", Flag},
+    {"printer_watch", Flag}, {"printer_resume", Flag}, {"printer_watch_seconds", Integer},
+    // signature pad
+    {"SignLiniaWidth", Integer}, {"SignLiniaColor", Text}, {"SignBacgroundColor", Text}, {"sizepen", Integer},
+    {"Charsettxt", Integer}, {"ExitCode", Integer},
+    // sharing
+    {"email_from", Text}, {"email_cafile", Text}, {"email_tlsverify", Flag}, {"securei", Text},
+    {"user_from", Text}, {"gallery_server", Text}, {"http_timeout_ms", Integer}, {"upload_key", Text},
+    {"upload_fbword", Text}, {"upload_fbletter", Text}, {"faceopis", Text},
+    // fleet status
+    {"mqtt_broker", Text}, {"mqtt_booth", Text}, {"mqtt_user", Text}, {"mqtt_password", Text},
+    {"mqtt_cafile", Text},
+};
+
+SettingType typeOf(admin::Stored stored)
+{
+    switch (stored) {
+    case admin::Stored::Flag:
+        return Flag;
+    case admin::Stored::Integer:
+    case admin::Stored::Hundredths:
+    case admin::Stored::Index:
+        return Integer;
+    case admin::Stored::Decimal:
+        return Decimal;
+    default:
+        return Text; // text, scrambled values and the keys of a form of their own
+    }
+}
 
 // Edit distance between two texts, capped: larger distances come back as cap + 1.
 int editDistance(const std::string &a, const std::string &b, int cap)
@@ -30,60 +77,15 @@ int editDistance(const std::string &a, const std::string &b, int cap)
 
 const std::vector<KnownSetting> &knownOptions()
 {
-    static const std::vector<KnownSetting> kKeys{
-        // general, visit flow
-        {"TimeOut", Integer}, {"offtime", Integer}, {"min", Flag}, {"Cursor", Flag}, {"sound_on", Flag},
-        {"canon", Flag}, {"StayOnTop", Flag}, {"skin", Text}, {"language_admin", Text}, {"language", Text},
-        {"languagelist", Text}, {"Autorun", Flag}, {"ShowExploler", Flag}, {"StartFilm", Flag},
-        {"goto_start", Flag}, {"accept_foto", Flag}, {"delay_odlicz", Integer}, {"Copies_show", Flag},
-        {"is_email", Flag}, {"is_sms", Flag}, {"is_face", Flag}, {"is_www", Flag}, {"EditPhoto", Flag},
-        {"gadget", Flag}, {"showborders", Flag}, {"showframes", Flag}, {"showidentyf", Flag},
-        {"wyb_color", Flag}, {"showimage", Flag}, {"print_once", Flag}, {"print_once_typ", Integer},
-        {"accept_druk", Flag}, {"accept_www", Flag}, {"facebook_on", Flag}, {"EmailSend", Flag},
-        {"SMSSend", Flag}, {"copy_druk", Flag}, {"wstecz", Flag}, {"show_accept", Flag}, {"kodplat", Flag},
-        {"kartaplat", Flag}, {"monetplat", Flag}, {"blikplat", Flag}, {"reboot", Flag},
-        {"showmemotrace", Flag}, {"delay_email", Integer}, {"TimePrepare", Integer}, {"time_ustaw", Integer},
-        {"but_start", Flag}, {"ButComON", Flag}, {"PortComBut", Integer}, {"PortComDevice", Text},
-        {"write_fotoo", Flag}, {"write_foto", Flag}, {"showpodg", Flag}, {"kvmessageFontSize", Integer},
-        {"kvmessageFontColor", Integer}, {"kvmessageFontNamee", Text}, {"TimeOutPass", Integer},
-        {"servicecode", Text}, {"show_code_tab", Flag}, {"testtext", Text}, {"Trans", Flag}, {"things", Text},
-        // camera
-        {"CHROMEKEY_SOFT", Integer}, {"CHROMEKEY_LOW", Integer}, {"CHROMEKEY_UPP", Integer},
-        {"norvik_viewc", Flag}, {"norvik_view", Flag}, {"green_online", Flag}, {"ram_online", Flag},
-        {"live_max", Flag}, {"cannon_pop", Flag}, {"CanonTv", Text}, {"CanonTvBulb", Text},
-        {"TimerCap32", Integer}, {"czas_picture", Integer}, {"Rotate_SHOW", Flag}, {"countidentyfi", Integer},
-        {"time_odlicz", Integer}, {"time_migawki", Integer}, {"old_mig", Integer}, {"offshow_m", Integer},
-        {"offshow_x", Integer}, {"offshow_y", Integer}, {"imgthumb", Text},
-        // printing and counters
-        {"licznik", Integer}, {"TimePrint", Integer}, {"TimePrintCopy", Integer}, {"Copies_max", Integer},
-        {"licznik_one", Flag}, {"chngetowhite", Flag}, {"chngegreen", Flag}, {"wyb_color_tlo", Flag},
-        {"save_sub", Integer}, {"print_exe", Flag}, {"dpiprinter", Integer}, {"dpi_show", Integer},
-        {"PaperName", Text}, {"check_job", Flag}, {"printer_watch", Flag}, {"printer_resume", Flag},
-        {"printer_watch_seconds", Integer},
-        // signature pad
-        {"SignLiniaWidth", Integer}, {"SignLiniaColor", Text}, {"SignBacgroundColor", Text}, {"sizepen", Integer},
-        {"Charsettxt", Integer}, {"ExitCode", Integer},
-        // sharing
-        {"emailnamei", Text}, {"emailsubi", Text}, {"email_hosti", Text}, {"email_porti", Text},
-        {"email_useri", Text}, {"email_passi", Text}, {"emailname", Text}, {"emailsub", Text},
-        {"email_host", Text}, {"email_port", Text}, {"email_user", Text}, {"email_pass", Text},
-        {"email_from", Text}, {"email_cafile", Text}, {"email_tlsverify", Flag}, {"securei", Text},
-        {"SSLON", Flag}, {"TLSON", Flag}, {"HideEmail", Flag}, {"url_sms", Text}, {"user_sms", Text},
-        {"pass_sms", Text}, {"user_from", Text}, {"uploadwww", Text}, {"www", Text}, {"gallery_server", Text},
-        {"http_timeout_ms", Integer}, {"upload_key", Text}, {"upload_fbword", Text}, {"upload_fbletter", Text},
-        {"faceopis", Text}, {"close_program", Flag}, {"limit_w", Integer}, {"limit_e", Integer},
-        {"limit_f", Integer}, {"limit_p", Integer}, {"limit_s", Integer}, {"random_wyb", Flag},
-        {"showclosebutton", Flag}, {"hide_email", Flag}, {"static_email", Text}, {"emailsubkod", Text},
-        {"generate_kod", Flag}, {"count_email", Integer}, {"count_sms", Integer}, {"count_face", Integer},
-        {"count_www", Integer}, {"multig", Decimal}, {"stretbutton", Flag},
-        // payments
-        {"PortCom", Integer}, {"Cena", Integer}, {"Cena1", Integer}, {"Cena2", Integer}, {"Cena3", Integer},
-        {"Cena4", Integer}, {"Cena5", Integer}, {"Cena6", Integer}, {"PortPay", Integer}, {"POSID", Text},
-        {"AUTOKEY", Text}, {"APIKEY", Text}, {"bliktest", Integer},
-        // fleet status
-        {"mqtt_broker", Text}, {"mqtt_booth", Text}, {"mqtt_user", Text}, {"mqtt_password", Text},
-        {"mqtt_cafile", Text},
-    };
+    static const std::vector<KnownSetting> kKeys = [] {
+        std::vector<KnownSetting> keys;
+        for (const admin::CatalogueEntry &entry : admin::catalogue())
+            if (equalsNoCase(entry.section, admin::kOptionsSection))
+                keys.push_back({entry.key, typeOf(entry.stored)});
+        for (const ProgramKey &key : kProgramKeys)
+            keys.push_back({key.key, key.type});
+        return keys;
+    }();
     return kKeys;
 }
 

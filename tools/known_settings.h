@@ -15,15 +15,13 @@ enum class SettingType {
 };
 
 struct KnownSetting {
-    const char *key;
+    std::string key;
     SettingType type;
 };
 
-// The keys of section "options" of "config.ini" that a program of this system reads or
-// the admin program writes. The doctor reports every other key as unknown (a misspelt
-// key is read by nobody). This list stands in for the admin program's configuration
-// catalogue and is to be replaced by it once that is shared; keep new keys here until
-// then.
+// The keys of section "options" of "config.ini": the admin program's configuration
+// catalogue, and the keys the programs read that the admin does not edit. The doctor
+// reports every other key as unknown (a misspelt key is read by nobody).
 const std::vector<KnownSetting> &knownOptions();
 
 // The known key that matches without regard to case.
