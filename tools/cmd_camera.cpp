@@ -18,17 +18,6 @@ namespace {
 
 using namespace velano::eds;
 
-// The driver needs a Qt event loop on its thread; the tool makes one when it has none.
-std::unique_ptr<QCoreApplication> makeApplication()
-{
-    if (QCoreApplication::instance())
-        return nullptr;
-    static int argc = 1;
-    static char name[] = "velano-tool";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
-
 int listCameras(Args &args)
 {
     args.finish();
@@ -72,7 +61,7 @@ int shoot(Args &args)
         std::cerr << "The folder " << folder << " cannot be made\n";
         return 1;
     }
-    auto app = makeApplication();
+    auto app = coreApplication();
     TCanon canon(nullptr);
     if (!canon.ConnectCamera(0)) {
         std::cerr << kNoCameraDetected << "\n";
@@ -122,7 +111,7 @@ int exposure(Args &args, bool iso)
 {
     const auto wanted = args.option("--set");
     args.finish();
-    auto app = makeApplication();
+    auto app = coreApplication();
     TCanon canon(nullptr);
     if (!canon.ConnectCamera(0)) {
         std::cerr << kNoCameraDetected << "\n";

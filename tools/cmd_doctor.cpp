@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 #include <iostream>
-#include <memory>
 
 namespace velano::tool {
 namespace {
@@ -14,14 +13,8 @@ namespace {
 Registration doctor({"doctor", "doctor   (OK/WARN/FAIL per check with the fix; exit 1 when anything fails)",
                      [](Args &args) {
                          args.finish();
-                         // The camera and video layers want an event loop object; no display.
-                         std::unique_ptr<QCoreApplication> app;
-                         if (!QCoreApplication::instance()) {
-                             static int argc = 1;
-                             static char name[] = "velano-tool";
-                             static char *argv[] = {name, nullptr};
-                             app = std::make_unique<QCoreApplication>(argc, argv);
-                         }
+                         // The camera and video layers want an application object; no display.
+                         const auto app = coreApplication();
                          bool failed = false;
                          for (const DoctorLine &line : runDoctor()) {
                              std::cout << formatDoctorLine(line);

@@ -18,7 +18,6 @@
 #include "video_capture.h"
 #include "video_config.h"
 
-#include <QCoreApplication>
 
 #include <sys/statvfs.h>
 
