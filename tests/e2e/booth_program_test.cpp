@@ -80,7 +80,10 @@ TEST(BoothProgram, APaperRefillReachesTheRunningBooth)
     fs::create_directories(home.root() / "sheets");
     setenv("VELANO_VIRTUAL_PRINTER", (home.root() / "sheets").c_str(), 1);
     setenv("VELANO_CAMERA", "simulator", 1);
-    const std::string velano = (fs::path(VELANO_BINARY_DIR) / "booth/app/Velano").string();
+    // A copy of its own: a booth ends at once when another process of its program file
+    // runs, and parallel tests start booths too.
+    const std::string velano = home.file("Velano").string();
+    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "booth/app/Velano", velano);
     const pid_t booth = fork();
     if (booth == 0) {
         execl(velano.c_str(), velano.c_str(), nullptr);

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 #include <functional>
 #include <sstream>
 
@@ -22,25 +26,39 @@ void tool(const std::vector<std::string> &args)
 }
 
 // A demo installation as scripts/demo.sh lays it out (simulated camera, virtual
-// printer), with the operator's own access code; drawn once, copied for each case.
-class Doctor : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_template = new testing::TempHome;
-        fs::copy(fs::path(VELANO_BINARY_DIR) / "data/stage", s_template->home(), fs::copy_options::recursive);
+// printer). Drawing the patterns takes seconds, and each case runs in a process of its
+// own: it is drawn once per build of the tool, under the build folder, and copied.
+fs::path demoTemplate()
+{
+    const fs::path folder = fs::path(VELANO_BINARY_DIR) / "tests/tools/doctor-demo";
+    const fs::path stamp = folder.string() + ".stamp";
+    const int lock = open((folder.string() + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    flock(lock, LOCK_EX); // parallel cases wait for the one that draws
+    std::error_code ec;
+    if (!fs::exists(stamp) ||
+        fs::last_write_time(stamp) < fs::last_write_time(fs::path(VELANO_BINARY_DIR) / "tools/velano-tool", ec)) {
+        fs::remove_all(folder);
+        fs::copy(fs::path(VELANO_BINARY_DIR) / "data/stage", folder, fs::copy_options::recursive);
+        const std::string home = getenv("VELANO_HOME") ? getenv("VELANO_HOME") : "";
+        setenv("VELANO_HOME", folder.c_str(), 1);
         tool({"demo-patterns"});
         for (const auto &[key, value] :
              {std::pair{"StayOnTop", "0"}, {"canon", "1"}, {"min", "1"}, {"offtime", "0"}, {"licznik", "700"}})
             tool({"ini", "set", key, value});
         tool({"ini", "set", "VirtualFolder", "prints", "--section", "Printer"});
-        fs::create_directories(s_template->file("prints"));
+        fs::create_directories(folder / "prints");
+        setenv("VELANO_HOME", home.c_str(), 1);
+        std::ofstream{stamp};
     }
-    static void TearDownTestSuite() { delete s_template; }
+    close(lock);
+    return folder;
+}
 
+class Doctor : public ::testing::Test {
+protected:
     void SetUp() override
     {
-        fs::copy(s_template->home(), m_home.home(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::copy(demoTemplate(), m_home.home(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         setenv("VELANO_CAMERA", "simulator", 1);
         setenv("CUPS_SERVER", "localhost:1", 1); // no print system answers there
         tool({"ini", "set", "passd", "4812", "--encoded", "--registry"});
@@ -60,10 +78,8 @@ protected:
         return out;
     }
 
-    static testing::TempHome *s_template;
     testing::TempHome m_home;
 };
-testing::TempHome *Doctor::s_template;
 
 TEST_F(Doctor, HealthyDemoGivesOnlyOkLines)
 {
