@@ -87,15 +87,27 @@ exec "$here/Velano" "$@"
 LAUNCHER
 chmod +x "$dir/run-velano.sh"
 
+# The operator's settings program of the same folder; it asks for the access code first.
+cat >"$dir/run-admin.sh" <<'LAUNCHER'
+#!/bin/sh
+# Starts the settings program (VelanoAdmin) of this demo folder. The access code is 7259
+# until it is changed on the page "Ogólne".
+here=$(cd "$(dirname "$0")" && pwd)
+export VELANO_HOME="$here"
+exec "$here/VelanoAdmin" "$@"
+LAUNCHER
+chmod +x "$dir/run-admin.sh"
+
 cat <<EOF2
 
 The demo installation is ready in $dir:
-  programs        $dir/Velano, kvDoIt, kvsign, velano-tool
+  programs        $dir/Velano, VelanoAdmin, kvDoIt, kvsign, velano-tool
   settings        $dir/config.ini
   sample patterns $dir/FRAMES (thumbnails in FRAMES/thumb)
   printed sheets  $dir/prints (PDF)
   daily log       $dir/logs
 Start the booth again with $dir/run-velano.sh; leave it through the top-left corner.
+Change the settings with $dir/run-admin.sh (access code 7259).
 EOF2
 
 if [ ! -x "$dir/Velano" ]; then

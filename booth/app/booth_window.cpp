@@ -288,7 +288,7 @@ void BoothWindow::showTimeOutCount(int ticks)
 
 void BoothWindow::showPasswordGate()
 {
-    auto *gate = new PassCloseDialog(true, kBoothProduct, this);
+    auto *gate = new widgets::PassCloseDialog({PasswordGate::Copy::Booth, kBoothProduct, "", true}, this);
     gate->setAttribute(Qt::WA_DeleteOnClose);
     connect(gate, &QDialog::finished, this, [this](int result) { m_flow.passwordGateClosed(result == 1); });
     gate->start();

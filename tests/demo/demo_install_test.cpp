@@ -91,10 +91,11 @@ protected:
 
 TEST_F(DemoInstallation, HoldsTheProgramsPagesAndDemoSettings)
 {
-    for (const char *file : {"velano-tool", "kvDoIt", "kvsign", "run-velano.sh"})
+    for (const char *file : {"velano-tool", "kvDoIt", "kvsign", "VelanoAdmin", "run-velano.sh", "run-admin.sh"})
         EXPECT_EQ(access((home() / file).c_str(), X_OK), 0) << file;
     for (const char *file : {"patterns/StartAnimation.html", "patterns/js/config.js",
-                             "lang_pol/patterns/corvel-green/przycisk-wyczysc.png"})
+                             "lang_pol/patterns/corvel-green/przycisk-wyczysc.png", "lang_pol_admin/help/hs10.htm",
+                             "zmiany.txt"})
         EXPECT_TRUE(fs::is_regular_file(home() / file)) << file;
 
     EXPECT_EQ(getfieldbyini("StayOnTop", "1"), "0");

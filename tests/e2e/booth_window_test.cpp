@@ -93,7 +93,7 @@ TEST_F(BoothWindowTest, NoActivePatternCoversThePagesAndOnlyTheCornerOpensTheGat
     press(500, 400);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(w.findChild<booth::PassCloseDialog *>(), nullptr);
+    EXPECT_EQ(w.findChild<widgets::PassCloseDialog *>(), nullptr);
     // A picture of the fault panel for the build's artifacts.
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
@@ -101,7 +101,7 @@ TEST_F(BoothWindowTest, NoActivePatternCoversThePagesAndOnlyTheCornerOpensTheGat
 
     press(10, 10);
     ASSERT_TRUE(waitUntil([&] {
-        auto *gate = w.findChild<booth::PassCloseDialog *>();
+        auto *gate = w.findChild<widgets::PassCloseDialog *>();
         return gate && gate->isVisible();
     }));
 }

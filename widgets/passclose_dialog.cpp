@@ -13,10 +13,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace velano::booth {
+namespace velano::widgets {
 
-PassCloseDialog::PassCloseDialog(bool timerFlag, const std::string &product, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate({PasswordGate::Copy::Booth, product, "", timerFlag})
+PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate(std::move(options))
 {
     setObjectName("Tpassclose");
     setFixedWidth(168);
@@ -71,6 +71,18 @@ PassCloseDialog::PassCloseDialog(bool timerFlag, const std::string &product, QWi
 
 void PassCloseDialog::start()
 {
+    prepare();
+    open();
+}
+
+int PassCloseDialog::run()
+{
+    prepare();
+    return exec();
+}
+
+void PassCloseDialog::prepare()
+{
     m_gate.show();
     QFont font(QString::fromStdString(m_gate.fontName()));
     for (QToolButton *button : findChildren<QToolButton *>())
@@ -83,7 +95,6 @@ void PassCloseDialog::start()
     adjustSize();
     if (const QScreen *screen = this->screen())
         move(screen->geometry().center() - rect().center());
-    open();
 }
 
 void PassCloseDialog::pressDigit(char digit)
@@ -125,4 +136,4 @@ void PassCloseDialog::pressOk()
     box->open();
 }
 
-} // namespace velano::booth
+} // namespace velano::widgets

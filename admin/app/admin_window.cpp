@@ -1,0 +1,440 @@
+#include "admin_window.h"
+
+#include "control_widgets.h"
+#include "log.h"
+#include "passclose_dialog.h"
+#include "password_gate.h"
+#include "paths.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+namespace velano::admin {
+namespace {
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The buttons that run the main save ("Zapisz" of the settings pages).
+const std::set<std::string> kSaveButtons = {"Button6", "ALButton15", "ALButton2", "ALButton18", "Button24", "Button49"};
+const std::set<std::string> kPrintedCountResets = {"Button32", "ALButton21"};
+const char *kSendCountersReset = "ALButton22";
+
+// The labels of "O programie" that open something, and where they lead.
+const std::map<std::string, QString> kAboutLinks = {
+    {"Label103", QString()}, // the change list, a file of the installation
+    {"Label107", "https://www.velano.example/"},
+    {"Label108", "https://www.velano.example/zglos-problem"},
+    {"Labelwsparciewww", "https://www.velano.example/wsparcie"},
+    {"Label106", "https://www.velano.example/pomoc-zdalna"},
+};
+
+// Where a page control sits when it is not the inner page control of a top page.
+const std::map<std::string, std::string> kNestedPageControls = {{kPatternDetailPageControl, "TntTabSheet1"}};
+
+// What the pages that later versions fill hold for now, in the operator's words.
+QString noteOf(const std::string &page)
+{
+    static const std::map<std::string, QString> notes = {
+        {"TabSheet22", "Podgląd obrazu z kamery internetowej, zdjęcie próbne i zapis ustawień chroma key pojawią się "
+                       "na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
+                       "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
+        {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne, czasy naświetlania i zapis ustawień chroma key pojawią "
+                       "się na tej stronie w kolejnej wersji programu."},
+        {"TabSheet24", "Czcionki, kolory i tłumaczenia napisów dla każdego języka będą ustawiane na tej stronie "
+                       "w kolejnej wersji programu."},
+        {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
+                         "w kolejnej wersji programu."},
+        {"TntTabSheet2", "Lista teł, ramek i identyfikatorów wraz z ich dodawaniem i usuwaniem pojawi się na tej "
+                         "stronie w kolejnej wersji programu."},
+        {"TntTabSheet1", "Układ zdjęć, logo, napisu i podpisu na wybranym wzorze będzie ustawiany na tych stronach "
+                         "w kolejnej wersji programu."},
+        {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
+        {"TabSheet8", "Tu wybierzesz obraz logo i jego miejsce na zdjęciu."},
+        {"TabSheet9", "Tu wybierzesz tło, które leży pod zdjęciami w przezroczystych polach ramki."},
+        {"TabSheet10", "Tu ustawisz opis drukowany na zdjęciach do identyfikatorów."},
+        {"TabSheet11", "Tu ustawisz miejsce podpisu gościa na zdjęciu. „Pokaż” włącza okno podpisu w fotobudce."},
+        {"TabSheet12", "Tu ustawisz kody drukowane na zdjęciu."},
+    };
+    auto it = notes.find(page);
+    return it == notes.end() ? QString() : it->second;
+}
+
+} // namespace
+
+AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<UrlOpener> opener, QWidget *parent)
+    : QWidget(parent), m_form(*this), m_opener(std::move(opener))
+{
+    setObjectName("TForm1");
+    setMinimumSize(1024, 700);
+    auto *layout = new QVBoxLayout(this);
+    buildPages();
+    layout->addWidget(m_waitLabel);
+    m_gateLabel = new QLabel("Podaj kod administracyjny, aby zobaczyć ustawienia.", this);
+    m_gateLabel->setObjectName("gateNote");
+    m_gateLabel->setAlignment(Qt::AlignCenter);
+    m_gateLabel->hide();
+    layout->addWidget(m_gateLabel);
+    layout->addWidget(m_pageControls.at(kTopPageControl), 1);
+    bindControls();
+    guarded("FormCreate", [&] { m_form.formCreate(applicationTitle); });
+    refresh();
+}
+
+AdminWindow::~AdminWindow() = default;
+
+template <typename Operation> void AdminWindow::guarded(const char *what, Operation operation)
+{
+    try {
+        operation();
+    } catch (const std::exception &e) {
+        try {
+            addtolog(std::string(what) + ": " + e.what());
+        } catch (const std::exception &) {
+            // The log is out of reach; the box below still tells the operator.
+        }
+        QMessageBox::warning(this, windowTitle(), qs(e.what()));
+    }
+}
+
+void AdminWindow::buildPages()
+{
+    // Page controls first, each holding its pages; a page control nested in a page is
+    // built before that page, so the page can take it in.
+    auto tabsFor = [this](const std::string &name) {
+        auto *tabs = new QTabWidget(this);
+        tabs->setObjectName(qs(name));
+        tabs->setDocumentMode(name != kTopPageControl);
+        m_pageControls[name] = tabs;
+        return tabs;
+    };
+    tabsFor(kTopPageControl);
+    for (const PageSpec &top : formPages())
+        if (top.pageControl == kTopPageControl)
+            tabsFor(innerPageControl(top.name));
+    for (const auto &[nested, host] : kNestedPageControls)
+        tabsFor(nested);
+
+    // The innermost pages first, so a hosting page finds its page control filled.
+    std::vector<const PageSpec *> order;
+    for (const PageSpec &page : formPages())
+        if (kNestedPageControls.count(page.pageControl))
+            order.push_back(&page);
+    for (const PageSpec &page : formPages())
+        if (!kNestedPageControls.count(page.pageControl) && page.pageControl != kTopPageControl)
+            order.push_back(&page);
+    for (const PageSpec *page : order) {
+        QWidget *inner = nullptr;
+        for (const auto &[nested, host] : kNestedPageControls)
+            if (host == page->name)
+                inner = m_pageControls.at(nested);
+        QTabWidget *tabs = m_pageControls.at(page->pageControl);
+        QWidget *widget = page->name == "TabSheet6" ? buildAboutPage(tabs)
+                                                    : buildSettingsPage(page->name, noteOf(page->name), inner,
+                                                                        m_views, tabs);
+        tabs->addTab(widget, qs(page->caption));
+    }
+    QTabWidget *top = m_pageControls.at(kTopPageControl);
+    for (const PageSpec &page : formPages()) {
+        if (page.pageControl != kTopPageControl)
+            continue;
+        auto *holder = new QWidget(top);
+        holder->setObjectName(qs(page.name));
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_pageControls.at(innerPageControl(page.name)));
+        top->addTab(holder, qs(page.caption));
+    }
+
+    // Controls of the window itself (the label shown while the settings load).
+    for (const ControlSpec &spec : formControls()) {
+        if (!spec.page.empty())
+            continue;
+        QWidget *widget = makeControlWidget(spec, this);
+        m_views[spec.name] = ControlView{&spec, widget, nullptr, nullptr};
+        if (spec.name == "Label_czekaj") {
+            m_waitLabel = static_cast<QLabel *>(widget);
+            m_waitLabel->setAlignment(Qt::AlignCenter);
+            QFont font = m_waitLabel->font();
+            font.setPointSize(font.pointSize() + 4);
+            m_waitLabel->setFont(font);
+        }
+    }
+    if (!m_waitLabel)
+        throw std::logic_error("the form has no label for the load");
+}
+
+QWidget *AdminWindow::buildAboutPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName("TabSheet6");
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(40, 32, 40, 32);
+    layout->setSpacing(10);
+    for (const ControlSpec &spec : formControls()) {
+        if (spec.page != "TabSheet6")
+            continue;
+        QWidget *widget = makeControlWidget(spec, page);
+        m_views[spec.name] = ControlView{&spec, widget, nullptr, nullptr};
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (spec.name == "Label101") {
+            QFont font = widget->font();
+            font.setPointSize(font.pointSize() * 2);
+            font.setBold(true);
+            widget->setFont(font);
+            layout->addWidget(widget);
+            auto *version = new QLabel(QStringLiteral("Wersja %1").arg(VELANO_VERSION), page);
+            version->setObjectName("LabelVersion");
+            layout->addWidget(version);
+            auto *about = new QLabel("Program ustawień fotobudki: wszystkie ustawienia, wzory zdjęć, aparat i "
+                                     "kamera. Zmiany zapisane przyciskiem „Zapisz” fotobudka odczytuje przy "
+                                     "następnym uruchomieniu.",
+                                     page);
+            about->setWordWrap(true);
+            layout->addWidget(about);
+            layout->addSpacing(16);
+            continue;
+        }
+        if (label && kAboutLinks.count(spec.name)) {
+            label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+            label->setCursor(Qt::PointingHandCursor);
+            const std::string name = spec.name;
+            connect(label, &QLabel::linkActivated, this, [this, name] { openAboutLink(name); });
+        }
+        layout->addWidget(widget);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+void AdminWindow::bindControls()
+{
+    for (auto &[name, view] : m_views) {
+        const std::string control = name;
+        if (view.spec->kind == ControlKind::Button) {
+            connect(static_cast<QPushButton *>(view.widget), &QPushButton::clicked, this,
+                    [this, control] { pressButton(control); });
+        } else if (editsSetting(view.spec->kind)) {
+            onOperatorEdit(view.widget, *view.spec, [this, control] { operatorEdited(control); });
+        }
+    }
+    for (const auto &[name, tabs] : m_pageControls) {
+        const std::string pageControl = name;
+        connect(tabs, &QTabWidget::currentChanged, this,
+                [this, pageControl](int index) { pageControlChanged(pageControl, index); });
+    }
+}
+
+void AdminWindow::operatorEdited(const std::string &name)
+{
+    const ControlView &view = m_views.at(name);
+    ControlState &state = m_form.model().add(name);
+    readControlState(view.widget, *view.spec, state);
+    if (view.spec->kind == ControlKind::CheckBox) // its paired box follows
+        guarded("setValue", [&] { m_form.setValue(name, state.checked ? "1" : "0"); });
+    m_form.model().setSettingsChanged(true);
+    refresh();
+}
+
+void AdminWindow::pressButton(const std::string &name)
+{
+    const ControlSpec &spec = *m_views.at(name).spec;
+    if (kSaveButtons.count(name)) {
+        guarded("SaveSettings", [this] { m_form.saveSettings(); });
+    } else if (spec.caption == "Zamknij") {
+        close();
+        return;
+    } else if (spec.caption == "Pomoc") {
+        guarded("Pomoc", [&] { m_form.showHelp(name); });
+    } else if (name == kSendCountersReset) {
+        guarded("Reset", [this] { m_form.resetSendCounters(); });
+    } else if (kPrintedCountResets.count(name)) {
+        guarded("Reset", [this] { m_form.resetPrintedCount(); });
+    } else {
+        // The camera tests of the "Kamera" and "Canon" pages.
+        guarded(spec.caption.c_str(), [&] {
+            throw std::logic_error("\"" + spec.caption + "\": ta funkcja nie jest jeszcze dostępna w tej wersji programu.");
+        });
+    }
+    refresh();
+}
+
+void AdminWindow::pageControlChanged(const std::string &pageControl, int index)
+{
+    const std::vector<std::string> pages = pagesOf(pageControl);
+    if (index < 0 || index >= static_cast<int>(pages.size()))
+        return;
+    m_form.model().add(pageControl).itemIndex = index;
+    if (pageControl == kTopPageControl || pageControl == kGeneralPageControl) {
+        const std::string page = pages[index];
+        guarded("PageControl1Change", [&] { m_form.pageChanged(page); });
+        refresh();
+    }
+}
+
+void AdminWindow::showPage(const std::string &pageName)
+{
+    for (const PageSpec &page : formPages()) {
+        if (page.name != pageName)
+            continue;
+        // The pages holding this page's page control come first.
+        for (const PageSpec &top : formPages())
+            if (top.pageControl == kTopPageControl && innerPageControl(top.name) == page.pageControl)
+                showPage(top.name);
+        auto nested = kNestedPageControls.find(page.pageControl);
+        if (nested != kNestedPageControls.end())
+            showPage(nested->second);
+        const std::vector<std::string> pages = pagesOf(page.pageControl);
+        const auto at = std::find(pages.begin(), pages.end(), pageName) - pages.begin();
+        m_pageControls.at(page.pageControl)->setCurrentIndex(static_cast<int>(at));
+        return;
+    }
+    throw std::invalid_argument("no page " + pageName);
+}
+
+QTabWidget *AdminWindow::pageControl(const std::string &name) const
+{
+    auto it = m_pageControls.find(name);
+    return it == m_pageControls.end() ? nullptr : it->second;
+}
+
+void AdminWindow::refresh()
+{
+    const FormModel &model = m_form.model();
+    setWindowTitle(qs(m_form.caption()));
+    std::map<QWidget *, bool> groupShown;
+    for (auto &[name, view] : m_views) {
+        if (!model.has(name))
+            continue;
+        const ControlState &state = model.at(name);
+        showControlState(view.widget, *view.spec, state);
+        auto link = kAboutLinks.find(name);
+        if (link != kAboutLinks.end()) {
+            auto *label = static_cast<QLabel *>(view.widget);
+            label->setText("<a href=\"#\">" + label->text().toHtmlEscaped() + "</a>");
+        }
+        view.widget->setVisible(state.visible);
+        if (view.label)
+            view.label->setVisible(state.visible);
+        if (view.group)
+            groupShown[view.group] = groupShown[view.group] || state.visible;
+    }
+    for (const auto &[group, shown] : groupShown)
+        group->setVisible(shown);
+
+    for (const auto &[name, tabs] : m_pageControls) {
+        const QSignalBlocker blocker(tabs);
+        const std::vector<std::string> pages = pagesOf(name);
+        for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
+            bool visible = true;
+            if (model.has(pages[i])) {
+                visible = model.at(pages[i]).visible;
+            } else {
+                const PageMode mode = std::find_if(formPages().begin(), formPages().end(), [&](const PageSpec &p) {
+                                          return p.name == pages[i];
+                                      })->mode;
+                visible = mode == PageMode::Both || (mode == PageMode::Mirror) == m_form.mirrorMode();
+            }
+            tabs->setTabVisible(i, visible);
+        }
+        if (model.has(name)) {
+            const ControlState &state = model.at(name);
+            if (state.itemIndex >= 0 && state.itemIndex < tabs->count() && tabs->isTabVisible(state.itemIndex))
+                tabs->setCurrentIndex(state.itemIndex);
+        }
+        if (!tabs->isTabVisible(tabs->currentIndex()))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i)) {
+                    tabs->setCurrentIndex(i);
+                    break;
+                }
+    }
+    QTabWidget *top = m_pageControls.at(kTopPageControl);
+    top->setVisible(model.has(kTopPageControl) ? model.at(kTopPageControl).visible : m_form.gateAccepted());
+}
+
+bool AdminWindow::showMessage(const std::string &key, const std::string &text, bool yesNo)
+{
+    QMessageBox box(QMessageBox::Information, windowTitle(), qs(text),
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+    box.setObjectName(qs(key));
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool AdminWindow::runGate(const std::string &languageFolder, const std::string &product)
+{
+    refresh(); // the pages stay hidden while the gate asks
+    m_gateLabel->show();
+    widgets::PassCloseDialog gate({PasswordGate::Copy::Admin, product, languageFolder, false}, this);
+    const bool accepted = gate.run() == 1;
+    m_gateLabel->hide();
+    return accepted;
+}
+
+void AdminWindow::closeSoon()
+{
+    QTimer::singleShot(1000, this, &QWidget::close);
+}
+
+void AdminWindow::openHelp(const std::string &path)
+{
+    m_opener->open(QUrl::fromLocalFile(qs(path)));
+}
+
+void AdminWindow::openAboutLink(const std::string &label)
+{
+    const QString address = kAboutLinks.at(label);
+    if (!address.isEmpty()) {
+        m_opener->open(QUrl(address));
+        return;
+    }
+    const std::filesystem::path changes = resolvePath("zmiany.txt");
+    if (std::filesystem::exists(changes))
+        m_opener->open(QUrl::fromLocalFile(qs(changes.string())));
+    else
+        addtolog("file not found: " + changes.string());
+}
+
+void AdminWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    // The load and the gate run once the window is on screen, as on activation.
+    QTimer::singleShot(0, this, [this] {
+        guarded("FormActivate", [this] { m_form.formActivate(); });
+        refresh();
+    });
+}
+
+void AdminWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // A save offered on closing that fails its checks keeps the window open.
+    bool close = true;
+    guarded("FormClose", [&] { close = m_form.formClose(); });
+    m_closing = close;
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+    refresh();
+}
+
+} // namespace velano::admin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "admin_form.h"
+#include "settings_page.h"
+#include "url_opener.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QTabWidget;
+
+namespace velano::admin {
+
+// The operator's settings window (`TForm1`): a thin view over AdminForm. It creates a
+// widget for every control of the form, shows the model's state in them, writes the
+// operator's edits back (marking the settings as changed) and forwards the buttons and
+// page changes. Messages are information boxes named by their language key; the keypad
+// gate is the shared operator's keypad.
+class AdminWindow final : public QWidget, public AdminUi {
+    Q_OBJECT
+public:
+    // applicationTitle picks the product ("VelanoAdmin": the mirror booth).
+    AdminWindow(const std::string &applicationTitle, std::unique_ptr<UrlOpener> opener, QWidget *parent = nullptr);
+    ~AdminWindow() override;
+
+    AdminForm &form() { return m_form; }
+    // A top or inner page control by name ("PageControl1"), or null.
+    QTabWidget *pageControl(const std::string &name) const;
+    // Makes a page current in its page control and the page controls above it, as the
+    // operator would by clicking the tabs.
+    void showPage(const std::string &pageName);
+
+    // AdminUi
+    bool showMessage(const std::string &key, const std::string &text, bool yesNo) override;
+    bool runGate(const std::string &languageFolder, const std::string &product) override;
+    void closeSoon() override;
+    void openHelp(const std::string &path) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPages();
+    QWidget *buildAboutPage(QWidget *parent);
+    void bindControls();
+    void pressButton(const std::string &name);
+    void operatorEdited(const std::string &name);
+    void pageControlChanged(const std::string &pageControl, int index);
+    void openAboutLink(const std::string &label);
+    // Shows the whole model in the widgets.
+    void refresh();
+    // Runs one core operation at the window's boundary: a failure is logged and shown.
+    template <typename Operation> void guarded(const char *what, Operation operation);
+
+    AdminForm m_form;
+    std::unique_ptr<UrlOpener> m_opener;
+    ControlViews m_views;
+    std::map<std::string, QTabWidget *> m_pageControls;
+    QLabel *m_waitLabel = nullptr;
+    QLabel *m_gateLabel = nullptr; // shown behind the keypad
+
+    bool m_activated = false;
+    bool m_closing = false;
+};
+
+} // namespace velano::admin
