@@ -14,7 +14,8 @@ deb=$(VELANO_BUILD_DIR="$build_dir" "$source_dir/scripts/package.sh" "$tmp/dist"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/files"
 for file in ./opt/velano/Velano ./opt/velano/kvDoIt ./opt/velano/kvsign ./opt/velano/velano-tool \
             ./opt/velano/patterns/StartAnimation.html ./opt/velano/patterns/js/config.js \
-            ./usr/share/applications/velano.desktop ./usr/share/applications/velano-doctor.desktop \
+            ./opt/velano/VelanoAdmin ./usr/share/applications/velano.desktop \
+            ./usr/share/applications/velano-admin.desktop ./usr/share/applications/velano-doctor.desktop \
             ./usr/lib/systemd/user/velano.service ./usr/share/doc/velano/README.md; do
   grep -qx "$file" "$tmp/files" || fail "$file is not in the package"
 done
