@@ -7,7 +7,10 @@
 #include "compose.h"
 #include "pattern_library.h"
 #include "resample.h"
+#include "screen_resolution.h"
 #include "shots.h"
+
+#include "eds/sim_jpeg.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +93,54 @@ ComposeRequest request(int entry, int slots, int dpi, int threads)
     return r;
 }
 
+// Shots of the simulated camera (6000 x 4000), for the preview after the last shot.
+std::string simulatedShotPath(int k)
+{
+    return (kData / "home" / "tmp" / ("sim" + std::to_string(k) + ".jpg")).string();
+}
+
+void prepareSimulatedShots()
+{
+    for (int k = 1; k <= 4; ++k)
+        if (!fs::exists(simulatedShotPath(k))) {
+            std::cerr << "making " << simulatedShotPath(k) << "\n";
+            std::ofstream(simulatedShotPath(k), std::ios::binary)
+                << velano::eds::detail::makePhotoLikeJpeg(kShotWidth, kShotHeight, static_cast<unsigned>(k));
+        }
+}
+
+// The booth's preview as the guest waits for it: the earlier shots were decoded as they
+// arrived, the last one has just been saved. Timed: its decoding (started as it arrives)
+// and the whole composition, archive copy and "tmp/tmp.jpg" included.
+void previewAfterLastShot(benchmark::State &state, int entry, int slots, int dpi)
+{
+    prepareSimulatedShots();
+    clearDecodeCache();
+    ComposeRequest r = request(entry, slots, dpi, 0);
+    for (int k = 1; k <= slots; ++k)
+        r.shots[k - 1] = simulatedShotPath(k);
+    Compose(r); // earlier guests: the overlay and the earlier shots are decoded
+    const fs::path last = simulatedShotPath(slots);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A new file for the last shot each round, as the camera saves one.
+        const fs::path fresh = kData / "home" / "tmp" / ("last" + std::to_string(round++ % 2) + ".jpg");
+        fs::copy_file(last, fresh, fs::copy_options::overwrite_existing);
+        r.shots[slots - 1] = fresh.string();
+        state.ResumeTiming();
+        prefetchComposition(r);
+        benchmark::DoNotOptimize(Compose(r).page.width());
+    }
+    state.counters["dpi"] = dpi;
+}
+
+// The preview at "auto" on a 1920 x 1080 screen, as the demo composes it.
+int autoDpi()
+{
+    return photoBoxDpi(152, 102, kReferenceScreen);
+}
+
 // The floor: decode each shot at the scale composition picks for its slot, encode a page.
 void floorRun(benchmark::State &state, int entry, int slots, int dpi)
 {
@@ -110,9 +161,14 @@ void floorRun(benchmark::State &state, int entry, int slots, int dpi)
 void composeRun(benchmark::State &state, int entry, int slots, int dpi, int threads)
 {
     const ComposeRequest r = request(entry, slots, dpi, threads);
-    Compose(r); // the first run archives the shots and decodes the overlay
-    for (auto _ : state)
+    Compose(r); // the first run archives the shots
+    for (auto _ : state) {
+        // Every shot and the overlay decoded from their files, as in a program of its own.
+        state.PauseTiming();
+        clearDecodeCache();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(Compose(r).page.width());
+    }
 }
 
 void BM_Floor_K4_Print(benchmark::State &s) { floorRun(s, 1, 4, 300); }
@@ -122,6 +178,10 @@ void BM_Compose_K4_Print_1Thread(benchmark::State &s) { composeRun(s, 1, 4, 300,
 void BM_Compose_K4_Print_2Threads(benchmark::State &s) { composeRun(s, 1, 4, 300, 2); }
 void BM_Compose_K1_Print_1Thread(benchmark::State &s) { composeRun(s, 2, 1, 300, 1); }
 void BM_Compose_K4_Preview_1Thread(benchmark::State &s) { composeRun(s, 1, 4, 72, 1); }
+
+void BM_PreviewAfterLastShot_K4_Auto(benchmark::State &s) { previewAfterLastShot(s, 1, 4, autoDpi()); }
+void BM_PreviewAfterLastShot_K1_Auto(benchmark::State &s) { previewAfterLastShot(s, 2, 1, autoDpi()); }
+void BM_PreviewAfterLastShot_K4_72(benchmark::State &s) { previewAfterLastShot(s, 1, 4, 72); }
 
 void BM_ChromaKey(benchmark::State &state)
 {
@@ -165,6 +225,10 @@ BENCHMARK(BM_Floor_K1_Print)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K1_Print_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor_K4_Preview)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Compose_K4_Preview_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time of every thread: the last shot is decoded on a worker.
+BENCHMARK(BM_PreviewAfterLastShot_K4_Auto)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewAfterLastShot_K1_Auto)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PreviewAfterLastShot_K4_72)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ChromaKey)->Unit(benchmark::kMillisecond); // items per second of CPU time: per core
 BENCHMARK(BM_PeakMemory_K4_Print)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -200,6 +264,11 @@ public:
         ratio("BM_Compose_K4_Print_2Threads", "BM_Floor_K4_Print");
         ratio("BM_Compose_K1_Print_1Thread", "BM_Floor_K1_Print");
         ratio("BM_Compose_K4_Preview_1Thread", "BM_Floor_K4_Preview");
+        for (const char *preview :
+             {"BM_PreviewAfterLastShot_K4_Auto", "BM_PreviewAfterLastShot_K1_Auto", "BM_PreviewAfterLastShot_K4_72"})
+            if (m_medians.count(preview))
+                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu of all threads %6.1f ms\n", preview,
+                            m_medians[preview], m_cpu[preview]);
         if (m_rates.count("BM_ChromaKey"))
             std::printf("%-30s %7.1f megapixels per second of CPU time (one thread)\n", "BM_ChromaKey",
                         m_rates["BM_ChromaKey"] / 1e6);

@@ -276,12 +276,8 @@ void BoothFlow::sendTimer(TimerId id, SendChannel channel)
 {
     disableTimer(id);
     m_state.PrintBusy = true; // keeps the print timer from starting meanwhile
-    if (channel == SendChannel::Email) {
-        startSend(channel);
-        return;
-    }
-    // SMS, Facebook and WWW send a fresh screen-resolution composition; it waits for a
-    // preview composition that still runs (they share "tmp/tmp.jpg").
+    // Every channel sends a fresh composition at the sharing resolution ("dpi_share"); it
+    // waits for a preview composition that still runs (they share "tmp/tmp.jpg").
     if (m_state.Composing) {
         m_shareAfterCompose = channel;
         return;
@@ -291,10 +287,6 @@ void BoothFlow::sendTimer(TimerId id, SendChannel channel)
 
 void BoothFlow::startSend(SendChannel channel)
 {
-    if (channel == SendChannel::Email) {
-        m_effects.startSend({channel, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile});
-        return;
-    }
     m_pendingShare = channel;
     m_composingShare = true;
     m_effects.compose(ComposeKind::Share, m_state.PrintFile);

@@ -1,13 +1,16 @@
 #include "compose.h"
 
 #include "codecs.h"
+#include "decode_cache.h"
 #include "draw.h"
 #include "file_replace.h"
 #include "inifile.h"
+#include "jpeg_stripes.h"
 #include "log.h"
 #include "paths.h"
 #include "resample.h"
 #include "rotate.h"
+#include "screen_resolution.h"
 #include "settings.h"
 #include "signature.h"
 #include "slot_layer.h"
@@ -79,6 +82,50 @@ void archiveShot(const std::string &shot, const Image *decodedFull)
         writeJpeg(loadPicture(shot), target);
 }
 
+// The slots that show a shot, in pixels at the request's resolution. The print helper
+// carries nine shots: a tenth slot shows the page.
+std::vector<SlotJob> slotJobs(const ComposeRequest &request)
+{
+    const PatternEntry &entry = request.pattern;
+    const int r = request.dpi;
+    const int slotCount = std::min(entry.slotCount(), kMaxSlots);
+    std::vector<SlotJob> jobs;
+    for (int k = 1; k <= slotCount; ++k) {
+        const SlotMm mm = entry.slot(k, request.decimals);
+        SlotJob job;
+        job.k = k;
+        job.shot = k <= static_cast<int>(request.shots.size()) ? request.shots[k - 1] : std::string();
+        job.x = mmToPixelsRound(mm.x, r);
+        job.y = mmToPixelsRound(mm.y, r);
+        job.w = mmToPixelsRound(mm.w, r);
+        job.h = mmToPixelsRound(mm.h, r);
+        job.turn = slotTurn(mm.r);
+        if (!job.shot.empty())
+            jobs.push_back(job);
+    }
+    return jobs;
+}
+
+Size composedPageSize(const ComposeRequest &request)
+{
+    return {mmToPixelsTrunc(request.pattern.pageWidthMm(), request.dpi),
+            mmToPixelsTrunc(request.pattern.pageHeightMm(), request.dpi)};
+}
+
+// Threads a composition works on: the request's, else the machine's cores (at most 4).
+int workerThreads(const ComposeRequest &request)
+{
+    return request.threads > 0 ? request.threads
+                               : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
+// The DCT scale (of 8) at which a JPEG shot covers its slot.
+int shotScale(const JpegInfo &info, const SlotJob &job)
+{
+    const Size cover = CoverSize(info.width, info.height, job.w, job.h);
+    return jpegScaleFor(info.width, info.height, cover.width, cover.height);
+}
+
 SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool hasBackground)
 {
     const ComposeSettings &settings = request.settings;
@@ -87,26 +134,26 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
     if (!isFile(job.shot))
         throw ComposeError("file not exists " + job.shot);
 
-    // Decode only as much of the photo as the slot needs: the cover size is computed from
-    // the photo's own size, the decoder scales by the nearest M/8 at or above it.
-    Image photo;
-    int fullWidth = 0, fullHeight = 0;
+    // Decode only as much of the photo as the slot needs (the cover size is computed from
+    // the photo's own size, the decoder scales by the nearest M/8 at or above it), or take
+    // it from the cache when it was decoded as the shot arrived.
     const bool jpeg = isJpegFile(job.shot);
+    DecodeCache::Decoded photo;
+    int fullWidth = 0, fullHeight = 0;
     if (jpeg) {
         const JpegInfo info = readJpegInfo(job.shot);
         fullWidth = info.width;
         fullHeight = info.height;
-        const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
-        photo = readJpeg(job.shot, cover.width, cover.height);
+        photo = DecodeCache::instance().shot(job.shot, shotScale(info, job));
     } else {
-        photo = loadPicture(job.shot);
-        fullWidth = photo.width();
-        fullHeight = photo.height();
+        photo = DecodeCache::instance().shot(job.shot, 8);
+        fullWidth = photo->width();
+        fullHeight = photo->height();
     }
     if (request.archiveShots)
-        archiveShot(job.shot, jpeg ? nullptr : &photo);
+        archiveShot(job.shot, jpeg ? nullptr : photo.get());
 
-    return placeSlot(std::move(photo), fullWidth, fullHeight, job, settings, hasBackground, true);
+    return placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
 }
 
 // Runs the slot jobs, up to `threads` at a time, and returns their layers in slot order.
@@ -115,9 +162,7 @@ std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const Comp
 {
     std::vector<SlotLayer> layers(jobs.size());
     std::vector<std::exception_ptr> errors(jobs.size());
-    int threads = request.threads > 0 ? request.threads
-                                      : static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-    threads = std::min<int>(threads, static_cast<int>(jobs.size()));
+    const int threads = std::min<int>(workerThreads(request), static_cast<int>(jobs.size()));
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
@@ -142,77 +187,18 @@ std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const Comp
     return layers;
 }
 
-// The frame overlay scaled to the page and premultiplied, kept between compositions: the
-// preview and the print of one guest, and every guest of the day, use the same frames.
-class OverlayCache {
-public:
-    std::shared_ptr<const Image> get(const std::string &path, int width, int height)
-    {
-        std::error_code ec;
-        const auto stamp = fs::last_write_time(path, ec);
-        const auto size = fs::file_size(path, ec);
-        {
-            std::lock_guard lock(m_mutex);
-            for (const Entry &entry : m_entries)
-                if (entry.path == path && entry.stamp == stamp && entry.size == size && entry.width == width &&
-                    entry.height == height)
-                    return entry.image;
-        }
-        Image picture = toRgba(readPng(path));
-        Image p = premultiply(picture);
-        if (p.width() != width || p.height() != height)
-            p = resizeBicubicPremultiplied(p, width, height);
-        auto image = std::make_shared<const Image>(std::move(p));
-        std::lock_guard lock(m_mutex);
-        if (m_entries.size() >= 2)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back(Entry{path, stamp, size, width, height, image});
-        return image;
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_entries.clear();
-    }
-
-private:
-    struct Entry {
-        std::string path;
-        fs::file_time_type stamp;
-        uintmax_t size;
-        int width, height;
-        std::shared_ptr<const Image> image;
-    };
-    std::mutex m_mutex;
-    std::vector<Entry> m_entries;
-};
-
-OverlayCache &overlayCache()
-{
-    static OverlayCache cache;
-    return cache;
-}
-
 void drawCaption(Image &page, const PatternEntry &entry, const ComposeRequest &request)
 {
-    std::string text = entry.captionText();
+    const std::string text = entry.captionText();
     if (text.empty())
         return;
     const int r = request.dpi;
     const int points = mmToPixelsTrunc(entry.captionSizeMm(request.decimals), r);
     const int pixels = pointsToPixels(points);
     const Rgb colour = colourToRgb(entry.captionColour());
-    const std::string font = entry.captionFont();
     const int left = mmToPixelsTrunc(entry.captionLeftMm(request.decimals), r);
-    int top = mmToPixelsTrunc(entry.captionTopMm(request.decimals), r);
-    for (int line = 0; line < kMaxCaptionLines && !text.empty(); ++line) {
-        const size_t cut = text.find("#13");
-        std::string current = cut == std::string::npos ? text : text.substr(0, cut);
-        text = cut == std::string::npos ? std::string() : text.substr(cut + 3);
-        if (current.empty())
-            current = " ";
-        top += drawTextLine(page, left, top, current, font, pixels, colour).height;
-    }
+    const int top = mmToPixelsTrunc(entry.captionTopMm(request.decimals), r);
+    drawCaptionLines(page, left, top, text, entry.captionFont(), pixels, colour, kMaxCaptionLines);
 }
 
 } // namespace
@@ -230,11 +216,6 @@ ComposeSettings readComposeSettings()
     s.charset = parseInt(getfieldbyini("Charsettxt", "1", false, kOptions, true, kSisterProduct), 0);
     s.rotateShow = isOn(getfieldbyini("Rotate_SHOW", "0", false, kOptions, true, kSisterProduct));
     return s;
-}
-
-int readPreviewDpi()
-{
-    return parseInt(getfieldbyini("dpi_show", "72", false, kOptions, true, kSisterProduct), 0);
 }
 
 int readPrintDpi()
@@ -257,24 +238,70 @@ std::string archivePathForShot(const std::string &shot)
     return (arc / fs::path(shot).filename().replace_extension(".jpg")).string();
 }
 
-void clearOverlayCache()
+void clearDecodeCache()
 {
-    overlayCache().clear();
+    DecodeCache::instance().clear();
 }
 
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
-                                  bool noprint, const std::string &outputPath, bool deleteFinish)
+                                  bool noprint, const std::string &outputPath, bool deleteFinish, Size screen)
 {
     ComposeRequest request;
     request.pattern = PatternEntry::load(kFrames, FindPatternByThumb(kFrames, thumbnail));
     request.shots = std::move(shots);
-    request.dpi = preview ? readPreviewDpi() : readPrintDpi();
     request.preview = preview;
     request.noprint = noprint;
     request.outputPath = outputPath;
     request.deleteFinish = deleteFinish;
     request.settings = readComposeSettings();
+    request.dpi = preview ? screenDpi(request, screen) : readPrintDpi();
     return request;
+}
+
+int screenDpi(const ComposeRequest &request, Size screen)
+{
+    const bool share = request.noprint;
+    const ScreenResolution resolution = share ? readShareResolution() : readPreviewResolution();
+    if (!resolution.automatic)
+        return resolution.dpi;
+    // The page the way round the guest sees it: a portrait preview may be shown turned.
+    double width = request.pattern.pageWidthMm(), height = request.pattern.pageHeightMm();
+    if (!share && request.settings.rotateShow && width < height)
+        std::swap(width, height);
+    return photoBoxDpi(width, height, screen);
+}
+
+void prefetchComposition(const ComposeRequest &request)
+{
+    if (request.dpi <= 0)
+        return;
+    DecodeCache &cache = DecodeCache::instance();
+    const Size page = composedPageSize(request);
+    const std::string overlay = libraryFile(kFrames, request.pattern.overlayName());
+    if (!overlay.empty() && page.width > 0 && page.height > 0)
+        cache.prefetchOverlay(overlay, page.width, page.height);
+    for (const SlotJob &job : slotJobs(request)) {
+        if (job.w <= 0 || job.h <= 0 || !isFile(job.shot))
+            continue;
+        // The composition's copy of a JPEG shot in the archive is made now too.
+        if (!isJpegFile(job.shot)) {
+            cache.prefetchShot(job.shot, 8);
+            continue;
+        }
+        if (request.archiveShots)
+            cache.post([shot = job.shot] {
+                try {
+                    archiveShot(shot, nullptr);
+                } catch (const std::exception &) {
+                    // The composition copies it again and reports a failure.
+                }
+            });
+        try {
+            cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
+        } catch (const ImageError &) {
+            // An unreadable shot is reported by the composition itself.
+        }
+    }
 }
 
 ComposeResult Compose(const ComposeRequest &request)
@@ -295,15 +322,19 @@ ComposeResult Compose(const ComposeRequest &request)
     const PatternEntry &entry = request.pattern;
     const ComposeSettings &settings = request.settings;
     const int r = request.dpi;
-    const int slotCount = std::min(entry.slotCount(), kMaxSlots);
 
-    const int pageWidth = mmToPixelsTrunc(entry.pageWidthMm(), r);
-    const int pageHeight = mmToPixelsTrunc(entry.pageHeightMm(), r);
+    const Size pageSize = composedPageSize(request);
+    const int pageWidth = pageSize.width, pageHeight = pageSize.height;
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ComposeError("invalid page size " + std::to_string(pageWidth) + "x" + std::to_string(pageHeight));
     Image page = Image::uninitialized(pageWidth, pageHeight, 3);
     const Rgb fill = colourToRgb(settings.pageColour);
     page.fill(fill.r, fill.g, fill.b);
+
+    // The overlay is decoded beside the background and the shots.
+    const std::string overlay = libraryFile(kFrames, entry.overlayName());
+    if (!overlay.empty() && request.threads != 1)
+        DecodeCache::instance().prefetchOverlay(overlay, pageWidth, pageHeight);
 
     // Background: near-key pixels are moved off the key colour so that it never turns
     // transparent (once more after stretching, which can blend new ones).
@@ -321,27 +352,11 @@ ComposeResult Compose(const ComposeRequest &request)
 
     if (request.archiveShots)
         ensureFolder(resolvePath("arc"));
-    std::vector<SlotJob> jobs;
-    for (int k = 1; k <= slotCount; ++k) {
-        const SlotMm mm = entry.slot(k, request.decimals);
-        SlotJob job;
-        job.k = k;
-        job.shot = k <= static_cast<int>(request.shots.size()) ? request.shots[k - 1] : std::string();
-        job.x = mmToPixelsRound(mm.x, r);
-        job.y = mmToPixelsRound(mm.y, r);
-        job.w = mmToPixelsRound(mm.w, r);
-        job.h = mmToPixelsRound(mm.h, r);
-        job.turn = slotTurn(mm.r);
-        if (job.shot.empty())
-            continue; // the print helper carries nine shots: a tenth slot shows the page
-        jobs.push_back(job);
-    }
-    for (const SlotLayer &layer : prepareSlots(jobs, request, hasBackground))
+    for (const SlotLayer &layer : prepareSlots(slotJobs(request), request, hasBackground))
         drawLayer(page, layer);
 
-    const std::string overlay = libraryFile(kFrames, entry.overlayName());
     if (!overlay.empty())
-        blendPremultipliedOver(page, *overlayCache().get(overlay, pageWidth, pageHeight), 0, 0);
+        blendPremultipliedOver(page, *DecodeCache::instance().overlay(overlay, pageWidth, pageHeight), 0, 0);
 
     if (request.preview && !request.noprint && page.width() < page.height() && settings.rotateShow)
         page = turnQuarterCounterClockwise(page);
@@ -365,7 +380,7 @@ ComposeResult Compose(const ComposeRequest &request)
     if (isFile(signature))
         drawSignature(page, entry, signature, r, request.decimals, request.signatureBackground);
 
-    const std::string bytes = encodeJpeg(page, kJpegQuality);
+    std::string bytes = encodeJpegInStripes(page, kJpegQuality, workerThreads(request));
     const fs::path tmp = resolvePath("tmp");
     ensureFolder(tmp);
     result.tmpJpeg = (tmp / "tmp.jpg").string();
@@ -378,6 +393,7 @@ ComposeResult Compose(const ComposeRequest &request)
     }
     result.composed = true;
     result.page = std::move(page);
+    result.jpeg = std::move(bytes);
     return result;
 }
 

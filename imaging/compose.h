@@ -3,6 +3,7 @@
 #include "chroma_key.h"
 #include "image.h"
 #include "pattern_library.h"
+#include "screen_resolution.h"
 
 #include <optional>
 #include <string>
@@ -25,8 +26,7 @@ struct ComposeSettings {
 };
 ComposeSettings readComposeSettings();
 
-// The resolutions, read once at a program's start ("dpi_show" 72, "dpiprinter" 300).
-int readPreviewDpi();
+// The print resolution ("dpiprinter", 300).
 int readPrintDpi();
 
 // Everything one composition needs, as plain data, so the booth, the print helper and
@@ -55,6 +55,7 @@ struct ComposeResult {
     bool composed = false; // false: shot 1 was missing and nothing was done
     Image page;            // the finished page, for the print stage to lay out
     std::string tmpJpeg;   // where the page was saved ("tmp/tmp.jpg")
+    std::string jpeg;      // the page as saved there
 };
 
 // Composes the page: background, shots in their slots (scaled, cropped, turned, keyed),
@@ -63,9 +64,21 @@ struct ComposeResult {
 // result.page to the print stage, which continues from here.
 ComposeResult Compose(const ComposeRequest &request);
 
-// A request as the booth builds it from the pattern's thumbnail path.
+// Starts, on worker threads, what Compose(request) will do first: decoding the shots that
+// exist, each at the scale of its slot, and the frame overlay, and archiving the shots.
+// The booth calls it as each shot arrives and the print helper while it waits to start;
+// Compose then finds the pictures ready, or waits for those still being decoded.
+void prefetchComposition(const ComposeRequest &request);
+
+// A request as the booth builds it from the pattern's thumbnail path. A print is composed
+// at "dpiprinter"; a preview at "dpi_show" and a preview with noprint (a photo to send
+// away) at "dpi_share", either of which may be "auto": matched to the pages' photo box on
+// a screen of that size.
 ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std::string> shots, bool preview,
-                                  bool noprint, const std::string &outputPath, bool deleteFinish);
+                                  bool noprint, const std::string &outputPath, bool deleteFinish,
+                                  Size screen = kReferenceScreen);
+// The resolution of a preview or shared request (its pattern, noprint and settings read).
+int screenDpi(const ComposeRequest &request, Size screen);
 
 // Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
 std::string archivePathForShot(const std::string &shot);
@@ -73,7 +86,7 @@ std::string archivePathForShot(const std::string &shot);
 // Turn of slot k from its "R" value: none for R <= 0, else 360 - R (720 - R when negative).
 int slotTurn(int r);
 
-// Forgets the decoded frame overlays kept between compositions.
-void clearOverlayCache();
+// Forgets the decoded shots and frame overlays kept between compositions.
+void clearDecodeCache();
 
 } // namespace velano::imaging

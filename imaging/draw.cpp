@@ -77,6 +77,18 @@ void copyKeyed(Image &target, const Image &source, int x, int y, Rgb key)
     }
 }
 
+bool containsColour(const Image &image, Rgb colour)
+{
+    const int channels = image.channels();
+    for (int y = 0; y < image.height(); ++y) {
+        const uint8_t *p = image.row(y);
+        for (int x = 0; x < image.width(); ++x, p += channels)
+            if (p[0] == colour.r && p[1] == colour.g && p[2] == colour.b)
+                return true;
+    }
+    return false;
+}
+
 void blendOver(Image &target, const Image &rgba, int x, int y)
 {
     const Clip c = clip(target, rgba, x, y);

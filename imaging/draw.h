@@ -20,6 +20,9 @@ Image premultiply(const Image &rgba);
 // filtering and alpha blending.
 void stretchOver(Image &target, const Image &picture, int x, int y, int width, int height);
 
+// Whether any pixel of an RGB picture has exactly this colour.
+bool containsColour(const Image &image, Rgb colour);
+
 // Every pixel near the key colour (red <= 4, green >= 253, blue <= 2) becomes (5, 255, 5),
 // so that a background never turns transparent.
 void moveNearKey(Image &image);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/mman.h>
 #include <new>
 #include <vector>
 #include <string>
@@ -60,14 +61,17 @@ private:
     size_t m_total = 0;
 };
 
+// Never destroyed: pictures that other static objects hold (the decode cache) are
+// released at exit after the pool would be.
 BufferPool &pool()
 {
-    static BufferPool instance;
-    return instance;
+    static BufferPool *instance = new BufferPool;
+    return *instance;
 }
 
 // Sizes of pooled buffers: the capacity is stored in front of the pixels.
 constexpr size_t kHeader = 64;
+constexpr size_t kHugePage = size_t(2) << 20;
 
 uint8_t *allocate(size_t n, bool zero)
 {
@@ -82,10 +86,14 @@ uint8_t *allocate(size_t n, bool zero)
     size_t capacity = 0;
     uint8_t *block = pool().take(n, capacity);
     if (!block) {
-        capacity = n;
-        block = static_cast<uint8_t *>(std::malloc(n + kHeader));
+        // Whole huge pages: a fresh picture then costs one page fault per 2 MB instead of
+        // one per 4 kB, which is most of the kernel's share of a composition.
+        const size_t size = (n + kHeader + kHugePage - 1) / kHugePage * kHugePage;
+        block = static_cast<uint8_t *>(std::aligned_alloc(kHugePage, size));
         if (!block)
             throw std::bad_alloc();
+        madvise(block, size, MADV_HUGEPAGE);
+        capacity = size - kHeader;
     }
     std::memcpy(block, &capacity, sizeof capacity);
     if (zero)

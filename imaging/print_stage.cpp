@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "codecs.h"
 #include "draw.h"
+#include "file_replace.h"
 #include "log.h"
 #include "paths.h"
 #include "printer_setup.h"
@@ -44,6 +45,7 @@ PrintSettings readPrintSettings()
     settings.paperName = getfieldbyini("PaperName", "", false, kOptions, true, kSisterProduct);
     settings.copiesShow = isOn(getfieldbyini("Copies_show", "0", false, kOptions, true, kSisterProduct));
     settings.checkJob = isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
+    settings.borderless = isOn(getfieldbyini("print_borderless", "0", false, kOptions, true, kSisterProduct));
     settings.limit = readPrintLimit();
     return settings;
 }
@@ -54,27 +56,39 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     Printers &printers = *request.printers;
     PrintStageResult result;
 
-    // 1. The sheet.
-    Image layout = layOutSheet(toRgb(page), request.cutWidth);
+    // 1. The sheet. A landscape page without a key-coloured pixel is its own sheet: it is
+    // neither copied nor encoded again.
+    const bool pageIsSheet = !page.hasAlpha() && page.width() >= page.height() && !containsColour(page, colourToRgb(kKeyColour));
+    Image laidOut = pageIsSheet ? Image() : layOutSheet(toRgb(page), request.cutWidth);
+    const Image *sheet = pageIsSheet ? &page : &laidOut;
 
     // 2.
     if (booth)
         AddLog("Drukarka: " + request.printerName, true);
 
-    // 3. The printer's page in its own pixels; a printer that cannot be opened leaves
-    // the layout as it is (nothing is printed then, but the layout is still archived).
+    // 3. The printer's page in its own pixels, taken sideways when it is tall, as the
+    // printer prints it (the printed area is always the wide one). The sheet keeps every
+    // pixel: it is enlarged for a printer of a finer resolution, never shrunk (a coarser
+    // printer fits it itself). A printer that cannot be opened leaves it as it is
+    // (nothing is printed then, but the sheet is still archived).
     int printerWidth = 0, printerHeight = 0;
     if (!request.printerName.empty() &&
         printers.PrinterCaps(request.printerName, printerWidth, printerHeight) == kPrintOk) {
-        const Size size = ContainSize(layout.width(), layout.height(), printerWidth, printerHeight);
-        if (size.width != layout.width() || size.height != layout.height())
-            layout = resizeLanczos(layout, size.width, size.height);
+        if (printerHeight > printerWidth)
+            std::swap(printerWidth, printerHeight);
+        const Size size = ContainSize(sheet->width(), sheet->height(), printerWidth, printerHeight);
+        if (size.width > sheet->width() && size.height > sheet->height()) {
+            laidOut = resizeLanczos(*sheet, size.width, size.height);
+            sheet = &laidOut;
+        }
     }
 
     // 4.
+    const std::string jpeg =
+        sheet == &page && !request.pageJpeg.empty() ? request.pageJpeg : encodeJpeg(*sheet, kJpegQuality);
     result.layoutPath = request.outputPath.empty() ? ArchiveFileName("print") : request.outputPath;
     ensureFolder(fs::path(result.layoutPath).parent_path());
-    writeJpeg(layout, result.layoutPath);
+    replaceFile(result.layoutPath, jpeg);
 
     // 5.
     if (request.noprint)
@@ -89,9 +103,10 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     if (request.printerName.empty())
         return result;
     result.printerKnown = true;
-    const RgbRaster raster{layout.width(), layout.height(), static_cast<int>(layout.stride()), layout.data()};
-    result.printResult =
-        printers.PrintImage(raster, request.printerName, request.paperName, copies, request.settings.margins);
+    const RgbRaster raster{sheet->width(), sheet->height(), static_cast<int>(sheet->stride()), sheet->data(), &jpeg};
+    PrintMargins margins = request.settings.margins;
+    margins.borderless = request.settings.borderless;
+    result.printResult = printers.PrintImage(raster, request.printerName, request.paperName, copies, margins);
     if (request.settings.copiesShow)
         copies -= 1;
     result.prints = copies + 1;
@@ -143,6 +158,7 @@ PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, cons
     stage.cutWidth = compose.pattern.cutWidth();
     stage.copies = copies;
     stage.outputPath = compose.outputPath;
+    stage.pageJpeg = page.jpeg;
     stage.noprint = compose.noprint;
     stage.settings = settings;
     stage.caller = caller;

@@ -28,6 +28,7 @@ struct PrintSettings {
     bool copiesShow = false;
     bool checkJob = true;
     PrintMargins margins;
+    bool borderless = false; // "print_borderless": no margins where the paper allows it
     PrintLimit limit;
 };
 PrintSettings readPrintSettings();
@@ -43,6 +44,7 @@ struct PrintStageRequest {
     bool cutWidth = true;
     int copies = 1;          // the guest's number of copies
     std::string outputPath;  // where the layout is archived; "" for a new archive name
+    std::string pageJpeg;    // the page as composition saved it, when at hand
     bool noprint = false;
     PrintSettings settings;
     PrintCaller caller = PrintCaller::Booth;
@@ -59,9 +61,9 @@ struct PrintStageResult {
     bool printerWorks = true;
 };
 
-// Follows a composition that was not a preview: lays the sheet out, scales it to the
-// printer's page, archives it, prints it, checks the printer, and only after a good
-// state advances the counters and the print limit.
+// Follows a composition that was not a preview: lays the sheet out, enlarges it to the
+// printer's page when that is finer (never shrinks it), archives it, prints it, checks
+// the printer, and only after a good state advances the counters and the print limit.
 PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request);
 
 // A print as the booth's own print path and the print helper run it: compose at print

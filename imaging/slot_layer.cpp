@@ -12,21 +12,24 @@
 
 namespace velano::imaging {
 
-SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
-                    bool hasBackground, bool flattenWithoutBackground)
+SlotLayer placeSlot(const Image &decoded, int fullWidth, int fullHeight, const SlotJob &job,
+                    const ComposeSettings &settings, bool hasBackground, bool flattenWithoutBackground)
 {
     SlotLayer layer;
     if (job.w <= 0 || job.h <= 0)
         return layer;
     const bool key = settings.chngetowhite;
+    // The decoded shot may be shared with later compositions: it is only read here.
+    Image flattened;
     if (key && !hasBackground && flattenWithoutBackground)
-        photo = flattenKeyed(photo, settings.pageColour, settings.key);
+        flattened = flattenKeyed(decoded, settings.pageColour, settings.key);
+    const Image &photo = flattened.empty() ? decoded : flattened;
 
     const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
     const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w,
                              job.h};
     Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
-    photo = Image(); // the decoded shot is no longer needed
+    flattened = Image();
 
     if (job.turn < 1) {
         layer.x = job.x;
@@ -89,6 +92,31 @@ void drawLayer(Image &page, const SlotLayer &layer)
     case SlotLayer::Kind::Keyed:
         copyKeyed(page, layer.picture, layer.x, layer.y);
         break;
+    }
+}
+
+void drawModelSlots(Image &page, const PatternEntry &entry, const Image &model, Rgb canvasColour, int dpi,
+                    const ComposeSettings &settings, bool hasBackground)
+{
+    for (int k = 1; k <= entry.slotCount(); ++k) {
+        const SlotMm mm = entry.slot(k);
+        SlotJob job;
+        job.k = k;
+        job.x = mmToPixelsTrunc(mm.x, dpi);
+        job.y = mmToPixelsTrunc(mm.y, dpi);
+        job.w = mmToPixelsTrunc(mm.w, dpi);
+        job.h = mmToPixelsTrunc(mm.h, dpi);
+        job.turn = slotTurn(mm.r);
+        if (job.w <= 0 || job.h <= 0)
+            continue;
+        Image canvas = model.empty() ? Image::rgb(job.w, job.h) : Image::rgb(model.width(), model.height());
+        canvas.fill(canvasColour.r, canvasColour.g, canvasColour.b);
+        if (model.hasAlpha())
+            blendOver(canvas, model, 0, 0);
+        else if (!model.empty())
+            copyOnto(canvas, model, 0, 0);
+        const int w = canvas.width(), h = canvas.height();
+        drawLayer(page, placeSlot(std::move(canvas), w, h, job, settings, hasBackground, false));
     }
 }
 

@@ -24,9 +24,15 @@ struct SlotJob {
 };
 
 // Scales the photo (decoded at any size; fullWidth x fullHeight is its own size, which the
-// cover size is computed from) into the slot, keys and turns it.
-SlotLayer placeSlot(Image photo, int fullWidth, int fullHeight, const SlotJob &job, const ComposeSettings &settings,
-                    bool hasBackground, bool flattenWithoutBackground);
+// cover size is computed from) into the slot, keys and turns it. The photo is only read.
+SlotLayer placeSlot(const Image &photo, int fullWidth, int fullHeight, const SlotJob &job,
+                    const ComposeSettings &settings, bool hasBackground, bool flattenWithoutBackground);
 void drawLayer(Image &page, const SlotLayer &layer);
+
+// Thumbnails: every slot of the entry (geometry truncated at the dpi) filled with the model
+// photo laid on a canvas of the colour, placed as a guest photo is. Without a model photo
+// the slot shows the canvas colour.
+void drawModelSlots(Image &page, const PatternEntry &entry, const Image &model, Rgb canvasColour, int dpi,
+                    const ComposeSettings &settings, bool hasBackground);
 
 } // namespace velano::imaging

@@ -142,4 +142,18 @@ TextExtent drawTextLine(Image &target, int x, int y, const std::string &text, co
     return TextExtent{penX - x, ascent + descent};
 }
 
+void drawCaptionLines(Image &target, int x, int y, const std::string &text, const std::string &family,
+                      int pixelHeight, Rgb colour, int maxLines)
+{
+    size_t from = 0;
+    for (int line = 0; line < maxLines && from < text.size(); ++line) {
+        const size_t cut = text.find("#13", from);
+        const size_t end = cut == std::string::npos ? text.size() : cut;
+        // An empty line takes the height of a blank.
+        const std::string current = end > from ? text.substr(from, end - from) : std::string(1, ' ');
+        from = cut == std::string::npos ? text.size() : cut + 3;
+        y += drawTextLine(target, x, y, current, family, pixelHeight, colour).height;
+    }
+}
+
 } // namespace velano::imaging

@@ -56,29 +56,7 @@ void MakeThumbnail(int number, const std::string &thumbnail, const std::string &
     const bool keyCanvas = settings.chngetowhite && hasBackground;
     const Rgb canvasColour = keyCanvas ? Rgb{0, 255, 0} : colourToRgb(settings.pageColour);
 
-    for (int k = 1; k <= entry.slotCount(); ++k) {
-        const SlotMm mm = entry.slot(k);
-        SlotJob job;
-        job.k = k;
-        job.x = mmToPixelsTrunc(mm.x, r);
-        job.y = mmToPixelsTrunc(mm.y, r);
-        job.w = mmToPixelsTrunc(mm.w, r);
-        job.h = mmToPixelsTrunc(mm.h, r);
-        job.turn = slotTurn(mm.r);
-        if (job.w <= 0 || job.h <= 0)
-            continue;
-        Image canvas = modelPicture.empty() ? Image::rgb(job.w, job.h)
-                                            : Image::rgb(modelPicture.width(), modelPicture.height());
-        canvas.fill(canvasColour.r, canvasColour.g, canvasColour.b);
-        if (!modelPicture.empty()) {
-            if (modelPicture.hasAlpha())
-                blendOver(canvas, modelPicture, 0, 0);
-            else
-                copyOnto(canvas, modelPicture, 0, 0);
-        }
-        const int w = canvas.width(), h = canvas.height();
-        drawLayer(page, placeSlot(std::move(canvas), w, h, job, settings, hasBackground, false));
-    }
+    drawModelSlots(page, entry, modelPicture, canvasColour, r, settings, hasBackground);
 
     const std::string overlay = existingFile(prefix + "/" + trim(entry.overlayName()));
     if (!overlay.empty())

@@ -71,7 +71,7 @@ std::string encodeJpeg(const RgbRaster &image, int quality)
 
 std::string makeSheetPdf(const RgbRaster &image, const PagePlacement &placement, int jpegQuality)
 {
-    const std::string jpeg = encodeJpeg(image, jpegQuality);
+    const std::string jpeg = image.jpeg && !image.jpeg->empty() ? *image.jpeg : encodeJpeg(image, jpegQuality);
 
     // PDF user space starts at the bottom-left; the placement is measured from the top.
     const double bottom = placement.pageHeight - placement.y - placement.height;

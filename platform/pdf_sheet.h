@@ -12,7 +12,8 @@ struct PdfSheetError : std::runtime_error {
 };
 
 // A one-page PDF of the page size in placement, holding the image at the placed
-// rectangle as a JPEG (DCT) picture. What both the virtual printer and CUPS receive.
+// rectangle as a JPEG (DCT) picture (the image's own JPEG bytes when it carries them).
+// What both the virtual printer and CUPS receive.
 std::string makeSheetPdf(const RgbRaster &image, const PagePlacement &placement, int jpegQuality = 95);
 
 // The image as a baseline JPEG. Throws PdfSheetError when the encoder fails.

@@ -192,11 +192,34 @@ PagePlacement placeOnPage(double pageWidthPt, double pageHeightPt, const PrintMa
     if (imageWidth <= 0 || imageHeight <= 0)
         return place;
     const double scale = std::min(areaWidth / imageWidth, areaHeight / imageHeight);
-    place.x = left;
-    place.y = top;
     place.width = imageWidth * scale;
     place.height = imageHeight * scale;
+    place.x = left + (areaWidth - place.width) / 2;
+    place.y = top + (areaHeight - place.height) / 2;
     return place;
+}
+
+PagePlacement coverPage(double pageWidthPt, double pageHeightPt, int imageWidth, int imageHeight)
+{
+    PagePlacement place;
+    place.pageWidth = pageWidthPt;
+    place.pageHeight = pageHeightPt;
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return place;
+    const double scale = std::max(pageWidthPt / imageWidth, pageHeightPt / imageHeight);
+    place.width = imageWidth * scale;
+    place.height = imageHeight * scale;
+    place.x = (pageWidthPt - place.width) / 2;
+    place.y = (pageHeightPt - place.height) / 2;
+    return place;
+}
+
+PagePlacement placeOnPaper(double pageWidthPt, double pageHeightPt, const PrintMargins &margins, bool paperBorderless,
+                           int imageWidth, int imageHeight)
+{
+    if (margins.borderless && paperBorderless)
+        return coverPage(pageWidthPt, pageHeightPt, imageWidth, imageHeight);
+    return placeOnPage(pageWidthPt, pageHeightPt, margins, imageWidth, imageHeight);
 }
 
 std::uint32_t PrinterStatus(Printers &printers, const std::string &printer, bool checkJob)

@@ -52,11 +52,16 @@ struct RgbRaster {
     int height = 0;
     int stride = 0; // bytes per row
     const unsigned char *pixels = nullptr;
+    // The same picture already encoded as JPEG, when the caller has it: the sheet then
+    // carries these bytes instead of encoding the pixels again.
+    const std::string *jpeg = nullptr;
 };
 
-// Margins of the printed page in inches.
+// Margins of the printed page in inches, or none at all where the paper can be printed
+// borderless and that is asked for.
 struct PrintMargins {
     double left = 0, top = 0, right = 0, bottom = 0;
+    bool borderless = false;
 };
 
 // A paper a printer offers: the names it may be asked for and its size.
@@ -66,6 +71,7 @@ struct PaperInfo {
     std::string localizedName; // "4 x 6″"; may be empty
     int width = 0;             // hundredths of a millimetre
     int length = 0;
+    bool borderless = false;   // the printer can print it without margins
 };
 
 // The first paper any of whose names equals name without regard to case.
@@ -85,11 +91,18 @@ struct PagePlacement {
     double pageWidth = 0, pageHeight = 0;
     double x = 0, y = 0, width = 0, height = 0;
 };
-// The image fitted inside the margins with its proportions kept, at their top-left
-// corner. Margins that leave no room are ignored, so a wrong setting still gives a
-// print rather than a blank sheet.
+// The image fitted inside the margins with its proportions kept and centred in the area
+// they leave, so opposite margins are equal when the settings are. Margins that leave no
+// room are ignored, so a wrong setting still gives a print rather than a blank sheet.
 PagePlacement placeOnPage(double pageWidthPt, double pageHeightPt, const PrintMargins &margins, int imageWidth,
                           int imageHeight);
+// A borderless sheet: the image covers the whole page with its proportions kept, centred;
+// what overhangs the page is cut off.
+PagePlacement coverPage(double pageWidthPt, double pageHeightPt, int imageWidth, int imageHeight);
+// Where a printer puts the image on a paper: covering it when margins.borderless is set
+// and the paper allows it, else inside the margins.
+PagePlacement placeOnPaper(double pageWidthPt, double pageHeightPt, const PrintMargins &margins, bool paperBorderless,
+                           int imageWidth, int imageHeight);
 
 // Results of PrintImage and PrinterCaps.
 inline constexpr int kPrintOk = 0;
@@ -116,7 +129,8 @@ public:
 
     // Sends one page: the paper whose name matches paperName (the printer's default when
     // none does), copies when copies > 0, landscape when the default page is taller than
-    // wide (the printed area is always the wide one), the image fitted inside margins.
+    // wide (the printed area is always the wide one), the image centred inside the
+    // margins, or covering the paper when borderless is asked for and the paper allows it.
     virtual int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName,
                            int copies, const PrintMargins &margins) = 0;
 

@@ -119,15 +119,21 @@ std::vector<PaperInfo> listPapers(OpenPrinter &printer)
         if (!cupsGetDestMediaByIndex(printer.http.get(), printer.dest.get(), printer.info.get(), i,
                                      CUPS_MEDIA_FLAGS_DEFAULT, &size))
             continue;
-        // CUPS lists a zero-margin paper as "<pwg name>_borderless"; the paper is asked
-        // for by its plain name.
+        // CUPS lists a zero-margin paper as "<pwg name>_borderless" beside the plain one;
+        // the paper is asked for by its plain name and marked as printable borderless.
         std::string name = size.media;
+        const bool borderless = size.left == 0 && size.right == 0 && size.top == 0 && size.bottom == 0;
         if (const size_t suffix = name.rfind("_borderless");
             suffix != std::string::npos && suffix + 11 == name.size())
             name.resize(suffix);
-        if (!seen.insert(name).second)
+        if (!seen.insert(name).second) {
+            for (PaperInfo &known : papers)
+                if (known.pwgName == name)
+                    known.borderless = known.borderless || borderless;
             continue;
+        }
         PaperInfo paper;
+        paper.borderless = borderless;
         paper.pwgName = name;
         if (pwg_media_t *pwg = pwgMediaForPWG(name.c_str()); pwg && pwg->ppd)
             paper.ppdName = pwg->ppd;
@@ -208,9 +214,17 @@ public:
         const double pageWidth = toPoints(landscape ? paperLength : paperWidth);
         const double pageHeight = toPoints(landscape ? paperWidth : paperLength);
 
+        // A borderless sheet asks for the paper's zero-margin size (its "media-col").
+        cups_size_t borderlessSize{};
+        const bool borderless =
+            paper && margins.borderless && paper->borderless &&
+            cupsGetDestMediaByName(printer->http.get(), printer->dest.get(), printer->info.get(),
+                                   paper->pwgName.c_str(), CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize);
+
         std::string pdf;
         try {
-            pdf = makeSheetPdf(image, placeOnPage(pageWidth, pageHeight, margins, image.width, image.height));
+            pdf = makeSheetPdf(image, placeOnPaper(pageWidth, pageHeight, margins, borderless, image.width,
+                                                   image.height));
         } catch (const PdfSheetError &) {
             return kPrintNoDeviceContext;
         }
@@ -219,7 +233,10 @@ public:
         cups_option_t *options = nullptr;
         if (copies > 0)
             optionCount = cupsAddOption("copies", std::to_string(copies).c_str(), optionCount, &options);
-        if (paper)
+        if (borderless)
+            optionCount = cupsAddDestMediaOptions(printer->http.get(), printer->dest.get(), printer->info.get(),
+                                                  CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize, optionCount, &options);
+        else if (paper)
             optionCount = cupsAddOption("media", paper->pwgName.c_str(), optionCount, &options);
         const int result = submit(*printer, pdf, optionCount, options);
         cupsFreeOptions(optionCount, options);

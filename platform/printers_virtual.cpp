@@ -16,18 +16,18 @@ namespace {
 
 constexpr int kDotsPerInch = 300;
 
-// The papers of a typical dye-sublimation photo printer and a few office sizes; the first
-// is the default page.
+// The papers of a typical dye-sublimation photo printer (borderless) and a few office
+// sizes (with margins); the first is the default page.
 const std::vector<PaperInfo> &virtualPapers()
 {
     static const std::vector<PaperInfo> papers{
-        {"na_index-4x6_4x6in", "4x6", "4 x 6\"", 10160, 15240},
-        {"om_small-photo_100x150mm", "10x15cm", "10 x 15 cm", 10000, 15000},
-        {"na_5x7_5x7in", "5x7", "5 x 7\"", 12700, 17780},
-        {"oe_photo-l_3.5x5in", "3.5x5", "3.5 x 5\"", 8890, 12700},
-        {"iso_a5_148x210mm", "A5", "A5", 14800, 21000},
-        {"iso_a4_210x297mm", "A4", "A4", 21000, 29700},
-        {"na_letter_8.5x11in", "Letter", "US Letter", 21590, 27940},
+        {"na_index-4x6_4x6in", "4x6", "4 x 6\"", 10160, 15240, true},
+        {"om_small-photo_100x150mm", "10x15cm", "10 x 15 cm", 10000, 15000, true},
+        {"na_5x7_5x7in", "5x7", "5 x 7\"", 12700, 17780, true},
+        {"oe_photo-l_3.5x5in", "3.5x5", "3.5 x 5\"", 8890, 12700, true},
+        {"iso_a5_148x210mm", "A5", "A5", 14800, 21000, false},
+        {"iso_a4_210x297mm", "A4", "A4", 21000, 29700, false},
+        {"na_letter_8.5x11in", "Letter", "US Letter", 21590, 27940, false},
     };
     return papers;
 }
@@ -88,7 +88,8 @@ public:
 
         std::string pdf;
         try {
-            pdf = makeSheetPdf(image, placeOnPage(pageWidth, pageHeight, margins, image.width, image.height));
+            pdf = makeSheetPdf(image, placeOnPaper(pageWidth, pageHeight, margins, paper.borderless, image.width,
+                                                   image.height));
         } catch (const PdfSheetError &) {
             return kPrintNoDeviceContext;
         }

@@ -28,7 +28,25 @@ bool PrintHelper::start()
         imaging::writePrintResult(imaging::paramFilePath(), 11);
         return false;
     }
+    // The shots and the overlay are decoded while the start timer runs. Whatever goes
+    // wrong here is met again, and reported, when the job runs.
+    try {
+        imaging::prefetchComposition(composeRequest());
+    } catch (const std::exception &) {
+    }
     return true;
+}
+
+imaging::ComposeRequest PrintHelper::composeRequest() const
+{
+    // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
+    imaging::ComposeRequest compose = imaging::makeComposeRequest(
+        m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()), false, false,
+        m_job.printFile, false);
+    compose.dpi = m_dpi;
+    compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
+    compose.signatureBackground = imaging::Rgb{0, 0, 0};
+    return compose;
 }
 
 void PrintHelper::runJob()
@@ -42,15 +60,7 @@ void PrintHelper::runJob()
 
     m_settings.margins = readPrintMargins(kHelperMarginDefault);
 
-    // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
-    imaging::ComposeRequest compose = imaging::makeComposeRequest(
-        m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()), false, false,
-        m_job.printFile, false);
-    compose.dpi = m_dpi;
-    compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
-    compose.signatureBackground = imaging::Rgb{0, 0, 0};
-
-    const imaging::PrintRun run = imaging::composeAndPrint(compose, m_printers, m_defaultPrinter, m_job.copies,
+    const imaging::PrintRun run = imaging::composeAndPrint(composeRequest(), m_printers, m_defaultPrinter, m_job.copies,
                                                            m_settings, imaging::PrintCaller::Helper);
     if (run.stage.printerKnown)
         AddLog("** Drukarka status: " + std::to_string(run.stage.state), true);

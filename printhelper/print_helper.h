@@ -16,8 +16,9 @@ class PrintHelper {
 public:
     explicit PrintHelper(Printers &printers);
 
-    // Folders, job, settings and the print limit. false when the program is to end at
-    // once: the limit is used up and "11" has been written.
+    // Folders, job, settings and the print limit; starts decoding the job's pictures.
+    // false when the program is to end at once: the limit is used up and "11" has been
+    // written.
     bool start();
 
     // Runs the job and writes the result, except when shot 1 is missing: then the file
@@ -25,6 +26,8 @@ public:
     void runJob();
 
 private:
+    imaging::ComposeRequest composeRequest() const;
+
     Printers &m_printers;
     imaging::PrintJob m_job;
     imaging::PrintSettings m_settings;

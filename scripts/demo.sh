@@ -58,8 +58,8 @@ echo "Drawing the sample patterns"
 tool demo-patterns
 
 # The demo's settings: a window the desktop can still reach, the pointer shown, the
-# desktop's sound left alone, no automatic switch-off, and the virtual printer (PDF
-# sheets in prints/) as the default printer.
+# desktop's sound left alone, no automatic switch-off, the virtual printer (PDF sheets
+# in prints/) as the default printer, and the screen's resolutions.
 tool ini set StayOnTop 0
 tool ini set Cursor 1
 tool ini set sound_on 1
@@ -67,6 +67,10 @@ tool ini set min 1
 tool ini set offtime 0
 tool ini set canon 1
 tool ini set VirtualFolder prints --section Printer
+# The preview fills the pages' photo box on any screen; photos sent away are at print
+# resolution.
+tool ini set dpi_show auto
+tool ini set dpi_share 300
 mkdir -p "$dir/prints"
 
 # The camera layer picks the simulated camera from the environment, so the booth is

@@ -35,18 +35,40 @@ ChromaKeyTuning tuningOptions(Args &args)
     return tuning;
 }
 
+// "WIDTHxHEIGHT" of the --screen option.
+Size screenOption(Args &args)
+{
+    const std::optional<std::string> text = args.option("--screen");
+    if (!text)
+        return kReferenceScreen;
+    const size_t x = text->find('x');
+    const int width = x == std::string::npos ? 0 : parseInt(text->substr(0, x), 0);
+    const int height = x == std::string::npos ? 0 : parseInt(text->substr(x + 1), 0);
+    if (width <= 0 || height <= 0)
+        throw UsageError("--screen needs WIDTHxHEIGHT in pixels: " + *text);
+    return {width, height};
+}
+
 Registration compose({"compose",
-                      "compose --pattern THUMBPATH [--preview] --shot FILE [--shot FILE ...] --out FILE   "
-                      "(composes without printing at \"dpiprinter\", or \"dpi_show\" with --preview; prints WIDTHxHEIGHT)",
+                      "compose --pattern THUMBPATH [--preview | --share] [--screen WxH] --shot FILE [--shot FILE ...] "
+                      "--out FILE   (composes without printing at \"dpiprinter\", \"dpi_show\" with --preview or "
+                      "\"dpi_share\" with --share; \"auto\" fits the photo box of a WxH screen, default 1920x1080; "
+                      "prints WIDTHxHEIGHT)",
                       [](Args &args) {
                           const std::optional<std::string> pattern = args.option("--pattern");
                           const std::optional<std::string> out = args.option("--out");
                           const std::vector<std::string> shots = args.options("--shot");
                           const bool preview = args.flag("--preview");
+                          const bool share = args.flag("--share");
+                          const Size screen = screenOption(args);
                           args.finish();
                           if (!pattern || !out || shots.empty())
                               throw UsageError("compose needs --pattern, --shot and --out");
-                          ComposeRequest request = makeComposeRequest(*pattern, shots, preview, true, *out, false);
+                          if (preview && share)
+                              throw UsageError("compose takes --preview or --share, not both");
+                          ComposeRequest request =
+                              makeComposeRequest(*pattern, shots, preview || share, share, *out, false, screen);
+                          request.noprint = true; // the page always goes to --out
                           const ComposeResult result = Compose(request);
                           if (!result.composed) {
                               std::cerr << "velano-tool: file not exists " << shots.front() << "\n";

@@ -5,6 +5,9 @@
 #include "passclose_dialog.h"
 #include "password_gate.h"
 #include "paths.h"
+#include "pattern_detail_page.h"
+#include "pattern_list_page.h"
+#include "pattern_pages.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -141,9 +144,21 @@ void AdminWindow::buildPages()
             if (host == page->name)
                 inner = m_pageControls.at(nested);
         QTabWidget *tabs = m_pageControls.at(page->pageControl);
-        QWidget *widget = page->name == "TabSheet6" ? buildAboutPage(tabs)
-                                                    : buildSettingsPage(page->name, noteOf(page->name), inner,
-                                                                        m_views, tabs);
+        QWidget *widget = nullptr;
+        if (page->name == "TntTabSheet2" || page->name == "TntTabSheet1") {
+            // "Tła i Ramki": the pattern pages, with the layout editor's page control.
+            if (!m_patterns) {
+                m_patterns = new PatternPages(*this, m_form, m_pageControls.at(kPatternDetailPageControl), tabs);
+                connect(m_patterns, &PatternPages::showPage, this,
+                        [this](const QString &name) { showPage(name.toStdString()); });
+            }
+            widget = page->name == "TntTabSheet2" ? static_cast<QWidget *>(m_patterns->listPage())
+                                                  : static_cast<QWidget *>(m_patterns->detailPage());
+            widget->setObjectName(qs(page->name));
+        } else {
+            widget = page->name == "TabSheet6" ? buildAboutPage(tabs)
+                                               : buildSettingsPage(page->name, noteOf(page->name), inner, m_views, tabs);
+        }
         tabs->addTab(widget, qs(page->caption));
     }
     QTabWidget *top = m_pageControls.at(kTopPageControl);
@@ -277,6 +292,8 @@ void AdminWindow::pageControlChanged(const std::string &pageControl, int index)
     if (index < 0 || index >= static_cast<int>(pages.size()))
         return;
     m_form.model().add(pageControl).itemIndex = index;
+    if (m_patterns && pages[index] == "TntTabSheet1")
+        guarded("OpenEntry", [this] { m_patterns->openSelected(); });
     if (pageControl == kTopPageControl || pageControl == kGeneralPageControl) {
         const std::string page = pages[index];
         guarded("PageControl1Change", [&] { m_form.pageChanged(page); });
@@ -302,6 +319,26 @@ void AdminWindow::showPage(const std::string &pageName)
         return;
     }
     throw std::invalid_argument("no page " + pageName);
+}
+
+void AdminWindow::loadPrinterNames(FormModel &)
+{
+    m_patterns->loadPrinterNames();
+}
+
+void AdminWindow::loadPatternLibrary(FormModel &)
+{
+    m_patterns->loadPatternLibrary();
+}
+
+void AdminWindow::loadPatternList(FormModel &)
+{
+    m_patterns->loadPatternList();
+}
+
+void AdminWindow::storePatterns(FormModel &)
+{
+    m_patterns->storePatterns();
 }
 
 QTabWidget *AdminWindow::pageControl(const std::string &name) const

@@ -15,6 +15,8 @@ class QTabWidget;
 
 namespace velano::admin {
 
+class PatternPages;
+
 // The operator's settings window (`TForm1`): a thin view over AdminForm. It creates a
 // widget for every control of the form, shows the model's state in them, writes the
 // operator's edits back (marking the settings as changed) and forwards the buttons and
@@ -39,6 +41,12 @@ public:
     bool runGate(const std::string &languageFolder, const std::string &product) override;
     void closeSoon() override;
     void openHelp(const std::string &path) override;
+    // The pattern pages "Tła i Ramki".
+    void loadPrinterNames(FormModel &) override;
+    void loadPatternLibrary(FormModel &) override;
+    void loadPatternList(FormModel &) override;
+    void storePatterns(FormModel &) override;
+    PatternPages *patternPages() const { return m_patterns; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,6 +71,7 @@ private:
     std::map<std::string, QTabWidget *> m_pageControls;
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
+    PatternPages *m_patterns = nullptr;
 
     bool m_activated = false;
     bool m_closing = false;

@@ -147,10 +147,34 @@ int DeviceJobs::initCamera(bool canon)
     return fault;
 }
 
-void DeviceJobs::takePhoto(int photoNumber, const VisitState &, std::function<void(ShotResult)> done)
+void DeviceJobs::takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done)
 {
-    m_shotDone = std::move(done);
+    m_shotDone = [this, frame = visit.SelectedFrame, photoNumber, done = std::move(done)](ShotResult result) {
+        if (!result.statusCode && !result.path.empty())
+            prefetchPreview(frame, photoNumber, result.path);
+        done(std::move(result));
+    };
     m_capture->takePhoto(photoNumber);
+}
+
+void DeviceJobs::prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot)
+{
+    // The shot is decoded at the preview's scale while the guest poses for the next one,
+    // so the finished preview waits only for the last shot's decoding.
+    try {
+        std::vector<std::string> shots(static_cast<size_t>(std::max(photoNumber, 1)));
+        shots.back() = shot;
+        imaging::prefetchComposition(
+            imaging::makeComposeRequest(frame, std::move(shots), true, false, std::string(), false, screenSize()));
+    } catch (const std::exception &e) {
+        AddLog(std::string("Compose: ") + e.what(), true);
+    }
+}
+
+imaging::Size DeviceJobs::screenSize() const
+{
+    const QSize size = m_window.size();
+    return size.isEmpty() ? imaging::kReferenceScreen : imaging::Size{size.width(), size.height()};
 }
 
 void DeviceJobs::showLivePreview(bool visible, QWidget &)
@@ -163,8 +187,8 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
                          std::function<void(bool)> done)
 {
     const bool share = kind == ComposeKind::Share;
-    imaging::ComposeRequest request =
-        imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share);
+    imaging::ComposeRequest request = imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share,
+                                                                  printFile, !share, screenSize());
     runOffThread<bool>(
         this,
         [request] {

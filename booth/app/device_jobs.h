@@ -17,6 +17,7 @@ class BoothCapture;
 class TVideoCapture;
 namespace imaging {
 class BoothPrinting;
+struct Size;
 }
 } // namespace velano
 
@@ -46,6 +47,9 @@ public:
 
 private:
     class Overlay;
+
+    void prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot);
+    imaging::Size screenSize() const;
 
     QWidget &m_window;
     std::function<void(int)> m_statusCode;

@@ -188,6 +188,8 @@ TEST_F(Jobs, SendEndClearsPrintBusyAndShowsItsFault)
     start();
     send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
     wait(3000);
+    EXPECT_EQ(take().back(), "compose"); // the photo at the sharing resolution first
+    flow->compositionFinished(ComposeKind::Share, true);
     EXPECT_EQ(take().back(), "send email");
     EXPECT_TRUE(flow->state().PrintBusy);
     flow->sendFinished(SendChannel::Email, 22);

@@ -182,7 +182,8 @@ TEST(Sharing, EachChannelSendsFromItsTimer)
     rig.take();
     rig.run({note("PrepareEmail", "PrepareEmail-GoToNextPage-jan-nowak@example.pl"),
              note("SendEmail", "SendEmail-"), "wait 3"});
-    EXPECT_EQ(rig.take(), (std::vector<std::string>{to("SendEmail"), "send email jan-nowak@example.pl"}));
+    EXPECT_EQ(rig.take(),
+              (std::vector<std::string>{to("SendEmail"), "compose share", "send email jan-nowak@example.pl"}));
     rig.run({note("SelectAction", "SelectAction-SelectedAction-act2"),
              note("PrepareFacebook", "PrepareFacebook-GoToNextPage-jan|tajne"), note("SendFacebook", "SendFacebook-"),
              "wait 3"});

@@ -101,6 +101,8 @@ TEST_F(DemoInstallation, HoldsTheProgramsPagesAndDemoSettings)
     EXPECT_EQ(getfieldbyini("StayOnTop", "1"), "0");
     EXPECT_EQ(getfieldbyini("Cursor", "1"), "1");
     EXPECT_EQ(getfieldbyini("offtime", "?"), "0");
+    EXPECT_EQ(getfieldbyini("dpi_show", "?"), "auto");
+    EXPECT_EQ(getfieldbyini("dpi_share", "?"), "300");
     const RunResult printers = tool({"printers"});
     ASSERT_EQ(printers.status, 0) << printers.err;
     EXPECT_EQ(printers.out.rfind(std::string(kVirtualPrinterName) + "\t*\t", 0), 0u) << printers.out;

@@ -26,6 +26,7 @@ public:
         PrintMargins margins;
         int width = 0, height = 0;
         std::vector<unsigned char> rgb; // rows packed, 3 bytes a pixel
+        std::string jpeg;               // the encoded picture, when the caller gave one
     };
 
     std::map<std::string, Printer> printers;
@@ -71,7 +72,7 @@ public:
             return kPrintCannotOpen;
         if (it->second.printResult != kPrintOk)
             return it->second.printResult;
-        Page page{name, paperName, copies, margins, image.width, image.height, {}};
+        Page page{name, paperName, copies, margins, image.width, image.height, {}, image.jpeg ? *image.jpeg : ""};
         for (int y = 0; y < image.height; ++y)
             page.rgb.insert(page.rgb.end(), image.pixels + static_cast<size_t>(y) * image.stride,
                             image.pixels + static_cast<size_t>(y) * image.stride + image.width * 3);

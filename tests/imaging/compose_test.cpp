@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace velano::imaging {
@@ -347,6 +348,104 @@ TEST_F(ComposeTest, ThumbnailIs300PixelsWide)
     const JpegInfo info = readJpegInfo(list[0]);
     EXPECT_EQ(info.width, 300);
     EXPECT_EQ(info.height, 201);
+}
+
+} // namespace
+} // namespace velano::imaging
+
+namespace velano::imaging {
+namespace {
+
+TEST(ScreenResolution, AutoOrANumber)
+{
+    EXPECT_TRUE(parseScreenResolution("auto").automatic);
+    EXPECT_TRUE(parseScreenResolution(" AUTO ").automatic);
+    EXPECT_FALSE(parseScreenResolution("72").automatic);
+    EXPECT_EQ(parseScreenResolution("72").dpi, 72);
+    EXPECT_EQ(parseScreenResolution("abc").dpi, 0); // invalid: composition refuses it
+}
+
+// A 152 x 102 mm page on the booth's screens: it fills the photo box on one side and
+// stays inside it, up to the one dot per inch that rounding up adds.
+struct Screen {
+    const char *name;
+    int width, height;
+};
+class PhotoBox : public ::testing::TestWithParam<Screen> {};
+
+TEST_P(PhotoBox, PageFillsTheBoxOnOneSide)
+{
+    const Size screen{GetParam().width, GetParam().height};
+    const int dpi = photoBoxDpi(152, 102, screen);
+    const double boxWidth = screen.width * kPreviewPhotoBox.width, boxHeight = screen.height * kPreviewPhotoBox.height;
+    const int width = mmToPixelsTrunc(152, dpi), height = mmToPixelsTrunc(102, dpi);
+    EXPECT_TRUE(width >= boxWidth - 1 || height >= boxHeight - 1) << width << "x" << height;
+    EXPECT_LE(width, boxWidth + 152 / 25.4 + 1);
+    EXPECT_LE(height, boxHeight + 102 / 25.4 + 1);
+    EXPECT_GT(dpi, 72);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PhotoBox,
+                         ::testing::Values(Screen{"FullHd", 1920, 1080}, Screen{"Hd", 1280, 720},
+                                           Screen{"Portrait", 1080, 1920}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ComposeTest, PreviewShareAndPrintResolutions)
+{
+    pattern("W=152\r\nH=102\r\nW1=40\r\n");
+    const std::string s = shot("tmp/shot1.jpg", solid(60, 40, 10, 20, 30));
+    const auto dpi = [&](bool preview, bool noprint) {
+        return makeComposeRequest(thumb(), {s}, preview, noprint, "", false, Size{1920, 1080}).dpi;
+    };
+    // Defaults: the preview's 72, and shares as the preview.
+    EXPECT_EQ(dpi(true, false), 72);
+    EXPECT_EQ(dpi(true, true), 72);
+    EXPECT_EQ(dpi(false, false), 300);
+
+    options("dpi_show=auto\r\n");
+    pattern("W=152\r\nH=102\r\nW1=40\r\n");
+    EXPECT_EQ(dpi(true, false), photoBoxDpi(152, 102, {1920, 1080}));
+    EXPECT_EQ(dpi(true, true), photoBoxDpi(152, 102, {1920, 1080}));
+
+    options("dpi_show=auto\r\ndpi_share=300\r\n");
+    pattern("W=152\r\nH=102\r\nW1=40\r\n");
+    EXPECT_EQ(dpi(true, true), 300);
+    const ComposeResult shared = compose({s}, true, true);
+    EXPECT_EQ(shared.page.width(), 1795);
+}
+
+TEST_F(ComposeTest, PortraitPreviewShownTurnedFitsTheBoxTurned)
+{
+    options("dpi_show=auto\r\nRotate_SHOW=1\r\n");
+    pattern("W=102\r\nH=152\r\nW1=40\r\n");
+    const std::string s = shot("tmp/shot1.jpg", solid(60, 40, 10, 20, 30));
+    const ComposeResult preview = compose({s}, true, false);
+    ASSERT_TRUE(preview.composed);
+    EXPECT_GT(preview.page.width(), preview.page.height()); // turned
+    EXPECT_EQ(preview.page.width(), mmToPixelsTrunc(152, photoBoxDpi(152, 102, kReferenceScreen)));
+}
+
+TEST_F(ComposeTest, PrefetchedShotChangedInPlaceIsDecodedAfresh)
+{
+    pattern("W=152\r\nH=102\r\nX1=0\r\nY1=0\r\nW1=152\r\nH1=102\r\n");
+    const std::string s = shot("tmp/shot1.jpg", solid(600, 400, 200, 20, 20));
+    prefetchComposition(makeComposeRequest(thumb(), {s}, true, false, "", false));
+    ASSERT_TRUE(near(compose({s}, true).page.pixel(200, 140), 200, 20, 20));
+
+    // An edit rewrites the shot (a gadget burned in): the next composition sees it.
+    fs::last_write_time(s, fs::last_write_time(s) - std::chrono::seconds(5));
+    writeJpeg(solid(600, 400, 20, 20, 200), s, 98);
+    EXPECT_TRUE(near(compose({s}, true).page.pixel(200, 140), 20, 20, 200));
+}
+
+TEST_F(ComposeTest, PrefetchOfAMissingOrBrokenShotLeavesTheErrorToTheComposition)
+{
+    pattern("W=152\r\nH=102\r\nW1=40\r\n");
+    m_home.write("tmp/broken.jpg", "\xFF\xD8\xFF\xE0 not a picture");
+    const std::string missing = m_home.file("tmp/none.jpg").string(), broken = m_home.file("tmp/broken.jpg").string();
+    EXPECT_NO_THROW(prefetchComposition(makeComposeRequest(thumb(), {missing, broken}, true, false, "", false)));
+    EXPECT_THROW(compose({broken}), ImageError);
+    EXPECT_THROW(compose({broken}), ImageError); // a failure is not kept
 }
 
 } // namespace

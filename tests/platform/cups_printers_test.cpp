@@ -188,6 +188,32 @@ TEST_P(PrinterFaults, StateWordCodeAndText)
     EXPECT_NEAR(probe.mediaHeight, 288, 0.01);
 }
 
+TEST_F(PrinterFaults, BorderlessSheetAsksForTheZeroMarginPaperAndCoversIt)
+{
+    testing::TempHome home;
+    PeerFolder folder;
+    TestPhotoPrinter printer(*s_dbus, folder.path());
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const std::vector<PaperInfo> papers = printers->papers(printer.uri());
+    const PaperInfo *photo = findPaper(papers, "na_index-4x6_4x6in");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(photo->borderless); // the printer lists it with no margins
+
+    const Picture picture(1795, 1204);
+    ASSERT_EQ(printers->PrintImage(picture.raster(), printer.uri(), "na_index-4x6_4x6in", 0,
+                                   {0.04, 0.04, 0.04, 0.04, true}),
+              kPrintOk);
+    ASSERT_TRUE(printer.waitForJobs(1));
+    const testing::ReceivedJob job = printer.jobs().front();
+    ASSERT_TRUE(job.attributes.count("IPP_MEDIA_COL"));
+    EXPECT_NE(job.attributes.at("IPP_MEDIA_COL").find("media-left-margin=0"), std::string::npos)
+        << job.attributes.at("IPP_MEDIA_COL");
+    const testing::PdfProbe probe = testing::probePdf(job.document);
+    EXPECT_NEAR(probe.drawnX, 0, 0.01);
+    EXPECT_NEAR(probe.drawnWidth, probe.mediaWidth, 0.01);
+    EXPECT_GE(probe.drawnHeight, probe.mediaHeight);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reasons, PrinterFaults,
     ::testing::Values(

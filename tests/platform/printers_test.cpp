@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,19 +74,44 @@ TEST(FindPaper, MatchesAnyNameWithoutRegardToCase)
     EXPECT_EQ(findPaper(papers, ""), nullptr);
 }
 
-TEST(PlaceOnPage, FitsInsideMarginsAtTopLeft)
+TEST(PlaceOnPage, FitsInsideMarginsCentredInTheirArea)
 {
     // 6 x 4 in page, 1 in left and top margin, 0.5 in right and bottom: 4.5 x 2.5 in area.
     const PagePlacement wide = placeOnPage(432, 288, {1, 1, 0.5, 0.5}, 1800, 1200);
-    EXPECT_DOUBLE_EQ(wide.x, 72);
-    EXPECT_DOUBLE_EQ(wide.y, 72);
     EXPECT_DOUBLE_EQ(wide.height, 180); // limited by the area's height
     EXPECT_DOUBLE_EQ(wide.width, 270);
+    EXPECT_DOUBLE_EQ(wide.x, 72 + (324 - 270) / 2.0);
+    EXPECT_DOUBLE_EQ(wide.y, 72);
 
     const PagePlacement tall = placeOnPage(432, 288, {0, 0, 0, 0}, 100, 400);
-    EXPECT_DOUBLE_EQ(tall.x, 0);
     EXPECT_DOUBLE_EQ(tall.height, 288);
     EXPECT_DOUBLE_EQ(tall.width, 72);
+    EXPECT_DOUBLE_EQ(tall.x, 180);
+
+    // A 152 x 102 mm sheet on 6 x 4 in paper with 1 mm margins: equal borders on opposite sides.
+    const double mm = 1 / 25.4;
+    const PagePlacement sheet = placeOnPage(432, 288, {mm, mm, mm, mm}, 1795, 1204);
+    EXPECT_NEAR(sheet.x, 432 - sheet.x - sheet.width, 1e-9);
+    EXPECT_NEAR(sheet.y, 288 - sheet.y - sheet.height, 1e-9);
+    EXPECT_NEAR(sheet.y, 72 * mm, 1e-9);
+}
+
+TEST(PlaceOnPaper, BorderlessCoversThePaperOnlyWhereThePaperAllowsIt)
+{
+    const PrintMargins margins{0.1, 0.1, 0.1, 0.1, true};
+    const PagePlacement cover = placeOnPaper(432, 288, margins, true, 1795, 1204);
+    EXPECT_DOUBLE_EQ(cover.width, 432); // the wider side fills, the other overhangs evenly
+    EXPECT_GT(cover.height, 288);
+    EXPECT_DOUBLE_EQ(cover.x, 0);
+    EXPECT_NEAR(cover.y, -(cover.height - 288) / 2, 1e-9);
+
+    const PagePlacement kept = placeOnPaper(432, 288, margins, false, 1795, 1204);
+    EXPECT_NEAR(kept.y, 7.2, 1e-9);
+    EXPECT_LT(kept.width, 432 - 14.4 + 1e-9);
+
+    PrintMargins notAsked = margins;
+    notAsked.borderless = false;
+    EXPECT_DOUBLE_EQ(placeOnPaper(432, 288, notAsked, true, 1795, 1204).y, 7.2);
 }
 
 TEST(PlaceOnPage, MarginsLargerThanThePageAreIgnored)
@@ -201,6 +227,69 @@ TEST_F(VirtualPrinterTest, WritesOnePdfPerSheetOnTheChosenPaperSideways)
     const testing::PdfProbe probe = probePdf(readAll(newest));
     EXPECT_NEAR(probe.mediaWidth, 432, 0.01);
     EXPECT_NEAR(probe.mediaHeight, 288, 0.01);
+}
+
+// What poppler lists for the one image of a sheet: width and height in pixels.
+std::pair<int, int> listedImageSize(const fs::path &pdf)
+{
+    const testing::RunResult list = testing::run({"pdfimages", "-list", pdf.string()});
+    std::istringstream lines(list.out);
+    std::string line;
+    std::getline(lines, line); // header
+    std::getline(lines, line); // rule
+    std::getline(lines, line);
+    std::istringstream fields(line);
+    int page = 0, number = 0, width = 0, height = 0;
+    std::string type;
+    fields >> page >> number >> type >> width >> height;
+    return {width, height};
+}
+
+TEST_F(VirtualPrinterTest, FullSheetKeepsEveryPixelCentredBetweenEqualMargins)
+{
+    const fs::path out = m_root / "out";
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(out.string());
+    const Picture picture(1795, 1204);
+    const double mm = 1 / 25.4;
+    ASSERT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "", 0, {mm, mm, mm, mm}), kPrintOk);
+    const std::vector<fs::path> files = sheets(out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(listedImageSize(files.front()), std::make_pair(1795, 1204));
+    const testing::PdfProbe probe = probePdf(readAll(files.front()));
+    EXPECT_NEAR(probe.drawnX, probe.mediaWidth - probe.drawnX - probe.drawnWidth, 0.01);
+    EXPECT_NEAR(probe.drawnY, probe.mediaHeight - probe.drawnY - probe.drawnHeight, 0.01);
+    EXPECT_NEAR(probe.drawnY, 72 * mm, 0.01);
+}
+
+TEST_F(VirtualPrinterTest, BorderlessCoversPhotoPaperButNotOfficePaper)
+{
+    const fs::path out = m_root / "out";
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(out.string());
+    const Picture picture(1795, 1204);
+    const PrintMargins borderless{0.04, 0.04, 0.04, 0.04, true};
+    ASSERT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "4x6", 0, borderless), kPrintOk);
+    testing::PdfProbe probe = probePdf(readAll(sheets(out).front()));
+    EXPECT_NEAR(probe.drawnX, 0, 0.01);
+    EXPECT_NEAR(probe.drawnWidth, probe.mediaWidth, 0.01);
+    EXPECT_GE(probe.drawnHeight, probe.mediaHeight);
+    fs::remove_all(out);
+
+    ASSERT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "A4", 0, borderless), kPrintOk);
+    probe = probePdf(readAll(sheets(out).front()));
+    EXPECT_GT(probe.drawnX, 2.8);
+    EXPECT_GT(probe.drawnY, 2.8);
+}
+
+TEST_F(VirtualPrinterTest, SheetCarriesTheJpegItIsGiven)
+{
+    const fs::path out = m_root / "out";
+    const std::unique_ptr<Printers> printers = makeVirtualPrinter(out.string());
+    const Picture picture(120, 80);
+    const std::string jpeg = encodeJpeg(picture.raster(), 95);
+    RgbRaster raster = picture.raster();
+    raster.jpeg = &jpeg;
+    ASSERT_EQ(printers->PrintImage(raster, kVirtualPrinterName, "", 0, {}), kPrintOk);
+    EXPECT_NE(readAll(sheets(out).front()).find(jpeg), std::string::npos);
 }
 
 TEST_F(VirtualPrinterTest, UnwritableFolderIsAPrinterThatCannotBeOpened)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace velano::testing {
 
@@ -88,6 +89,15 @@ public:
             for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(m_sheets))
                 ++count;
         return count;
+    }
+    // The sheet files the virtual printer wrote.
+    std::vector<std::filesystem::path> sheets() const
+    {
+        std::vector<std::filesystem::path> files;
+        if (std::filesystem::exists(m_sheets))
+            for (const auto &entry : std::filesystem::directory_iterator(m_sheets))
+                files.push_back(entry.path());
+        return files;
     }
     // Every day's log of the installation, as UTF-8.
     std::string log() const

@@ -153,7 +153,7 @@ TEST_F(BoothPrintingTest, PrintsInsideTheBoothOffTheUiThread)
     EXPECT_EQ(outcome.prints, 1);
     EXPECT_EQ(m_printing->printsSinceStart(), 1);
     ASSERT_EQ(m_fake->pages.size(), 1u);
-    EXPECT_EQ(m_fake->pages.front().width, 1200);
+    EXPECT_EQ(m_fake->pages.front().width, 1795); // the whole page, the printer's tall page used sideways
     EXPECT_NE(m_install.log().find("; Drukarka: Photo"), std::string::npos);
     EXPECT_NE(m_install.log().find("Stan papieru : 699"), std::string::npos);
 }

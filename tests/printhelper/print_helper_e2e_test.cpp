@@ -1,7 +1,11 @@
 // The print helper program end to end on a temporary installation with the virtual printer.
 #include "helper_installation.h"
 
+#include "platform/pdf_probe.h"
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace velano {
 namespace {
@@ -47,6 +51,39 @@ TEST_F(PrintHelperProgram, WithoutCopiesShowOneSheetIsPrinted)
     EXPECT_EQ(m_install.param(), "0\r\n");
     EXPECT_EQ(m_install.sheetCount(), 1u);
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
+}
+
+TEST_F(PrintHelperProgram, SheetCarriesTheWholePageCentredOnTheFourBySixPaper)
+{
+    m_install.writeConfig();
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    const std::vector<fs::path> sheets = m_install.sheets();
+    ASSERT_EQ(sheets.size(), 1u);
+
+    // poppler's own reading of the sheet: one picture of the page's 1795 x 1204 pixels.
+    const testing::RunResult list = testing::run({"pdfimages", "-list", sheets.front().string()});
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::istringstream lines(list.out);
+    std::string header, rule, first;
+    std::getline(lines, header);
+    std::getline(lines, rule);
+    std::getline(lines, first);
+    std::istringstream fields(first);
+    int page = 0, number = 0, width = 0, height = 0;
+    std::string type;
+    fields >> page >> number >> type >> width >> height;
+    EXPECT_GE(width, 1795) << list.out;
+    EXPECT_GE(height, 1204) << list.out;
+
+    // Drawn in the middle of the landscape 6 x 4 in page, between the 1 mm margins.
+    std::ifstream in(sheets.front(), std::ios::binary);
+    const testing::PdfProbe probe = testing::probePdf({std::istreambuf_iterator<char>(in), {}});
+    EXPECT_NEAR(probe.mediaWidth, 432, 0.01);
+    EXPECT_NEAR(probe.mediaHeight, 288, 0.01);
+    EXPECT_NEAR(probe.drawnX, probe.mediaWidth - probe.drawnX - probe.drawnWidth, 0.01);
+    EXPECT_NEAR(probe.drawnY, probe.mediaHeight - probe.drawnY - probe.drawnHeight, 0.01);
+    EXPECT_NEAR(std::min(probe.drawnX, probe.drawnY), 72 / 25.4, 0.01);
 }
 
 TEST_F(PrintHelperProgram, LimitReachedLeavesElevenAndPrintsNothing)

@@ -1,4 +1,5 @@
 #include "print_stage.h"
+#include "codecs.h"
 #include "printer_setup.h"
 
 #include "clock.h"
@@ -113,16 +114,17 @@ protected:
     testing::FakePrinters m_printers;
 };
 
-TEST_F(PrintStageTest, GoodPrintIsScaledToThePrinterPrintedArchivedAndCounted)
+TEST_F(PrintStageTest, GoodPrintKeepsEveryPixelAndIsArchivedPrintedAndCounted)
 {
     const PrintStageResult result = PrintStage(markedPage(1795, 1204), request());
     ASSERT_EQ(m_printers.pages.size(), 1u);
     const testing::FakePrinters::Page &page = m_printers.pages.front();
-    EXPECT_EQ(page.width, 1200); // ContainSize(1795, 1204, 1200, 1800)
-    EXPECT_EQ(page.height, 804);
+    EXPECT_EQ(page.width, 1795); // the tall 4 x 6 in page is used sideways: nothing shrinks
+    EXPECT_EQ(page.height, 1204);
     EXPECT_EQ(page.paperName, "10x15");
     EXPECT_EQ(page.copies, 0); // "Copies_show" off: no copy count
     EXPECT_NEAR(page.margins.left, 0.03937, 1e-5);
+    EXPECT_FALSE(page.margins.borderless);
     EXPECT_TRUE(fs::exists(result.layoutPath));
     EXPECT_EQ(result.prints, 1);
     EXPECT_EQ(result.code, 0);
@@ -135,6 +137,65 @@ TEST_F(PrintStageTest, GoodPrintIsScaledToThePrinterPrintedArchivedAndCounted)
     EXPECT_NE(lines.find("; Wydruk:" + m_home.file("arc/Img20240101120000_print.jpg").string()), std::string::npos)
         << lines;
     EXPECT_NE(lines.find("Stan papieru : 699"), std::string::npos);
+}
+
+// The printer's default page (device pixels) and the sheet a 1795 x 1204 page becomes.
+struct PrinterPage {
+    const char *name;
+    int width, height;
+    int sheetWidth, sheetHeight;
+};
+
+class SheetOnPrinterPage : public PrintStageTest, public ::testing::WithParamInterface<PrinterPage> {};
+
+TEST_P(SheetOnPrinterPage, IsEnlargedForFinerPrintersAndNeverShrunk)
+{
+    FakePrinter &printer = m_printers.printers["Photo"];
+    printer.width = GetParam().width;
+    printer.height = GetParam().height;
+    PrintStage(markedPage(1795, 1204), request());
+    ASSERT_EQ(m_printers.pages.size(), 1u);
+    EXPECT_EQ(m_printers.pages.front().width, GetParam().sheetWidth);
+    EXPECT_EQ(m_printers.pages.front().height, GetParam().sheetHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SheetOnPrinterPage,
+                         ::testing::Values(PrinterPage{"TallAt300Dpi", 1200, 1800, 1795, 1204},
+                                           PrinterPage{"WideAt300Dpi", 1800, 1200, 1795, 1204},
+                                           PrinterPage{"TallAt600Dpi", 2400, 3600, 3578, 2400},
+                                           PrinterPage{"TallAt150Dpi", 600, 900, 1795, 1204}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrintStageTest, PageWithoutKeyColourIsArchivedAndPrintedFromItsOwnJpeg)
+{
+    Image page = Image::rgb(1795, 1204);
+    page.fill(10, 120, 230);
+    PrintStageRequest r = request();
+    r.pageJpeg = encodeJpeg(page);
+    const PrintStageResult result = PrintStage(page, r);
+    EXPECT_TRUE(m_home.read("arc/Img_print.jpg") == r.pageJpeg);
+    ASSERT_EQ(m_printers.pages.size(), 1u);
+    EXPECT_TRUE(m_printers.pages.front().jpeg == r.pageJpeg);
+
+    // Key-coloured pixels turn white on the sheet, so it is encoded afresh.
+    m_printers.pages.clear();
+    const Image marked = markedPage(1795, 1204);
+    r.pageJpeg = encodeJpeg(marked);
+    PrintStage(marked, r);
+    const Image archived = readJpeg(result.layoutPath);
+    EXPECT_FALSE(m_home.read("arc/Img_print.jpg") == r.pageJpeg);
+    EXPECT_GT(archived.pixel(1, 1)[1], 240);
+    EXPECT_GT(archived.pixel(1, 1)[0], 240);
+}
+
+TEST_F(PrintStageTest, BorderlessSettingIsPassedToThePrinter)
+{
+    setfieldbyini("print_borderless", "1", false, kOptions, true, kSisterProduct);
+    PrintStageRequest r = request();
+    EXPECT_TRUE(r.settings.borderless);
+    PrintStage(markedPage(1795, 1204), r);
+    ASSERT_EQ(m_printers.pages.size(), 1u);
+    EXPECT_TRUE(m_printers.pages.front().margins.borderless);
 }
 
 TEST_F(PrintStageTest, ChosenCopiesAreAskedForAndCounted)

@@ -17,9 +17,7 @@ void drawFourBackground(Canvas &canvas, const PatternSpec &spec);
 void drawPostcardOverlay(Canvas &canvas, const PatternSpec &spec);
 void drawStripOverlay(Canvas &canvas, const PatternSpec &spec);
 
-// The model photo: 400 x 267 pixels, two smiling figures against a sunset.
-inline constexpr int kModelWidth = 400;
-inline constexpr int kModelHeight = 267;
+// The model photo (imaging's drawing) saved as a PNG.
 void drawModelPhoto(const std::string &path);
 
 } // namespace velano::demo

@@ -1,0 +1,762 @@
+#include "pattern_detail_page.h"
+
+#include "admin_form.h"
+#include "area_shape.h"
+#include "design_surface.h"
+#include "langtext.h"
+#include "log.h"
+#include "settings.h"
+#include "pattern_imports.h"
+#include "pattern_qt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velano::admin {
+
+namespace {
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit *edit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+} // namespace
+
+PatternDetailPage::PatternDetailPage(AdminUi &ui, FormModel &model, std::string adminFolder, QWidget *overlayPages,
+                                     QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_model(model), m_adminFolder(std::move(adminFolder))
+{
+    setObjectName("PatternDetailPage");
+    m_surface = new DesignSurface(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName("ScrollBox1");
+    scroll->setWidget(m_surface);
+    scroll->setAlignment(Qt::AlignCenter);
+
+    // The tools beside the surface scroll on their own when the window is low.
+    auto *tools = new QWidget(this);
+    auto *right = new QVBoxLayout(tools);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addWidget(buildAreaTools());
+    if (auto *tabs = qobject_cast<QTabWidget *>(overlayPages)) {
+        buildOverlayPages(tabs);
+        tabs->setParent(tools);
+        right->addWidget(tabs);
+    }
+    right->addStretch();
+    auto *toolScroll = new QScrollArea(this);
+    toolScroll->setWidget(tools);
+    toolScroll->setWidgetResizable(true);
+    toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll->setMinimumWidth(tools->sizeHint().width() + 24);
+    toolScroll->setFrameShape(QFrame::NoFrame);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(scroll, 1);
+    middle->addWidget(toolScroll);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildFields());
+    layout->addLayout(middle, 1);
+
+    m_wait = new QLabel(toQt("Prosze czekac trwa zapis..."), this);
+    m_wait->setObjectName("PanelWait");
+    m_wait->setAlignment(Qt::AlignCenter);
+    m_wait->setStyleSheet("background: #fff8d0; border: 1px solid #b0a060; padding: 16px;");
+    m_wait->hide();
+
+    connect(m_surface, &DesignSurface::areaChanged, this, [this] {
+        showAreaFields();
+        markChanged();
+    });
+}
+
+PatternDetailPage::~PatternDetailPage() = default;
+
+QSpinBox *PatternDetailPage::spin(const char *name, int low, int high)
+{
+    auto *s = new QSpinBox(this);
+    s->setObjectName(name);
+    s->setRange(low, high);
+    s->setKeyboardTracking(false);
+    m_spins[name] = s;
+    return s;
+}
+
+QWidget *PatternDetailPage::buildFields()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_templates = new QComboBox(box);
+    m_templates->setObjectName("ComboBox8");
+    m_active = check("CheckBox19", "Aktywny", box);
+    m_printers = new QComboBox(box);
+    m_printers->setObjectName("ComboBox9");
+    m_printers->setEditable(true);
+    m_paper = edit("Edit1", box);
+    m_picture = edit("edTlo", box);
+    m_picture->setReadOnly(true);
+    m_opis = edit("edopis", box);
+    m_cutWidth = check("cat_width", toQt("Twórz dla pionowych cięcie"), box);
+    auto *size = new QHBoxLayout;
+    size->addWidget(spin("w_f", 1, 1000));
+    size->addWidget(new QLabel("x", box));
+    size->addWidget(spin("h_f", 1, 1000));
+    size->addWidget(new QLabel("[mm]", box));
+    auto *reapply = button("SpeedButton1", "Popraw", box);
+    size->addWidget(reapply);
+    auto *browse = button("browseTlo", toQt("…"), box);
+    auto *picture = new QHBoxLayout;
+    picture->addWidget(m_picture);
+    picture->addWidget(browse);
+    auto *zoom = button("Image21", toQt("Powiększ"), box);
+    auto *save = button("Button20", "Zapisz", box);
+    auto *copy = button("Button21", "Kopia", box);
+    auto *back = button("Button23", "Zamknij", box);
+
+    grid->addWidget(new QLabel("Szablon", box), 0, 0);
+    grid->addWidget(m_templates, 0, 1);
+    grid->addWidget(m_active, 0, 2);
+    grid->addWidget(new QLabel("Wymiary", box), 0, 3);
+    grid->addLayout(size, 0, 4);
+    grid->addWidget(new QLabel("Drukarka", box), 1, 0);
+    grid->addWidget(m_printers, 1, 1);
+    grid->addWidget(new QLabel("Papier", box), 1, 3);
+    grid->addWidget(m_paper, 1, 4);
+    grid->addWidget(new QLabel(toQt("Tło/Ramka"), box), 2, 0);
+    grid->addLayout(picture, 2, 1);
+    grid->addWidget(m_cutWidth, 2, 2);
+    grid->addWidget(new QLabel("Opis", box), 2, 3);
+    grid->addWidget(m_opis, 2, 4);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {zoom, save, copy, back})
+        buttons->addWidget(b);
+    grid->addLayout(buttons, 0, 5, 3, 1);
+
+    connect(m_templates, &QComboBox::activated, this, [this](int index) {
+        const QString name = m_templates->itemText(index);
+        openEntry(name.toStdString());
+        emit templateChosen(name);
+    });
+    for (QLineEdit *e : {m_paper, m_opis})
+        connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
+    for (QCheckBox *c : {m_active, m_cutWidth})
+        connect(c, &QCheckBox::clicked, this, [this] { markChanged(); });
+    connect(m_printers, &QComboBox::activated, this, [this] { markChanged(); });
+    for (const char *name : {"w_f", "h_f"})
+        connect(m_spins.at(name), &QSpinBox::valueChanged, this, [this] { markChanged(); });
+    connect(reapply, &QPushButton::clicked, this, [this] {
+        if (!m_entry)
+            return;
+        store(false);
+        openEntry(m_entry->name.section());
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        if (!m_entry)
+            return;
+        const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
+        const QString file = QFileDialog::getOpenFileName(
+            this, "Tło/Ramka", QString(),
+            backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
+        if (file.isEmpty())
+            return;
+        const ImportResult result = ChoosePicture(m_entry->name.prefix, file.toStdString());
+        if (!result.imported()) {
+            tell(result.message.c_str(), result.message == "message22" ? "Opcja niedostępna" : "Niepoprawny format pliku");
+            return;
+        }
+        m_picture->setText(toQt(result.fileName));
+        markChanged();
+    });
+    connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
+    connect(save, &QPushButton::clicked, this, &PatternDetailPage::save);
+    connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
+    connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
+    return box;
+}
+
+QWidget *PatternDetailPage::buildAreaTools()
+{
+    auto *box = new QWidget(this);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *current = new QGroupBox("Aktualne ustawienia wybranego", box);
+    auto *form = new QFormLayout(current);
+    form->addRow(toQt("Góra"), spin("edTop", -10000, 10000));
+    form->addRow("Lewa", spin("edLeft", -10000, 10000));
+    form->addRow(toQt("Szerokość"), spin("edWith_", 0, 10000));
+    form->addRow(toQt("Wysokość"), spin("edHigth_", 0, 10000));
+    form->addRow("Nr", spin("edNr", 1, kMaxAreas));
+    form->addRow("Obrót", spin("edRotate", -360, 720));
+    m_sizeLabel = new QLabel(current);
+    m_sizeLabel->setObjectName("lbHandW");
+    form->addRow(m_sizeLabel);
+    auto *row = new QHBoxLayout;
+    auto *prev = button("butPrev", "<", current);
+    auto *apply = button("butAkual", "Popraw", current);
+    auto *next = button("btnext", ">", current);
+    row->addWidget(prev);
+    row->addWidget(apply);
+    row->addWidget(next);
+    form->addRow(row);
+    auto *areaButtons = new QHBoxLayout;
+    auto *newArea = button("Button18", "Nowy obszar", current);
+    auto *deleteArea = button("Button19", toQt("Usuń obszar"), current);
+    areaButtons->addWidget(newArea);
+    areaButtons->addWidget(deleteArea);
+    form->addRow(areaButtons);
+
+    auto *all = new QGroupBox("Zmien ustawienia dla wszystkich", box);
+    auto *allForm = new QFormLayout(all);
+    allForm->addRow(toQt("Szerokość"), spin("widthinx", 0, 10000));
+    allForm->addRow(toQt("Wysokość"), spin("higthinx", 0, 10000));
+    allForm->addRow(toQt("Przesuń w dół"), spin("offtop", -10000, 10000));
+    allForm->addRow(toQt("Przesuń w prawo"), spin("offletf", -10000, 10000));
+    auto *applyAll = button("butPopraw", "Popraw", all);
+    allForm->addRow(applyAll);
+
+    auto *generate = new QGroupBox("Generuj nowe obszary", box);
+    auto *genForm = new QFormLayout(generate);
+    genForm->addRow("Linie", spin("illinie", 1, 25));
+    genForm->addRow("Kolumny", spin("ilkol", 1, 25));
+    auto *generateButton = button("IndexBtn", "Generuj", generate);
+    genForm->addRow(generateButton);
+
+    layout->addWidget(current);
+    layout->addWidget(all);
+    layout->addWidget(generate);
+
+    const auto areaTool = [this](auto operation) {
+        return [this, operation] {
+            if (!m_entry || m_showing)
+                return;
+            readAreaFields();
+            operation(m_entry->layout);
+            afterAreaChange();
+        };
+    };
+    connect(apply, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.applyToSelected(); }));
+    connect(prev, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.selectPrevious(); }));
+    connect(next, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.selectNext(); }));
+    connect(newArea, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.newArea(); }));
+    connect(deleteArea, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.deleteArea(); }));
+    connect(applyAll, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.applyToAll(); }));
+    connect(generateButton, &QPushButton::clicked, this,
+            areaTool([](LayoutModel &l) { l.generateAreas(l.bulk.rows, l.bulk.columns); }));
+    for (const char *name : {"edTop", "edLeft", "edWith_", "edHigth_", "edRotate"})
+        connect(m_spins.at(name), &QSpinBox::valueChanged, this,
+                areaTool([](LayoutModel &l) { l.applyToSelected(); }));
+    for (const char *name : {"offtop", "offletf", "widthinx", "higthinx"})
+        connect(m_spins.at(name), &QSpinBox::valueChanged, this, areaTool([](LayoutModel &l) { l.applyToAll(); }));
+    for (const char *name : {"illinie", "ilkol"})
+        connect(m_spins.at(name), &QSpinBox::valueChanged, this, [this] {
+            if (!m_entry || m_showing)
+                return;
+            m_entry->layout.setGrid(m_spins.at("illinie")->value(), m_spins.at("ilkol")->value());
+            showAreaFields();
+        });
+    return box;
+}
+
+void PatternDetailPage::buildOverlayPages(QWidget *pages)
+{
+    auto *tabs = static_cast<QTabWidget *>(pages);
+    // Each page gets a form of its own at its top, beside whatever the page holds already.
+    const auto page = [&](const char *name) -> QFormLayout * {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == name) {
+                QWidget *holder = tabs->widget(i);
+                auto *box = new QWidget(holder);
+                box->setObjectName(QString(name) + "_fields");
+                auto *form = new QFormLayout(box);
+                if (auto *layout = qobject_cast<QBoxLayout *>(holder->layout()))
+                    layout->insertWidget(0, box);
+                else if (!holder->layout())
+                    (new QVBoxLayout(holder))->addWidget(box);
+                return form;
+            }
+        return nullptr;
+    };
+    const auto overlayChanged = [this] {
+        if (!m_entry || m_showing)
+            return;
+        readOverlayFields();
+        m_surface->showOverlays();
+        markChanged();
+    };
+    const auto popraw = [&](QFormLayout *form, const char *name) {
+        auto *b = button(name, "Popraw", form->parentWidget());
+        form->addRow(b);
+        connect(b, &QPushButton::clicked, this, [this, overlayChanged] {
+            overlayChanged();
+            if (m_entry)
+                m_entry->layout.layoutChanged = true;
+        });
+    };
+    const auto spins = [&](QFormLayout *form, std::initializer_list<std::pair<const char *, const char *>> fields) {
+        for (const auto &[name, caption] : fields) {
+            QSpinBox *s = spin(name, -10000, 16777215);
+            s->setParent(form->parentWidget());
+            form->addRow(toQt(caption), s);
+            connect(s, &QSpinBox::valueChanged, this, overlayChanged);
+        }
+    };
+    const auto text = [&](QFormLayout *form, QLineEdit *&field, const char *name, const char *caption) {
+        field = edit(name, form->parentWidget());
+        form->addRow(toQt(caption), field);
+        connect(field, &QLineEdit::textEdited, this, overlayChanged);
+    };
+
+    if (QFormLayout *f = page("TabSheet7")) {
+        spins(f, {{"labakt", "góra"}, {"labakt_", "lewa"}});
+        text(f, m_captionText, "labtxt", "Tekst");
+        text(f, m_captionFont, "FontComboBox6", "Nazwa");
+        spins(f, {{"ColorComboBox6", "Kolor"}, {"rsSuperEdit24", "Rozmiar"}});
+        popraw(f, "PoprawText");
+    }
+    if (QFormLayout *f = page("TabSheet8")) {
+        spins(f, {{"llogoy", "góra"}, {"llogox", "lewa"}, {"llogow", "szerokość"}, {"llogoh", "wysokość"}});
+        text(f, m_logoFile, "llogo", "Plik");
+        m_logoFile->setReadOnly(true);
+        auto *browse = button("browseLogo", toQt("…"), f->parentWidget());
+        f->addRow(browse);
+        m_logoProportion = check("chprop", "Proporcja", f->parentWidget());
+        f->addRow(m_logoProportion);
+        popraw(f, "PoprawLogo");
+        connect(browse, &QPushButton::clicked, this, [this] {
+            if (!m_entry)
+                return;
+            const QString file = QFileDialog::getOpenFileName(this, "Logo", QString(),
+                                                              "All(*.gif *.png);;Portable Network Graphics (*.png)");
+            if (file.isEmpty())
+                return;
+            const ChosenLogo logo = ChooseLogo(file.toStdString());
+            m_entry->logo = {0, 0, logo.width, logo.height, logo.fileName, m_logoProportion->isChecked(),
+                             logo.pictureWidth, logo.pictureHeight};
+            showOverlayFields();
+            m_surface->showOverlays();
+            markChanged();
+        });
+        // "Proporcja": the other side follows the one changed.
+        connect(m_spins.at("llogow"), &QSpinBox::valueChanged, this, [this](int width) {
+            if (!m_entry || m_showing || !m_logoProportion->isChecked())
+                return;
+            m_entry->logo.proportional = true;
+            m_entry->logo.setWidth(width);
+            showOverlayFields();
+            m_surface->showOverlays();
+        });
+        connect(m_spins.at("llogoh"), &QSpinBox::valueChanged, this, [this](int height) {
+            if (!m_entry || m_showing || !m_logoProportion->isChecked())
+                return;
+            m_entry->logo.proportional = true;
+            m_entry->logo.setHeight(height);
+            showOverlayFields();
+            m_surface->showOverlays();
+        });
+    }
+    if (QFormLayout *f = page("TabSheet9")) {
+        m_background = edit("edTlo_", f->parentWidget());
+        m_background->setReadOnly(true);
+        f->addRow(toQt("Tło dla ramki"), m_background);
+        auto *browse = button("browseTloRamki", toQt("…"), f->parentWidget());
+        f->addRow(browse);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            if (!m_entry)
+                return;
+            const QString file = QFileDialog::getOpenFileName(this, toQt("Tło dla ramki"), QString(),
+                                                              "JPEG Image File (*.jpg)");
+            if (file.isEmpty())
+                return;
+            const ImportResult result = ChooseFrameBackground(m_entry->name.prefix, file.toStdString());
+            if (!result.imported()) {
+                tell(result.message.c_str(),
+                     result.message == "message1" ? "Opcja tylko dla ramki" : "Niepoprawny format pliku");
+                return;
+            }
+            m_background->setText(toQt(result.fileName));
+            m_entry->background = result.fileName;
+            m_surface->showEntry(m_entry.get());
+            markChanged();
+        });
+    }
+    if (QFormLayout *f = page("TabSheet10")) {
+        text(f, m_id, "opis_ident", "Opis");
+        text(f, m_maskId, "maska_id", "Maska");
+        text(f, m_titleId, "edtitle_id", "Tytuł");
+        // "Opis" and "Maska" pictures are copied into "lang_pol/patterns/".
+        const std::pair<QLineEdit *, QString> browsers[] = {
+            {m_id, "All(*.jpg *.png);;Portable Network Graphics(*.png);;JPEG Image File (*.jpg)"},
+            {m_maskId, "Portable Network Graphics (*.png)"}};
+        for (const auto &[field, filter] : browsers) {
+            auto *browse = button(field == m_id ? "browseOpis" : "browseMaska", toQt("…"), f->parentWidget());
+            f->addRow(browse);
+            connect(browse, &QPushButton::clicked, this, [this, field, filter] {
+                const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
+                if (file.isEmpty())
+                    return;
+                try {
+                    field->setText(toQt(ChooseIdentifierFile(file.toStdString()).fileName));
+                    readOverlayFields();
+                    markChanged();
+                } catch (const std::exception &error) {
+                    QMessageBox::warning(this, windowTitle(), toQt(error.what()));
+                }
+            });
+        }
+    }
+    if (QFormLayout *f = page("TabSheet11")) {
+        spins(f, {{"RxSpinEdit7", "góra"}, {"RxSpinEdit8", "lewa"}, {"RxSpinEdit9", "szerokość"},
+                  {"RxSpinEdit10", "wysokość"}, {"ColorComboBox7", "Kolor"}, {"rsSuperEdit30", "Rozmiar"}});
+        // The entry's "write_fotoo" (the settings page's own "Pokaż" is a setting of the booth).
+        m_signatureShow = check("write_fotoo", toQt("Pokaż"), f->parentWidget());
+        f->addRow(m_signatureShow);
+        connect(m_signatureShow, &QCheckBox::clicked, this, overlayChanged);
+        popraw(f, "PoprawPodpis");
+    }
+    if (QFormLayout *f = page("TabSheet12")) {
+        spins(f, {{"labc", "góra"}, {"labc_", "lewa"}, {"ColorComboBox8", "Kolor"}, {"RxSpinEdit13", "Rozmiar"}});
+        text(f, m_codeFont, "FontComboBox7", "Czcionka");
+        m_codeShow = check("shcode", toQt("Pokaż"), f->parentWidget());
+        f->addRow(m_codeShow);
+        connect(m_codeShow, &QCheckBox::clicked, this, overlayChanged);
+        popraw(f, "PoprawKod");
+    }
+}
+
+void PatternDetailPage::copyShown()
+{
+    if (!m_entry)
+        return;
+    readPageFields();
+    readOverlayFields();
+    try {
+        if (const std::optional<EntryName> copyName = storeAsNewEntry(*m_entry)) {
+            addTemplate(copyName->section());
+            openEntry(copyName->section());
+            store(true);
+        }
+    } catch (const std::exception &error) {
+        QMessageBox::warning(this, windowTitle(), toQt(error.what()));
+    }
+}
+
+void PatternDetailPage::setTemplates(const std::vector<std::string> &names)
+{
+    m_templates->clear();
+    for (const std::string &name : names)
+        m_templates->addItem(toQt(name));
+}
+
+void PatternDetailPage::addTemplate(const std::string &name)
+{
+    if (m_templates->findText(toQt(name)) < 0)
+        m_templates->addItem(toQt(name));
+}
+
+void PatternDetailPage::removeTemplate(const std::string &name)
+{
+    const int index = m_templates->findText(toQt(name));
+    if (index >= 0)
+        m_templates->removeItem(index);
+    if (m_entry && m_entry->name.section() == name)
+        m_entry.reset();
+}
+
+void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
+{
+    m_printers->clear();
+    for (const std::string &name : names)
+        m_printers->addItem(toQt(name));
+}
+
+void PatternDetailPage::openEntry(const std::string &section)
+{
+    const int scale = m_entry && m_entry->name.section() == section ? m_entry->layout.scale() : kOpenScale;
+    m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
+    addTemplate(section);
+    m_templates->setCurrentIndex(m_templates->findText(toQt(section)));
+    showEntryFields();
+    m_surface->showEntry(m_entry.get());
+    // "Pospis" is hidden for identifier entries; "Kody" shows only when the setting asks.
+    if (auto *tabs = findChild<QTabWidget *>("PageControl3")) {
+        const bool codes = getfieldbyini("show_code_tab", "0") == "1";
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QString name = tabs->widget(i)->objectName();
+            if (name == "TabSheet11")
+                tabs->setTabVisible(i, m_entry->name.prefix != imaging::kIdentifiers);
+            else if (name == "TabSheet12")
+                tabs->setTabVisible(i, codes);
+        }
+    }
+    m_model.setPatternsChanged(false);
+}
+
+void PatternDetailPage::showEntryFields()
+{
+    m_showing = true;
+    const EditorEntry &e = *m_entry;
+    m_spins.at("w_f")->setValue(e.widthMm);
+    m_spins.at("h_f")->setValue(e.heightMm);
+    m_active->setChecked(e.active);
+    m_cutWidth->setChecked(e.cutWidth);
+    if (m_printers->findText(toQt(e.printer)) < 0 && !e.printer.empty())
+        m_printers->addItem(toQt(e.printer));
+    m_printers->setCurrentText(toQt(e.printer));
+    m_paper->setText(toQt(e.paper));
+    m_picture->setText(toQt(e.picture));
+    m_opis->setText(toQt(e.opis));
+    m_showing = false;
+    showAreaFields();
+    showOverlayFields();
+}
+
+void PatternDetailPage::showAreaFields()
+{
+    if (!m_entry)
+        return;
+    m_showing = true;
+    const LayoutModel &l = m_entry->layout;
+    const std::pair<const char *, int> values[] = {
+        {"edTop", l.fields.top},       {"edLeft", l.fields.left},     {"edWith_", l.fields.width},
+        {"edHigth_", l.fields.height}, {"edNr", l.fields.number},     {"edRotate", l.fields.angle},
+        {"widthinx", l.bulk.width},    {"higthinx", l.bulk.height},   {"offtop", l.bulk.offsetTop},
+        {"offletf", l.bulk.offsetLeft}, {"illinie", l.bulk.rows},     {"ilkol", l.bulk.columns}};
+    for (const auto &[name, value] : values)
+        m_spins.at(name)->setValue(value);
+    m_sizeLabel->setText(toQt(l.sizeLabel()));
+    m_showing = false;
+}
+
+void PatternDetailPage::readAreaFields()
+{
+    LayoutModel &l = m_entry->layout;
+    const auto v = [&](const char *name) { return m_spins.at(name)->value(); };
+    l.fields = {v("edTop"), v("edLeft"), v("edWith_"), v("edHigth_"), v("edNr"), v("edRotate")};
+    l.bulk = {v("widthinx"), v("higthinx"), v("offtop"), v("offletf"), v("illinie"), v("ilkol")};
+}
+
+void PatternDetailPage::afterAreaChange()
+{
+    m_surface->syncAreas();
+    for (const auto &[slot, area] : m_entry->layout.areas())
+        if (TMyShape *s = m_surface->shape(slot))
+            s->update();
+    showAreaFields();
+    markChanged();
+}
+
+void PatternDetailPage::showOverlayFields()
+{
+    if (!m_entry)
+        return;
+    m_showing = true;
+    const EditorEntry &e = *m_entry;
+    const std::pair<const char *, int> values[] = {
+        {"labakt", e.caption.top},       {"labakt_", e.caption.left},      {"ColorComboBox6", e.caption.colour},
+        {"rsSuperEdit24", e.caption.size}, {"llogoy", e.logo.top},          {"llogox", e.logo.left},
+        {"llogow", e.logo.width},        {"llogoh", e.logo.height},        {"RxSpinEdit7", e.signature.top},
+        {"RxSpinEdit8", e.signature.left}, {"RxSpinEdit9", e.signature.width}, {"RxSpinEdit10", e.signature.height},
+        {"ColorComboBox7", e.signature.colour}, {"rsSuperEdit30", e.signature.penSize}, {"labc", e.code.top},
+        {"labc_", e.code.left},          {"ColorComboBox8", e.code.colour}, {"RxSpinEdit13", e.code.size}};
+    for (const auto &[name, value] : values)
+        if (m_spins.count(name))
+            m_spins.at(name)->setValue(value);
+    const auto setText = [](QLineEdit *field, const std::string &value) {
+        if (field)
+            field->setText(toQt(value));
+    };
+    setText(m_captionText, e.caption.text);
+    setText(m_captionFont, e.caption.font);
+    setText(m_logoFile, e.logo.file);
+    setText(m_background, e.background);
+    setText(m_codeFont, e.code.font);
+    setText(m_id, e.id);
+    setText(m_maskId, e.maskId);
+    setText(m_titleId, e.titleId);
+    if (m_signatureShow)
+        m_signatureShow->setChecked(e.signature.show);
+    if (m_codeShow)
+        m_codeShow->setChecked(e.code.show);
+    m_showing = false;
+}
+
+void PatternDetailPage::readOverlayFields()
+{
+    EditorEntry &e = *m_entry;
+    const auto v = [&](const char *name, int fallback) {
+        return m_spins.count(name) ? m_spins.at(name)->value() : fallback;
+    };
+    const auto t = [](QLineEdit *field, const std::string &fallback) {
+        return field ? field->text().toStdString() : fallback;
+    };
+    e.caption.top = v("labakt", e.caption.top);
+    e.caption.left = v("labakt_", e.caption.left);
+    e.caption.colour = v("ColorComboBox6", e.caption.colour);
+    e.caption.size = v("rsSuperEdit24", e.caption.size);
+    e.caption.text = t(m_captionText, e.caption.text);
+    e.caption.font = t(m_captionFont, e.caption.font);
+    e.logo.top = v("llogoy", e.logo.top);
+    e.logo.left = v("llogox", e.logo.left);
+    e.logo.width = v("llogow", e.logo.width);
+    e.logo.height = v("llogoh", e.logo.height);
+    e.signature.top = v("RxSpinEdit7", e.signature.top);
+    e.signature.left = v("RxSpinEdit8", e.signature.left);
+    e.signature.width = v("RxSpinEdit9", e.signature.width);
+    e.signature.height = v("RxSpinEdit10", e.signature.height);
+    e.signature.colour = v("ColorComboBox7", e.signature.colour);
+    e.signature.penSize = v("rsSuperEdit30", e.signature.penSize);
+    if (m_signatureShow)
+        e.signature.show = m_signatureShow->isChecked();
+    e.code.top = v("labc", e.code.top);
+    e.code.left = v("labc_", e.code.left);
+    e.code.colour = v("ColorComboBox8", e.code.colour);
+    e.code.size = v("RxSpinEdit13", e.code.size);
+    e.code.font = t(m_codeFont, e.code.font);
+    if (m_codeShow)
+        e.code.show = m_codeShow->isChecked();
+    e.id = t(m_id, e.id);
+    e.maskId = t(m_maskId, e.maskId);
+    e.titleId = t(m_titleId, e.titleId);
+}
+
+void PatternDetailPage::readPageFields()
+{
+    EditorEntry &e = *m_entry;
+    e.widthMm = m_spins.at("w_f")->value();
+    e.heightMm = m_spins.at("h_f")->value();
+    e.active = m_active->isChecked();
+    e.cutWidth = m_cutWidth->isChecked();
+    e.printer = m_printers->currentText().toStdString();
+    e.paper = m_paper->text().toStdString();
+    e.picture = m_picture->text().toStdString();
+    e.opis = m_opis->text().toStdString();
+}
+
+void PatternDetailPage::markChanged()
+{
+    if (m_showing)
+        return;
+    m_model.setPatternsChanged(true);
+}
+
+bool PatternDetailPage::store(bool withThumbnail, bool wait)
+{
+    if (!m_entry)
+        return true;
+    readPageFields();
+    readOverlayFields();
+    const std::string section = m_entry->name.section();
+    // The thumbnail takes a while: the store runs on a worker unless the caller waits.
+    auto copy = std::make_shared<EditorEntry>(*m_entry);
+    auto work = [copy, withThumbnail]() -> std::pair<StoreResult, std::string> {
+        try {
+            return {StoreEntry(*copy, withThumbnail), std::string()};
+        } catch (const std::exception &error) {
+            return {StoreResult::Stored, error.what()};
+        }
+    };
+    auto finish = [this, copy, section, withThumbnail](const std::pair<StoreResult, std::string> &result) {
+        m_wait->hide();
+        if (!result.second.empty()) {
+            addtolog("pattern store: " + result.second);
+            QMessageBox::warning(this, windowTitle(), toQt(result.second));
+            return false;
+        }
+        if (result.first == StoreResult::MissingPicture) {
+            tell(kMissingPictureMessage, "Brak Tła/Ramki");
+            return false;
+        }
+        m_model.setPatternsChanged(false);
+        if (m_entry && m_entry->name.section() == section) {
+            m_entry->layout.patternsChanged = false;
+            m_entry->picture = copy->picture;
+            m_picture->setText(toQt(copy->picture));
+        }
+        if (withThumbnail)
+            emit stored(toQt(section));
+        return true;
+    };
+    if (wait || !withThumbnail)
+        return finish(work());
+    m_wait->adjustSize();
+    m_wait->move((width() - m_wait->width()) / 2, (height() - m_wait->height()) / 2);
+    m_wait->show();
+    m_wait->raise();
+    auto *watcher = new QFutureWatcher<std::pair<StoreResult, std::string>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, finish] {
+        finish(watcher->result());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run(work));
+    return true;
+}
+
+void PatternDetailPage::save()
+{
+    if (!m_entry)
+        return;
+    if (m_entry->layout.scale() != kZoomScale &&
+        !ask("message26", "Zapis w trybie pomniejszonym moze byc niedokladny. Czy zapisac?"))
+        return;
+    store(true);
+}
+
+void PatternDetailPage::toggleZoom()
+{
+    if (!m_entry)
+        return;
+    if (m_entry->layout.layoutChanged && ask("message25", "Nie zapisano zmian. Czy zapisać"))
+        save();
+    const int scale = m_entry->layout.scale() == kZoomScale ? kOpenScale : kZoomScale;
+    const std::string section = m_entry->name.section();
+    m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
+    showEntryFields();
+    m_surface->showEntry(m_entry.get());
+}
+
+bool PatternDetailPage::ask(const char *key, const char *text)
+{
+    return m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), true);
+}
+
+void PatternDetailPage::tell(const char *key, const char *text)
+{
+    m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), false);
+}
+
+} // namespace velano::admin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "pattern_editor.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace velano::admin {
+
+class AdminUi;
+class DesignSurface;
+class FormModel;
+
+// The page "Szczegóły" of "Tła i Ramki": one entry's page fields, the design surface in a
+// scroll area, the area tools and the overlay pages, the zoom switch and "Zapisz".
+class PatternDetailPage final : public QWidget {
+    Q_OBJECT
+public:
+    PatternDetailPage(AdminUi &ui, FormModel &model, std::string adminFolder, QWidget *overlayPages, QWidget *parent);
+    ~PatternDetailPage() override;
+
+    // The template list ("Szablon") and the printers ("Drukarka").
+    void setTemplates(const std::vector<std::string> &names);
+    void addTemplate(const std::string &name);
+    void removeTemplate(const std::string &name);
+    void setPrinters(const std::vector<std::string> &names);
+
+    // Loads an entry onto the page at scale 4.
+    void openEntry(const std::string &section);
+    bool hasEntry() const { return static_cast<bool>(m_entry); }
+    EditorEntry *entry() { return m_entry.get(); }
+    DesignSurface *surface() const { return m_surface; }
+    // Stores the shown entry. With the thumbnail the store runs off the UI thread behind
+    // the waiting panel (unless wait is set) and stored() follows. False when the store
+    // was refused or failed (the message is shown).
+    bool store(bool withThumbnail, bool wait = false);
+    // "Kopia": the shown entry as a new entry of its library, opened and stored.
+    void copyShown();
+    // "Zapisz": at once at scale 10, after "message26" at scale 4.
+    void save();
+    // The zoom switch (after "message25" when the layout changed).
+    void toggleZoom();
+    // A control of the page by object name, for the window's tests.
+    template <typename T> T *control(const char *name) const { return findChild<T *>(name); }
+
+signals:
+    // The entry was stored with its thumbnail (the list refreshes its row).
+    void stored(const QString &section);
+    // "Zamknij" on the page: back to the list.
+    void backToList();
+    // Another template was chosen in "Szablon".
+    void templateChosen(const QString &section);
+
+private:
+    QWidget *buildFields();
+    QWidget *buildAreaTools();
+    void buildOverlayPages(QWidget *pages);
+    QSpinBox *spin(const char *name, int low, int high);
+    void showEntryFields();
+    void readPageFields();
+    void showAreaFields();
+    void readAreaFields();
+    void readOverlayFields();
+    void showOverlayFields();
+    void afterAreaChange();
+    void markChanged();
+    bool ask(const char *key, const char *text);
+    void tell(const char *key, const char *text);
+
+    AdminUi &m_ui;
+    FormModel &m_model;
+    std::string m_adminFolder;
+    std::unique_ptr<EditorEntry> m_entry;
+    DesignSurface *m_surface = nullptr;
+    bool m_showing = false; // the program fills the fields: no change is marked
+    std::map<std::string, QSpinBox *> m_spins;
+    QComboBox *m_templates = nullptr;
+    QComboBox *m_printers = nullptr;
+    QCheckBox *m_active = nullptr;
+    QCheckBox *m_cutWidth = nullptr;
+    QLineEdit *m_paper = nullptr;
+    QLineEdit *m_picture = nullptr;
+    QLineEdit *m_background = nullptr;
+    QLineEdit *m_opis = nullptr;
+    QLineEdit *m_captionText = nullptr;
+    QLineEdit *m_captionFont = nullptr;
+    QLineEdit *m_logoFile = nullptr;
+    QCheckBox *m_logoProportion = nullptr;
+    QCheckBox *m_signatureShow = nullptr;
+    QCheckBox *m_codeShow = nullptr;
+    QLineEdit *m_codeFont = nullptr;
+    QLineEdit *m_id = nullptr;
+    QLineEdit *m_maskId = nullptr;
+    QLineEdit *m_titleId = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_wait = nullptr;
+};
+
+} // namespace velano::admin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "pattern_list.h"
+
+#include <QWidget>
+
+class QPushButton;
+class QTableWidget;
+
+namespace velano::admin {
+
+class AdminUi;
+
+// The page "Lista" of "Tła i Ramki": the grid of entries with their thumbnails, the
+// "Aktywny" boxes written at once, and the buttons that add, copy and delete entries.
+class PatternListPage final : public QWidget {
+    Q_OBJECT
+public:
+    PatternListPage(AdminUi &ui, std::string adminFolder, bool mirrorMode, QWidget *parent);
+
+    // Fills the grid; the thumbnails are made off the UI thread. loaded() follows.
+    void load(bool rebuild);
+    // Reads one entry's row again (its thumbnail made when missing) and selects it.
+    void refreshRow(const std::string &section);
+    void selectRow(const std::string &section);
+    std::string currentSection() const;
+    PatternList &list() { return m_list; }
+    QTableWidget *grid() const { return m_grid; }
+    // Adds an entry of a library through "Parametry"; emits entryAdded.
+    void addEntry(const std::string &prefix);
+
+signals:
+    void loaded();
+    void entryAdded(const QString &section);
+    void entryDeleted(const QString &section);
+    // "Kopia" on the list: the selected entry is copied and opened.
+    void copyRequested(const QString &section);
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void fillGrid(const std::vector<QImage> &pictures);
+    void setRow(int row, const PatternRow &entry, const QImage &picture);
+    void deleteSelected();
+
+    AdminUi &m_ui;
+    std::string m_adminFolder;
+    bool m_mirror;
+    PatternList m_list;
+    QTableWidget *m_grid = nullptr;
+    QPushButton *m_toggle = nullptr;
+    bool m_filling = false;
+};
+
+} // namespace velano::admin

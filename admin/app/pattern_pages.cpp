@@ -1,0 +1,81 @@
+#include "pattern_pages.h"
+
+#include "admin_form.h"
+#include "langtext.h"
+#include "log.h"
+#include "pattern_detail_page.h"
+#include "pattern_entries.h"
+#include "pattern_list_page.h"
+#include "pattern_qt.h"
+#include "printer_setup.h"
+
+#include <QMessageBox>
+#include <QTabWidget>
+
+namespace velano::admin {
+
+PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPages, QWidget *parent)
+    : QObject(parent), m_ui(ui), m_form(form)
+{
+    m_list = new PatternListPage(ui, form.adminLanguageFolder(), form.mirrorMode(), parent);
+    m_detail = new PatternDetailPage(ui, form.model(), form.adminLanguageFolder(), overlayPages, parent);
+
+    connect(m_list, &PatternListPage::entryAdded, this, [this](const QString &section) {
+        m_detail->openEntry(section.toStdString());
+        emit showPage("TntTabSheet1");
+    });
+    connect(m_list, &PatternListPage::copyRequested, this, [this](const QString &section) {
+        m_detail->openEntry(section.toStdString());
+        m_detail->copyShown();
+        emit showPage("TntTabSheet1");
+    });
+    connect(m_list, &PatternListPage::entryDeleted, this,
+            [this](const QString &section) { m_detail->removeTemplate(section.toStdString()); });
+    connect(m_detail, &PatternDetailPage::stored, this,
+            [this](const QString &section) { m_list->refreshRow(section.toStdString()); });
+    connect(m_detail, &PatternDetailPage::templateChosen, this,
+            [this](const QString &section) { m_list->selectRow(section.toStdString()); });
+    connect(m_detail, &PatternDetailPage::backToList, this, [this] { emit showPage("TntTabSheet2"); });
+}
+
+void PatternPages::loadPrinterNames()
+{
+    try {
+        m_detail->setPrinters(makeConfiguredPrinters()->printerNames());
+    } catch (const std::exception &error) {
+        addtolog(std::string("printers: ") + error.what());
+    }
+}
+
+void PatternPages::loadPatternLibrary()
+{
+    m_detail->setTemplates(normaliseCounts(m_form.mirrorMode()));
+}
+
+void PatternPages::loadPatternList()
+{
+    m_list->load(false);
+}
+
+void PatternPages::storePatterns()
+{
+    m_detail->store(true, true);
+}
+
+void PatternPages::openSelected()
+{
+    const std::string section = m_list->currentSection();
+    if (section.empty())
+        return;
+    if (m_form.model().patternsChanged() &&
+        m_ui.showMessage("message75", getlangtext(m_form.adminLanguageFolder(), "message75", "Zapisać zmiany?"), true))
+        m_detail->store(true, true);
+    m_form.model().setPatternsChanged(false);
+    try {
+        m_detail->openEntry(section);
+    } catch (const std::exception &error) {
+        QMessageBox::warning(m_detail, m_detail->windowTitle(), toQt(error.what()));
+    }
+}
+
+} // namespace velano::admin

@@ -1,0 +1,25 @@
+#pragma once
+
+// The editor's thumbnail of an entry: the page at 72 dots per inch with the model photo in
+// every area, the overlay, logo and caption, scaled to 640 pixels high.
+#include "image.h"
+#include "pattern_entries.h"
+
+#include <string>
+#include <string_view>
+
+namespace velano::admin {
+
+inline constexpr int kEditorThumbnailHeight = 640;
+
+// Draws and saves the thumbnail of an entry of a library. P is "IDENTYF" with the
+// identifier flag, else "FRAMES" with the frame flag, else "BACKGROUND".
+void MakeEditorThumbnail(const std::string &path, bool frame, int number, bool identifier);
+// The same for a section at its own thumbnail path.
+void MakeEditorThumbnail(const EntryName &name);
+
+// The model photo built into the program (resource "MUMA", a 400 x 267 PNG).
+std::string_view builtInModelPhoto();
+imaging::Image builtInModelPicture();
+
+} // namespace velano::admin

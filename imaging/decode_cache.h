@@ -1,0 +1,52 @@
+#pragma once
+
+#include "image.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velano::imaging {
+
+// Decoded pictures kept for the compositions that follow: each shot at the DCT scale its
+// slot asks for, and each frame overlay fitted and premultiplied for its page. Decoding
+// can start early on worker threads (as a shot arrives, while the print helper waits for
+// its start timer); a composition that asks for a picture already being decoded waits
+// for it, and one still queued is decoded by the caller at once. A picture is known by
+// its path, size and modification time, so a file changed in place is decoded afresh.
+class DecodeCache {
+public:
+    using Decoded = std::shared_ptr<const Image>;
+
+    // The shot decoded at scaleNum/8 (8: full size; the only size for PNG and BMP).
+    Decoded shot(const std::string &path, int scaleNum);
+    void prefetchShot(const std::string &path, int scaleNum);
+
+    // The overlay PNG as premultiplied RGBA of width x height.
+    Decoded overlay(const std::string &path, int width, int height);
+    void prefetchOverlay(const std::string &path, int width, int height);
+
+    void clear();
+
+    // Other work of a composition that can start early (archiving a shot), on the same
+    // worker threads; it must not throw.
+    void post(std::function<void()> work);
+
+    // The process's cache; its worker threads are as many as the machine's cores (at most 4).
+    static DecodeCache &instance();
+
+    DecodeCache();
+    ~DecodeCache();
+    DecodeCache(const DecodeCache &) = delete;
+    DecodeCache &operator=(const DecodeCache &) = delete;
+
+private:
+    struct Entry;
+    struct Impl;
+    std::shared_ptr<Entry> entry(const std::string &key, std::function<Image()> decode);
+    Decoded get(const std::string &key, std::function<Image()> decode);
+    void prefetch(const std::string &key, std::function<Image()> decode);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace velano::imaging
