@@ -128,6 +128,9 @@ void BoothFlow::setStatusCode(int code)
 {
     if (m_state.StatusCode == code)
         return;
+    // Sending faults and a lost connection return the guest to SelectAction; others end the visit.
+    if (code > 0 && code != NoInternet && !isSendingFault(code))
+        m_visitLog.end("fault " + std::to_string(code));
     m_state.StatusCode = code;
     m_effects.statusCodeChanged(code);
 }
@@ -265,12 +268,14 @@ void BoothFlow::arrivalActions(Context &c)
             m_state.PageIndex = AcceptFinishPhoto;
     }
     if (p == "ThankYou") {
+        m_visitLog.end("finished");
         m_state.ActionPage = 0;
         m_state.PrintStarted = 0;
         m_effects.deleteFolder("tmp");
         m_effects.deleteFolder("patterns/tmp");
     }
     if (p == "SelectPattern") {
+        rereadPaperAndLimit();
         removeFile(PageDataWriter::finishedPhoto());
         if (m_state.StartPage == StartAnimation)
             restartInactivityTimer();
@@ -325,6 +330,7 @@ void BoothFlow::arrivalActions(Context &c)
 
 void BoothFlow::goToStartPage(Context &c)
 {
+    m_visitLog.end(c.page == "TimeOut" ? "time-out" : "cancelled");
     if (c.page == "TimeOut")
         endUnfinishedVisit("nobody answered the time-out on " + pageName(m_state.PageIndex));
     else
@@ -577,6 +583,7 @@ void BoothFlow::selectedPattern(Context &c)
         return;
     }
     s.ShotCount = slots;
+    m_visitLog.start(s.SelectedFrame, slots);
     s.SignPage = m_library.wantsSignature(entry);
     s.ShotNumber = 1;
     if (m_settings.timeUstaw < 1)
@@ -624,8 +631,12 @@ void BoothFlow::shotFinished(const ShotResult &result)
             return; // no shot is running
         s.setPhoto(s.PhotoNumber, result.path);
         s.Busy = false;
-        if (result.statusCode)
+        if (result.statusCode) {
+            logCameraFault(*result.statusCode, "shot " + std::to_string(s.PhotoNumber));
             setStatusCode(*result.statusCode);
+        } else {
+            m_visitLog.shot();
+        }
         if (s.NextRequested) {
             if (s.PageIndex == EditFinishPhoto)
                 s.PageIndex = SendWww;

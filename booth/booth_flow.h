@@ -4,9 +4,11 @@
 #include "flow_settings.h"
 #include "page_data.h"
 #include "pattern_catalog.h"
+#include "visit_log.h"
 #include "visit_state.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +27,14 @@ struct ShotResult {
 struct PrintResult {
     std::optional<int> statusCode;
     std::string printerStateWords;
+};
+
+// What the idle watch found, read afresh: the paper count, the print limit and, when
+// the printer was asked ("printer_watch"), its state word.
+struct WatchReport {
+    int paperLeft = 1;
+    bool limitReached = false;
+    std::optional<std::uint32_t> printerState;
 };
 
 // The visit flow: a state machine over the 22 guest pages, driven by page
@@ -71,7 +81,17 @@ public:
     // Any subsystem reports a fault (or its end) here.
     void setStatusCode(int code);
 
+    // The idle watch (the host asks every few seconds): wanted while the booth waits on
+    // its start page with nothing running, or while it shows a fault the watch clears
+    // once its reason is gone (no paper 1, printer 4, print limit 11); the booth then
+    // shows its start page again.
+    bool watchWanted() const;
+    void watchReport(const WatchReport &report);
+
     const VisitState &state() const { return m_state; }
+    const VisitLog &visitLog() const { return m_visitLog; }
+    // The state words of the last printer fault (status 4).
+    const std::string &printerStateWords() const { return m_printerStateWords; }
     const FlowSettings &settings() const { return m_settings; }
     bool timerEnabled(TimerId id) const { return m_timerOn[static_cast<int>(id)]; }
     std::chrono::milliseconds timerInterval(TimerId id) const;
@@ -96,6 +116,9 @@ private:
     void acceptPhoto(Context &c);
     void selectedAction(Context &c);
     void applyNextPageRule21();
+    void rereadPaperAndLimit();
+    void logCameraFault(int code, const std::string &when);
+    void backToStartPage();
 
     void showPage(int index);
     void writePageData(const std::string &page);
@@ -133,6 +156,7 @@ private:
     bool m_composingShare = false;
     SendChannel m_pendingShare = SendChannel::Email;
     std::string m_printerStateWords;
+    VisitLog m_visitLog;
 };
 
 } // namespace velano::booth

@@ -255,6 +255,13 @@ void BoothFlow::printFinished(const PrintResult &result)
         if (!m_state.PrintBusy)
             return;
         m_printerStateWords = result.printerStateWords;
+        const int code = result.statusCode.value_or(NoFault);
+        // A sheet is out of the printer unless the printer reported a fault: the paper
+        // and limit codes come after a counted sheet.
+        if (code == NoFault || code == PaperOut || code == PrintLimitReached)
+            m_visitLog.printed(m_settings.copiesShow ? m_state.Copies : 1);
+        else
+            AddLog("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords, true);
         if (result.statusCode)
             setStatusCode(*result.statusCode);
         // The flags are cleared before the end-of-print notification, so it is acted on.
@@ -295,10 +302,11 @@ void BoothFlow::startSend(SendChannel channel)
     m_effects.compose(ComposeKind::Share, m_state.PrintFile);
 }
 
-void BoothFlow::sendFinished(SendChannel, std::optional<int> statusCode)
+void BoothFlow::sendFinished(SendChannel channel, std::optional<int> statusCode)
 {
     guarded([&] {
         m_waitingForHelper = false;
+        m_visitLog.shared(channelName(channel), statusCode.value_or(NoFault) == NoFault, statusCode.value_or(NoFault));
         if (statusCode)
             setStatusCode(*statusCode);
         m_state.PrintBusy = false;
@@ -313,12 +321,16 @@ void BoothFlow::exitGateTimer()
     if (m_state.GateOpen)
         return;
     m_state.GateOpen = true;
+    AddLog("Exit gate opened", true);
     m_effects.showPasswordGate();
 }
 
 void BoothFlow::passwordGateClosed(bool accepted)
 {
     guarded([&] {
+        AddLog(accepted ? "Exit gate: code accepted, the booth closes"
+                        : "Exit gate closed without the code (a wrong code or none)",
+               true);
         if (accepted)
             m_effects.closeBooth();
         m_state.GateOpen = false;

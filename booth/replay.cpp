@@ -300,10 +300,15 @@ void runReplay(std::istream &script, std::ostream &out, const ReplayOptions &opt
 {
     ReplaySession session(out, options);
     session.start();
+    if (options.afterItem)
+        options.afterItem(session.flow());
     std::string line;
     int number = 0;
-    while (!session.off() && std::getline(script, line))
+    while (!session.off() && std::getline(script, line)) {
         session.item(line, ++number);
+        if (options.afterItem)
+            options.afterItem(session.flow());
+    }
     out.flush();
 }
 

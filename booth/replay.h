@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -14,10 +15,14 @@ struct ReplayError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+class BoothFlow;
+
 struct ReplayOptions {
     // Where the virtual clock starts (local time); 1 January 2024, 12:00:00 when unset.
     std::optional<std::chrono::system_clock::time_point> start;
     std::ostream *trace = nullptr; // trace memo lines, when wanted
+    // Called after start-up and after each script item, with the booth as it stands.
+    std::function<void(const BoothFlow &)> afterItem;
 };
 
 // A headless booth in the installation of the program folder: the real flow, data

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,15 +19,38 @@ namespace {
 
 using namespace velano::eds;
 
-// The driver needs a Qt event loop on its thread; the tool makes one when it has none.
-std::unique_ptr<QCoreApplication> makeApplication()
+// "status 0x00000081 EDS_ERR_DEVICE_BUSY": the camera layer's code with its name.
+std::string statusWords(EdsError status)
 {
-    if (QCoreApplication::instance())
-        return nullptr;
-    static int argc = 1;
-    static char name[] = "velano-tool";
-    static char *argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
+    static const std::pair<EdsError, const char *> kNames[] = {
+        {EDS_ERR_UNIMPLEMENTED, "EDS_ERR_UNIMPLEMENTED"},
+        {EDS_ERR_INTERNAL_ERROR, "EDS_ERR_INTERNAL_ERROR"},
+        {EDS_ERR_OPERATION_CANCELLED, "EDS_ERR_OPERATION_CANCELLED"},
+        {EDS_ERR_NOT_SUPPORTED, "EDS_ERR_NOT_SUPPORTED"},
+        {EDS_ERR_FILE_IO_ERROR, "EDS_ERR_FILE_IO_ERROR"},
+        {EDS_ERR_FILE_OPEN_ERROR, "EDS_ERR_FILE_OPEN_ERROR"},
+        {EDS_ERR_FILE_WRITE_ERROR, "EDS_ERR_FILE_WRITE_ERROR"},
+        {EDS_ERR_INVALID_PARAMETER, "EDS_ERR_INVALID_PARAMETER"},
+        {EDS_ERR_INVALID_HANDLE, "EDS_ERR_INVALID_HANDLE"},
+        {EDS_ERR_INVALID_POINTER, "EDS_ERR_INVALID_POINTER"},
+        {EDS_ERR_INVALID_INDEX, "EDS_ERR_INVALID_INDEX"},
+        {EDS_ERR_DEVICE_NOT_FOUND, "EDS_ERR_DEVICE_NOT_FOUND"},
+        {EDS_ERR_DEVICE_BUSY, "EDS_ERR_DEVICE_BUSY"},
+        {EDS_ERR_DEVICE_INVALID, "EDS_ERR_DEVICE_INVALID"},
+        {EDS_ERR_COMM_PORT_IS_IN_USE, "EDS_ERR_COMM_PORT_IS_IN_USE"},
+        {EDS_ERR_COMM_DISCONNECTED, "EDS_ERR_COMM_DISCONNECTED"},
+        {EDS_ERR_TAKE_PICTURE_FAILED, "EDS_ERR_TAKE_PICTURE_FAILED"},
+        {EDS_ERR_SESSION_NOT_OPEN, "EDS_ERR_SESSION_NOT_OPEN"},
+        {EDS_ERR_NOT_INITIALIZED, "EDS_ERR_NOT_INITIALIZED"},
+        {EDS_ERR_OBJECT_NOTREADY, "EDS_ERR_OBJECT_NOTREADY"},
+    };
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(status));
+    std::string text = std::string("status ") + hex;
+    for (const auto &[code, name] : kNames)
+        if (code == status)
+            return text + " " + name;
+    return text + " (no name known)";
 }
 
 int listCameras(Args &args)
@@ -52,7 +76,7 @@ int listCameras(Args &args)
     EdsRelease(list);
     EdsTerminateSDK();
     if (status != EDS_ERR_OK) {
-        std::cerr << "The camera list cannot be read (status " << status << ")\n";
+        std::cerr << "The camera list cannot be read (" << statusWords(status) << ")\n";
         return 1;
     }
     if (count == 0) {
@@ -72,7 +96,7 @@ int shoot(Args &args)
         std::cerr << "The folder " << folder << " cannot be made\n";
         return 1;
     }
-    auto app = makeApplication();
+    auto app = coreApplication();
     TCanon canon(nullptr);
     if (!canon.ConnectCamera(0)) {
         std::cerr << kNoCameraDetected << "\n";
@@ -107,7 +131,7 @@ int shoot(Args &args)
     };
     const EdsError status = canon.TakePicture();
     if (status != EDS_ERR_OK) {
-        std::cerr << "The camera did not take the picture (status " << status << ")\n";
+        std::cerr << "The camera did not take the picture (" << statusWords(status) << ")\n";
         canon.DisconnectCamera();
         return 1;
     }
@@ -122,7 +146,7 @@ int exposure(Args &args, bool iso)
 {
     const auto wanted = args.option("--set");
     args.finish();
-    auto app = makeApplication();
+    auto app = coreApplication();
     TCanon canon(nullptr);
     if (!canon.ConnectCamera(0)) {
         std::cerr << kNoCameraDetected << "\n";
@@ -135,7 +159,7 @@ int exposure(Args &args, bool iso)
                                                            : EDS_ERR_INVALID_PARAMETER;
         if (status != EDS_ERR_OK) {
             std::cerr << "The camera did not take " << (iso ? "ISO " : "shutter speed ") << "\"" << *wanted
-                      << "\" (status " << status << ")\n";
+                      << "\" (" << statusWords(status) << ")\n";
             result = 1;
         }
     }

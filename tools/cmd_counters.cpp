@@ -2,6 +2,7 @@
 #include "tool_command.h"
 
 #include "counters.h"
+#include "settings.h"
 #include "text.h"
 
 #include <iostream>
@@ -43,6 +44,15 @@ Registration paperLeft({"counters paper-left", "counters paper-left", [](Args &a
                             std::cout << UsageCounters().PaperLeft() << "\n";
                             return 0;
                         }});
+
+// After loading paper: the sheets now in the printer. A running booth takes the count at
+// its next visit, and a "no paper" fault on its screen ends within seconds.
+Registration paper({"counters paper", "counters paper N   (sets the sheets left after a refill)", [](Args &args) {
+                        const int sheets = sheetsArg(args);
+                        setfieldbyini("licznik", std::to_string(sheets), false);
+                        std::cout << "paper left: " << UsageCounters().PaperLeft() << " sheets\n";
+                        return 0;
+                    }});
 
 } // namespace
 } // namespace velano::tool

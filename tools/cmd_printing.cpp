@@ -21,6 +21,13 @@ std::string hexWord(std::uint32_t word)
     return text;
 }
 
+// The state word with its words beside it: "0x00000080<TAB> PRINTER_STATUS_OFFLINE",
+// "0x00000000<TAB>ready".
+std::string stateWithWords(std::uint32_t word)
+{
+    return hexWord(word) + '\t' + (word ? PrinterStateText(word) : std::string("ready"));
+}
+
 bool checkJobSetting()
 {
     return isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
@@ -28,7 +35,7 @@ bool checkJobSetting()
 
 // One line per printer: name, "*" for the default printer (else "-"), the state word and
 // its texts, separated by tabs.
-Registration printersCommand({"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts, one line each)",
+Registration printersCommand({"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\", one line each)",
                               [](Args &args) {
                                   args.finish();
                                   const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
@@ -37,7 +44,7 @@ Registration printersCommand({"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<
                                   for (const std::string &name : printers->printerNames()) {
                                       const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
                                       std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t'
-                                                << hexWord(state) << '\t' << PrinterStateText(state) << "\n";
+                                                << stateWithWords(state) << "\n";
                                   }
                                   return 0;
                               }});
@@ -68,7 +75,7 @@ Registration printCommand(
          }
          const RgbRaster raster{picture.width(), picture.height(), static_cast<int>(picture.stride()), picture.data()};
          const int result = printers->PrintImage(raster, printer, paper, copies, readPrintMargins());
-         std::cout << hexWord(PrinterStatus(*printers, printer, checkJobSetting())) << "\n";
+         std::cout << stateWithWords(PrinterStatus(*printers, printer, checkJobSetting())) << "\n";
          if (result != kPrintOk) {
              std::cerr << "print: the page was not sent to " << printer << " (" << result << ")\n";
              return 1;

@@ -3,11 +3,13 @@
 #include "tool_command.h"
 
 #include "clock.h"
+#include "fleet_status.h"
 #include "replay.h"
 #include "text.h"
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace velano::tool {
 namespace {
@@ -26,15 +28,38 @@ std::chrono::system_clock::time_point parseStart(const std::string &text)
 }
 
 Registration replay({"replay",
-                     "replay [--trace] [--start \"YYYY-MM-DD HH:MM[:SS]\"] < SCRIPT   (a headless visit; one line "
-                     "per booth effect)",
+                     "replay [--trace] [--fleet] [--start \"YYYY-MM-DD HH:MM[:SS]\"] < SCRIPT   (a headless visit; "
+                     "one line per booth effect; --fleet publishes the booth's status to mqtt_broker)",
                      [](Args &args) {
                          booth::ReplayOptions options;
                          if (args.flag("--trace"))
                              options.trace = &std::cerr;
                          if (auto start = args.option("--start"))
                              options.start = parseStart(*start);
+                         const bool fleet = args.flag("--fleet");
                          args.finish();
+                         std::unique_ptr<booth::FleetPublisher> publisher;
+                         if (fleet) {
+                             const booth::FleetSettings settings = booth::FleetSettings::read();
+                             if (!settings.enabled())
+                                 throw UsageError("--fleet needs mqtt_broker in config.ini");
+                             publisher = std::make_unique<booth::FleetPublisher>(makeMqttClient(), settings,
+                                                                                 VELANO_VERSION);
+                             if (!publisher->start())
+                                 throw std::runtime_error("fleet: " + publisher->error());
+                             options.afterItem = [&publisher](const booth::BoothFlow &flow) {
+                                 publisher->offer(booth::takeFleetSnapshot(flow, ""), clock().now());
+                             };
+                         }
+                         // The replay's last status stays on the broker: it is what a test reads.
+                         struct Leave {
+                             std::unique_ptr<booth::FleetPublisher> &publisher;
+                             ~Leave()
+                             {
+                                 if (publisher)
+                                     publisher->stop(false);
+                             }
+                         } leave{publisher};
                          try {
                              booth::runReplay(std::cin, std::cout, options);
                          } catch (const booth::ReplayError &error) {

@@ -14,7 +14,7 @@ namespace {
 
 void printHelp()
 {
-    std::cout << "usage: velano-tool [--home DIR] COMMAND ...\n";
+    std::cout << "usage: velano-tool [--home DIR] COMMAND ...   (or --version)\n";
     for (const Command &command : velano::tool::commands())
         std::cout << "  velano-tool " << command.usage << "\n";
 }
@@ -56,6 +56,10 @@ int main(int argc, char **argv)
         Args global(words);
         if (auto home = global.option("--home"))
             setenv("VELANO_HOME", home->c_str(), 1);
+        if (global.flag("--version")) {
+            std::cout << "velano-tool " << VELANO_VERSION << "\n";
+            return 0;
+        }
         if (global.flag("--help") || global.flag("-h")) {
             printHelp();
             return 0;

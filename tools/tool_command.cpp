@@ -1,5 +1,7 @@
 #include "tool_command.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace velano::tool {
@@ -60,6 +62,16 @@ std::vector<Command> &commands()
 {
     static std::vector<Command> all;
     return all;
+}
+
+std::unique_ptr<QCoreApplication> coreApplication()
+{
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "velano-tool";
+    static char *argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace velano::tool

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+class QCoreApplication;
 
 namespace velano::tool {
 
@@ -42,6 +45,10 @@ struct Command {
 };
 
 std::vector<Command> &commands();
+
+// A Qt application object for commands whose layers want one (an event loop, no
+// display); nullptr when one exists already. Keep it for the command's lifetime.
+std::unique_ptr<QCoreApplication> coreApplication();
 
 struct Registration {
     explicit Registration(Command command) { commands().push_back(std::move(command)); }

@@ -6,6 +6,8 @@
 #include "fault_panel.h"
 #include "page_data.h"
 #include "shot_preview.h"
+#include "fleet_reporter.h"
+#include "idle_watch.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "paths.h"
@@ -43,7 +45,8 @@ constexpr qint64 kPrintPageMinimumMs = 4000;
 
 BoothPlatform makeBoothPlatform()
 {
-    return {makeShell(), makeAudio(), makePower(), makeProcesses(), makeSerialRing()};
+    return {makeShell(),      makeAudio(),           makePower(), makeProcesses(), makeSerialRing(),
+            makeConfiguredPrinters(), makePrintQueues()};
 }
 
 BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent)
@@ -89,6 +92,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
         connect(timer, &QTimer::timeout, this, [this, id] { m_flow.timerFired(id); });
         m_timers[i] = timer;
     }
+    m_watch = new IdleWatch(m_flow, std::move(m_platform.printers), std::move(m_platform.printQueues), this);
+    m_fleet = new FleetReporter(m_flow, [this] { return m_watch->printerWords(); }, this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
 }
@@ -107,8 +112,10 @@ void BoothWindow::startUp()
         AddLog("Brak drukarki domyslnej", true);
         m_flow.setStatusCode(NoDefaultPrinter);
     }
-    if (const int cameraFault = m_jobs->initCamera(m_flow.settings().canon))
+    if (const int cameraFault = m_jobs->initCamera(m_flow.settings().canon)) {
+        AddLog("Camera fault " + std::to_string(cameraFault) + " at start: " + cameraFaultReason(cameraFault), true);
         m_flow.setStatusCode(cameraFault);
+    }
     AddLog("Wersja - " + versionDate(), true);
     const std::string skin = getfieldbyini("skin", "demo");
     if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
@@ -125,6 +132,8 @@ void BoothWindow::startUp()
 
     // FormActivate
     m_flow.activate();
+    m_watch->start();
+    m_fleet->start(versionDate());
 }
 
 void BoothWindow::applyStartupSettings()
@@ -376,6 +385,8 @@ void BoothWindow::shutdownSequence()
 {
     // FormClose: the desktop comes back first and again at the end, whatever fails between.
     stopTimer(TimerId::Start);
+    m_watch->stop();
+    m_fleet->stop();
     m_platform.shell->showPanels();
     m_platform.shell->setPointerHidden(false);
     try {

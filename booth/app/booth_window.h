@@ -7,6 +7,8 @@
 
 #include "audio.h"
 #include "power.h"
+#include "print_queues.h"
+#include "printers.h"
 #include "processes.h"
 #include "serial.h"
 #include "shell.h"
@@ -32,6 +34,8 @@ class SignpadControl;
 namespace velano::booth {
 
 class FaultPanel;
+class FleetReporter;
+class IdleWatch;
 
 // The platform services the window drives; tests pass fakes.
 struct BoothPlatform {
@@ -40,6 +44,10 @@ struct BoothPlatform {
     std::unique_ptr<Power> power;
     std::unique_ptr<Processes> processes;
     std::unique_ptr<SerialRing> serial;
+    // What the idle watch asks about the default printer; without them only the paper
+    // count and the print limit are watched.
+    std::unique_ptr<Printers> printers;
+    std::unique_ptr<PrintQueues> printQueues;
 };
 BoothPlatform makeBoothPlatform();
 
@@ -111,6 +119,8 @@ private:
     FaultPanel *m_panel = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     signpad::SignpadControl *m_pad = nullptr;
+    IdleWatch *m_watch = nullptr;
+    FleetReporter *m_fleet = nullptr;
     std::array<QTimer *, kTimerCount> m_timers{};
     std::optional<double> m_savedVolume;
     bool m_handling = false;

@@ -57,7 +57,7 @@ TEST_F(VirtualPrinterTool, ListsTheVirtualPrinterAsDefault)
 {
     const testing::RunResult result = runTool({"printers"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Velano Virtual Printer\t*\t0x00000000\t\n");
+    EXPECT_EQ(result.out, "Velano Virtual Printer\t*\t0x00000000\tready\n");
 }
 
 TEST_F(VirtualPrinterTool, PrintsCopiesOnTheNamedPaper)
@@ -65,7 +65,7 @@ TEST_F(VirtualPrinterTool, PrintsCopiesOnTheNamedPaper)
     const testing::RunResult result =
         runTool({"print", writePicture(m_home), "--paper", "5x7", "--copies", "2"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "0x00000000\n");
+    EXPECT_EQ(result.out, "0x00000000\tready\n");
     const std::vector<fs::path> files = sheets();
     ASSERT_EQ(files.size(), 2u);
     std::ifstream in(files.front(), std::ios::binary);
@@ -79,7 +79,7 @@ TEST_F(VirtualPrinterTool, UnknownPrinterFailsAndShowsOffline)
 {
     const testing::RunResult result = runTool({"print", writePicture(m_home), "--printer", "Nowhere"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "0x00000080\n");
+    EXPECT_EQ(result.out, "0x00000080\t PRINTER_STATUS_OFFLINE\n");
     EXPECT_NE(result.err.find("Nowhere"), std::string::npos);
     EXPECT_TRUE(sheets().empty());
 }
@@ -104,7 +104,7 @@ TEST(CupsPrinterTool, ListsAndPrintsThroughAQueue)
 
     const testing::RunResult list = runTool({"printers"});
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(list.out, "photo\t*\t0x00000000\t\n");
+    EXPECT_EQ(list.out, "photo\t*\t0x00000000\tready\n");
 
     const testing::RunResult print = runTool({"print", writePicture(home), "--copies", "2", "--paper", "4x6"});
     ASSERT_EQ(print.status, 0) << print.err;

@@ -1,0 +1,83 @@
+#include "visit_log.h"
+
+#include "clock.h"
+#include "log.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace velano::booth {
+
+namespace {
+
+void log(const std::string &line)
+{
+    try {
+        AddLog(line, true);
+    } catch (const std::exception &) {
+        // A log that cannot be written must not stop a visit.
+    }
+}
+
+} // namespace
+
+std::string localStamp(std::chrono::system_clock::time_point now)
+{
+    const LocalTime t = toLocal(now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+std::string cameraFaultReason(int code)
+{
+    switch (code) {
+    case 2:
+        return "the web camera is missing or gave no picture";
+    case 8:
+        return "the Canon camera is not connected or gave no picture after three attempts "
+               "(is it switched on, and not claimed by the desktop's volume monitor?)";
+    case 21:
+        return "the web camera reported an error while capturing";
+    default:
+        return "camera status " + std::to_string(code);
+    }
+}
+
+void VisitLog::start(const std::string &pattern, int slots)
+{
+    if (m_active)
+        end("restarted");
+    m_active = true;
+    m_shots = 0;
+    m_printed = 0;
+    m_shares.clear();
+    m_pattern = std::filesystem::path(pattern).filename().string();
+    m_slots = slots;
+    log("Visit start: pattern " + m_pattern + ", " + std::to_string(slots) + " photos");
+}
+
+void VisitLog::shared(const std::string &channel, bool ok, int statusCode)
+{
+    const std::string result = ok ? "sent" : "failed (status " + std::to_string(statusCode) + ")";
+    m_shares.push_back(channel + " " + result);
+    log("Send " + channel + ": " + result);
+}
+
+void VisitLog::end(const std::string &how)
+{
+    if (!m_active)
+        return;
+    std::string shares;
+    for (const std::string &share : m_shares)
+        shares += (shares.empty() ? "" : ", ") + share;
+    log("Visit end: " + how + "; pattern " + m_pattern + ", shots " + std::to_string(m_shots) + " of " +
+        std::to_string(m_slots) + ", printed " + std::to_string(m_printed) + ", shares " +
+        (shares.empty() ? "none" : shares));
+    m_active = false;
+    ++m_visits;
+    m_lastEnded = localStamp(clock().now());
+}
+
+} // namespace velano::booth
