@@ -2,6 +2,7 @@
 // default printer, in front of an IPP photo printer. The booth window is real, its device
 // work faked; the printer layers are the real CUPS ones.
 #include "booth_window.h"
+#include "fault_panel.h"
 
 #include "codecs.h"
 #include "fake_jobs.h"

@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     window.setWindowFlag(Qt::FramelessWindowHint);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     window.setGeometry(screen);
-    velano::Browser *browser = velano::makeBrowser(&window);
+    velano::Browser *browser = velano::makeBrowser(&window, home.string());
     browser->widget()->setGeometry(0, 0, screen.width(), screen.height());
     auto *view = dynamic_cast<QWebEngineView *>(browser->widget());
     if (!view) {
