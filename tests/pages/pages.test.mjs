@@ -170,7 +170,8 @@ describe('visit pages', () => {
       assert.doesNotMatch(await s.page.textContent('h1'), /Mamy to/);
       assert.deepEqual(s.fragments(), ['TakePhoto-TakePhoto']);
       home.writePhoto('shot1.jpg', 1200, 800);
-      home.writeData('TakePhoto-shot', ['var shot = {};', 'shot.File = "tmp/shot1.jpg";']);
+      // The booth's shot script has no "-data" in its name.
+      fs.writeFileSync(path.join(home.tmp, 'TakePhoto-shot.js'), 'var shot = {};\r\nshot.File = "tmp/shot1.jpg";\r\n');
       // The page polls for the script on its (stopped) clock; the script and the picture
       // load in real time.
       const taken = () => s.page.evaluate(() => !!document.querySelector('.snap-card.taken img'));
