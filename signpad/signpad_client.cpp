@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <filesystem>
 
 namespace velano::signpad {
 namespace {
@@ -36,7 +35,7 @@ std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
 
 std::string defaultSignpadProgram()
 {
-    return (std::filesystem::path(programFilePath()).parent_path() / "kvsign").string();
+    return programFolder() + "kvsign";
 }
 
 std::string signpadCommandLine(const std::string &program, const std::string &selectedFrame)

@@ -13,7 +13,8 @@ namespace velano::signpad {
 // The booth's side of the signature pad: starting it on the signature page, asking it to
 // save and close when the guest goes on, and ending it on every other page change.
 
-// The pad's program file: "kvsign" beside the running program.
+// The pad's program file: "kvsign" in the program folder, the installation whose
+// close request it answers.
 std::string defaultSignpadProgram();
 
 // The command line as the booth traces it: the quoted program, a blank, and the file
