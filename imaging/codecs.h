@@ -22,6 +22,8 @@ struct JpegInfo {
     int height = 0;
 };
 
+// Whether the file begins as a JPEG does (false when it cannot be read).
+bool isJpegFile(const std::string &path);
 // The size stored in a JPEG file's header.
 JpegInfo readJpegInfo(const std::string &path);
 // Reads a JPEG as RGB. With a minimum size, the decoder scales by the smallest M/8
@@ -36,6 +38,9 @@ inline constexpr int kJpegQuality = 95;
 std::string encodeJpeg(const Image &image, int quality = kJpegQuality);
 // Written through a temporary file and renamed, so a reader never sees half a picture.
 void writeJpeg(const Image &image, const std::string &path, int quality = kJpegQuality);
+// Rows [top, bottom) of an RGB picture as a JPEG of their own; with restartEachMcuRow a
+// restart marker follows every row of MCUs (what lets encodeJpegInStripes join pieces).
+std::string encodeJpegRows(const Image &rgb, int top, int bottom, int quality, bool restartEachMcuRow);
 
 // PNG colour types as stored in the file (libpng's PNG_COLOR_TYPE_*).
 enum class PngColourType { Gray = 0, Rgb = 2, Palette = 3, GrayAlpha = 4, RgbAlpha = 6 };

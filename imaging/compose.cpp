@@ -39,14 +39,6 @@ bool isFile(const fs::path &path)
     return fs::is_regular_file(path, ec);
 }
 
-bool isJpegFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[2] = {0, 0};
-    in.read(reinterpret_cast<char *>(head), 2);
-    return head[0] == 0xff && head[1] == 0xd8;
-}
-
 // A library picture named by an entry key (" " or empty means none); empty when missing.
 std::string libraryFile(const std::string &prefix, const std::string &name)
 {

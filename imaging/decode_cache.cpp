@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -21,14 +20,6 @@ namespace {
 
 // Enough for the shots and overlays of a ten-slot pattern's preview and print.
 constexpr size_t kBudgetBytes = 96u << 20;
-
-bool isJpeg(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[2] = {0, 0};
-    in.read(reinterpret_cast<char *>(head), 2);
-    return head[0] == 0xff && head[1] == 0xd8;
-}
 
 // The file's identity as far as decoding goes: path, size and modification time.
 std::string fileKey(const std::string &path)
@@ -182,7 +173,7 @@ namespace {
 
 Image decodeShot(const std::string &path, int scaleNum)
 {
-    if (!isJpeg(path))
+    if (!isJpegFile(path))
         return loadPicture(path);
     // readJpeg picks the scale from a minimum size: ask for exactly what M/8 gives.
     const JpegInfo info = readJpegInfo(path);

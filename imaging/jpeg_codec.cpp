@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <jpeglib.h>
@@ -93,6 +94,14 @@ int jpegScaleFor(int width, int height, int minWidth, int minHeight)
     return 8;
 }
 
+bool isJpegFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[2] = {0, 0};
+    in.read(reinterpret_cast<char *>(head), 2);
+    return head[0] == 0xff && head[1] == 0xd8;
+}
+
 JpegInfo readJpegInfo(const std::string &path)
 {
     FilePtr file = openForReading(path);
@@ -141,9 +150,7 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     return image;
 }
 
-namespace {
-
-std::string encodeRgb(const Image &image, int quality)
+std::string encodeJpegRows(const Image &rgb, int top, int bottom, int quality, bool restartEachMcuRow)
 {
     Compressor c;
     JpegErrorManager errors;
@@ -152,28 +159,30 @@ std::string encodeRgb(const Image &image, int quality)
         throw ImageError(std::string("cannot encode JPEG: ") + errors.message);
     jpeg_create_compress(&c.cinfo);
     jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
-    c.cinfo.image_width = image.width();
-    c.cinfo.image_height = image.height();
+    c.cinfo.image_width = rgb.width();
+    c.cinfo.image_height = bottom - top;
     c.cinfo.input_components = 3;
     c.cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c.cinfo);
     jpeg_set_quality(&c.cinfo, quality, TRUE);
+    if (restartEachMcuRow)
+        c.cinfo.restart_in_rows = 1;
     jpeg_start_compress(&c.cinfo, TRUE);
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(c.cinfo.next_scanline));
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.row(top + static_cast<int>(c.cinfo.next_scanline)));
         jpeg_write_scanlines(&c.cinfo, &row, 1);
     }
     jpeg_finish_compress(&c.cinfo);
     return std::string(reinterpret_cast<const char *>(c.buffer), c.size);
 }
 
-} // namespace
-
 std::string encodeJpeg(const Image &image, int quality)
 {
     if (image.empty())
         throw ImageError("cannot write an empty picture as JPEG");
-    return image.hasAlpha() ? encodeRgb(toRgb(image), quality) : encodeRgb(image, quality);
+    if (image.hasAlpha())
+        return encodeJpegRows(toRgb(image), 0, image.height(), quality, false);
+    return encodeJpegRows(image, 0, image.height(), quality, false);
 }
 
 void writeJpeg(const Image &image, const std::string &path, int quality)

@@ -9,68 +9,15 @@
 #include "codecs.h"
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace velano::imaging {
 namespace {
 
 constexpr int kMcuRows = 16;      // 2 x 2 chroma subsampling, the library's default
 constexpr int kMinStripeRows = 128; // below this a stripe is not worth a thread
-
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void errorExit(j_common_ptr cinfo)
-{
-    auto *manager = reinterpret_cast<ErrorManager *>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, manager->message);
-    std::longjmp(manager->jump, 1);
-}
-
-// Rows [top, bottom) of an RGB picture as a JPEG with a restart marker after each MCU row.
-std::string encodeStripe(const Image &image, int top, int bottom, int quality)
-{
-    jpeg_compress_struct info{};
-    ErrorManager errors{};
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    info.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = errorExit;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&info);
-        std::free(buffer);
-        throw ImageError(std::string("cannot encode JPEG: ") + errors.message);
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(image.width());
-    info.image_height = static_cast<JDIMENSION>(bottom - top);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    info.restart_in_rows = 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.row(top + static_cast<int>(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<const char *>(buffer), size);
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
-}
 
 struct Parts {
     size_t frame = 0;     // offset of the SOF0 marker
@@ -140,7 +87,7 @@ std::string encodeJpegInStripes(const Image &image, int quality, int stripes)
                 try {
                     const int top = tops[i] * kMcuRows;
                     const int bottom = std::min(image.height(), (tops[i] + rowsPerStripe) * kMcuRows);
-                    parts[i] = encodeStripe(image, top, bottom, quality);
+                    parts[i] = encodeJpegRows(image, top, bottom, quality, true);
                 } catch (...) {
                     errors[i] = std::current_exception();
                 }
