@@ -3,9 +3,9 @@
 #include "admin_form.h"
 #include "area_shape.h"
 #include "design_surface.h"
+#include "form_controls.h"
 #include "langtext.h"
 #include "log.h"
-#include "settings.h"
 #include "pattern_imports.h"
 #include "pattern_qt.h"
 
@@ -54,9 +54,8 @@ QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
 
 } // namespace
 
-PatternDetailPage::PatternDetailPage(AdminUi &ui, FormModel &model, std::string adminFolder, QWidget *overlayPages,
-                                     QWidget *parent)
-    : QWidget(parent), m_ui(ui), m_model(model), m_adminFolder(std::move(adminFolder))
+PatternDetailPage::PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *overlayPages, QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_form(form), m_model(form.model())
 {
     setObjectName("PatternDetailPage");
     m_surface = new DesignSurface(this);
@@ -202,7 +201,7 @@ QWidget *PatternDetailPage::buildFields()
         markChanged();
     });
     connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
-    connect(save, &QPushButton::clicked, this, &PatternDetailPage::save);
+    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
     connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
     return box;
@@ -512,15 +511,14 @@ void PatternDetailPage::openEntry(const std::string &section)
     m_templates->setCurrentIndex(m_templates->findText(toQt(section)));
     showEntryFields();
     m_surface->showEntry(m_entry.get());
-    // "Pospis" is hidden for identifier entries; "Kody" shows only when the setting asks.
-    if (auto *tabs = findChild<QTabWidget *>("PageControl3")) {
-        const bool codes = getfieldbyini("show_code_tab", "0") == "1";
+    // "Pospis" is hidden for identifier entries. It goes into the model, so the window's
+    // refresh keeps it; "Kody" follows the setting the form read at its start.
+    m_model.at("TabSheet11").visible = m_entry->name.prefix != imaging::kIdentifiers;
+    if (auto *tabs = findChild<QTabWidget *>(kPatternDetailPageControl)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            const QString name = tabs->widget(i)->objectName();
-            if (name == "TabSheet11")
-                tabs->setTabVisible(i, m_entry->name.prefix != imaging::kIdentifiers);
-            else if (name == "TabSheet12")
-                tabs->setTabVisible(i, codes);
+            const std::string name = tabs->widget(i)->objectName().toStdString();
+            if (name == "TabSheet11" || name == "TabSheet12")
+                tabs->setTabVisible(i, m_model.at(name).visible);
         }
     }
     m_model.setPatternsChanged(false);
@@ -726,22 +724,23 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     return true;
 }
 
-void PatternDetailPage::save()
+void PatternDetailPage::save(bool wait)
 {
     if (!m_entry)
         return;
     if (m_entry->layout.scale() != kZoomScale &&
         !ask("message26", "Zapis w trybie pomniejszonym moze byc niedokladny. Czy zapisac?"))
         return;
-    store(true);
+    store(true, wait);
 }
 
 void PatternDetailPage::toggleZoom()
 {
     if (!m_entry)
         return;
+    // The entry is opened again below: the store must be on disk first.
     if (m_entry->layout.layoutChanged && ask("message25", "Nie zapisano zmian. Czy zapisać"))
-        save();
+        save(true);
     const int scale = m_entry->layout.scale() == kZoomScale ? kOpenScale : kZoomScale;
     const std::string section = m_entry->name.section();
     m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
@@ -751,12 +750,12 @@ void PatternDetailPage::toggleZoom()
 
 bool PatternDetailPage::ask(const char *key, const char *text)
 {
-    return m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), true);
+    return m_ui.showMessage(key, getlangtext(m_form.adminLanguageFolder(), key, text), true);
 }
 
 void PatternDetailPage::tell(const char *key, const char *text)
 {
-    m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), false);
+    m_ui.showMessage(key, getlangtext(m_form.adminLanguageFolder(), key, text), false);
 }
 
 } // namespace velano::admin
