@@ -219,6 +219,7 @@ QWidget *AdminWindow::buildAboutPage(QWidget *parent)
                                      "kamera. Zmiany zapisane przyciskiem „Zapisz” fotobudka odczytuje przy "
                                      "następnym uruchomieniu.",
                                      page);
+            about->setObjectName("LabelAbout");
             about->setWordWrap(true);
             layout->addWidget(about);
             layout->addSpacing(16);

@@ -45,6 +45,21 @@ QLineEdit *edit(const char *name, QWidget *parent)
     return e;
 }
 
+// A caption beside the fields, named so the admin language file translates it.
+QLabel *caption(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QGroupBox *group(const char *name, const QString &title, QWidget *parent)
+{
+    auto *g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
 QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
 {
     auto *c = new QCheckBox(caption, parent);
@@ -146,19 +161,19 @@ QWidget *PatternDetailPage::buildFields()
     auto *copy = button("Button21", "Kopia", box);
     auto *back = button("Button23", "Zamknij", box);
 
-    grid->addWidget(new QLabel("Szablon", box), 0, 0);
+    grid->addWidget(caption("lbSzablon", "Szablon", box), 0, 0);
     grid->addWidget(m_templates, 0, 1);
     grid->addWidget(m_active, 0, 2);
-    grid->addWidget(new QLabel("Wymiary", box), 0, 3);
+    grid->addWidget(caption("lbWymiary", "Wymiary", box), 0, 3);
     grid->addLayout(size, 0, 4);
-    grid->addWidget(new QLabel("Drukarka", box), 1, 0);
+    grid->addWidget(caption("lbDrukarka", "Drukarka", box), 1, 0);
     grid->addWidget(m_printers, 1, 1);
-    grid->addWidget(new QLabel("Papier", box), 1, 3);
+    grid->addWidget(caption("lbPapier", "Papier", box), 1, 3);
     grid->addWidget(m_paper, 1, 4);
-    grid->addWidget(new QLabel(toQt("Tło/Ramka"), box), 2, 0);
+    grid->addWidget(caption("lbTlo", toQt("Tło/Ramka"), box), 2, 0);
     grid->addLayout(picture, 2, 1);
     grid->addWidget(m_cutWidth, 2, 2);
-    grid->addWidget(new QLabel("Opis", box), 2, 3);
+    grid->addWidget(caption("lbOpis", "Opis", box), 2, 3);
     grid->addWidget(m_opis, 2, 4);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {zoom, save, copy, back})
@@ -213,7 +228,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *current = new QGroupBox("Aktualne ustawienia wybranego", box);
+    auto *current = group("group_edTop", "Aktualne ustawienia wybranego", box);
     auto *form = new QFormLayout(current);
     form->addRow(toQt("Góra"), spin("edTop", -10000, 10000));
     form->addRow("Lewa", spin("edLeft", -10000, 10000));
@@ -239,7 +254,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     areaButtons->addWidget(deleteArea);
     form->addRow(areaButtons);
 
-    auto *all = new QGroupBox("Zmien ustawienia dla wszystkich", box);
+    auto *all = group("group_widthinx", "Zmien ustawienia dla wszystkich", box);
     auto *allForm = new QFormLayout(all);
     allForm->addRow(toQt("Szerokość"), spin("widthinx", 0, 10000));
     allForm->addRow(toQt("Wysokość"), spin("higthinx", 0, 10000));
@@ -248,7 +263,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *applyAll = button("butPopraw", "Popraw", all);
     allForm->addRow(applyAll);
 
-    auto *generate = new QGroupBox("Generuj nowe obszary", box);
+    auto *generate = group("group_illinie", "Generuj nowe obszary", box);
     auto *genForm = new QFormLayout(generate);
     genForm->addRow("Linie", spin("illinie", 1, 25));
     genForm->addRow("Kolumny", spin("ilkol", 1, 25));
