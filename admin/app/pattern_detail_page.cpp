@@ -27,44 +27,33 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace velano::admin {
 
 namespace {
 
+// A widget named by its control name (the admin language file and the tests find it so).
+template <typename Widget, typename... Args> Widget *named(const char *name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
+    return named<QPushButton>(name, caption, parent);
 }
 
 QLineEdit *edit(const char *name, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-// A caption beside the fields, named so the admin language file translates it.
-QLabel *caption(const char *name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QGroupBox *group(const char *name, const QString &title, QWidget *parent)
-{
-    auto *g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    return g;
+    return named<QLineEdit>(name, parent);
 }
 
 QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    return c;
+    return named<QCheckBox>(name, caption, parent);
 }
 
 } // namespace
@@ -161,19 +150,19 @@ QWidget *PatternDetailPage::buildFields()
     auto *copy = button("Button21", "Kopia", box);
     auto *back = button("Button23", "Zamknij", box);
 
-    grid->addWidget(caption("lbSzablon", "Szablon", box), 0, 0);
+    grid->addWidget(named<QLabel>("lbSzablon", "Szablon", box), 0, 0);
     grid->addWidget(m_templates, 0, 1);
     grid->addWidget(m_active, 0, 2);
-    grid->addWidget(caption("lbWymiary", "Wymiary", box), 0, 3);
+    grid->addWidget(named<QLabel>("lbWymiary", "Wymiary", box), 0, 3);
     grid->addLayout(size, 0, 4);
-    grid->addWidget(caption("lbDrukarka", "Drukarka", box), 1, 0);
+    grid->addWidget(named<QLabel>("lbDrukarka", "Drukarka", box), 1, 0);
     grid->addWidget(m_printers, 1, 1);
-    grid->addWidget(caption("lbPapier", "Papier", box), 1, 3);
+    grid->addWidget(named<QLabel>("lbPapier", "Papier", box), 1, 3);
     grid->addWidget(m_paper, 1, 4);
-    grid->addWidget(caption("lbTlo", toQt("Tło/Ramka"), box), 2, 0);
+    grid->addWidget(named<QLabel>("lbTlo", toQt("Tło/Ramka"), box), 2, 0);
     grid->addLayout(picture, 2, 1);
     grid->addWidget(m_cutWidth, 2, 2);
-    grid->addWidget(caption("lbOpis", "Opis", box), 2, 3);
+    grid->addWidget(named<QLabel>("lbOpis", "Opis", box), 2, 3);
     grid->addWidget(m_opis, 2, 4);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {zoom, save, copy, back})
@@ -228,7 +217,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *current = group("group_edTop", "Aktualne ustawienia wybranego", box);
+    auto *current = named<QGroupBox>("group_edTop", "Aktualne ustawienia wybranego", box);
     auto *form = new QFormLayout(current);
     form->addRow(toQt("Góra"), spin("edTop", -10000, 10000));
     form->addRow("Lewa", spin("edLeft", -10000, 10000));
@@ -254,7 +243,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     areaButtons->addWidget(deleteArea);
     form->addRow(areaButtons);
 
-    auto *all = group("group_widthinx", "Zmien ustawienia dla wszystkich", box);
+    auto *all = named<QGroupBox>("group_widthinx", "Zmien ustawienia dla wszystkich", box);
     auto *allForm = new QFormLayout(all);
     allForm->addRow(toQt("Szerokość"), spin("widthinx", 0, 10000));
     allForm->addRow(toQt("Wysokość"), spin("higthinx", 0, 10000));
@@ -263,7 +252,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *applyAll = button("butPopraw", "Popraw", all);
     allForm->addRow(applyAll);
 
-    auto *generate = group("group_illinie", "Generuj nowe obszary", box);
+    auto *generate = named<QGroupBox>("group_illinie", "Generuj nowe obszary", box);
     auto *genForm = new QFormLayout(generate);
     genForm->addRow("Linie", spin("illinie", 1, 25));
     genForm->addRow("Kolumny", spin("ilkol", 1, 25));
