@@ -246,5 +246,27 @@ TEST(PatternPagesInTheWindow, ListFillsAtLoadAndSzczegolyOpensTheSelectedEntry)
     EXPECT_TRUE(rig.answers.sawBox("message75"));
 }
 
+// The window is built before the form knows its product: the sister product's list
+// still shows its backgrounds and offers to add backgrounds and ID patterns.
+TEST(PatternPagesInTheWindow, SisterProductListsItsBackgroundsAndOffersToAddThem)
+{
+    testing::AdminWindowRig rig;
+    fs::create_directories(rig.home.file(imaging::kBackgrounds));
+    QImage picture(152, 102, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    const fs::path file = rig.home.file(std::string(imaging::kBackgrounds) + "/tlo.jpg");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    admin::NewEntryParams params;
+    params.picture = "tlo.jpg";
+    ASSERT_EQ(admin::AddEntry(imaging::kBackgrounds, params), std::string(imaging::kBackgrounds) + "1");
+    rig.start("TomselAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternListPage *list = rig.window->patternPages()->listPage();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 1; }));
+    EXPECT_EQ(list->currentSection(), std::string(imaging::kBackgrounds) + "1");
+    EXPECT_FALSE(list->findChild<QPushButton *>("ALButton28")->isHidden());
+    EXPECT_FALSE(list->findChild<QPushButton *>("ALButton29")->isHidden());
+}
+
 } // namespace
 } // namespace velano
