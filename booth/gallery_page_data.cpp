@@ -1,6 +1,7 @@
 #include "gallery_page_data.h"
 
 #include "codecs.h"
+#include "page_data.h"
 
 #include <qrencode.h>
 
@@ -10,32 +11,6 @@
 
 namespace velano::booth {
 namespace fs = std::filesystem;
-
-namespace {
-
-// The link goes into a JavaScript string: quotes, backslashes and control characters
-// are escaped, and "</" cannot end a script element.
-std::string jsString(const std::string &text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (c == '/')
-            out += "\\/";
-        else if (u < 0x20) {
-            static const char *const hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else
-            out += c;
-    }
-    return out;
-}
-
-} // namespace
 
 imaging::Image qrCodeImage(const std::string &text, int scale)
 {
@@ -72,7 +47,7 @@ fs::path writeGalleryLinkScript(const fs::path &folder, const std::string &page,
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out << "var gallery = {};\r\n"
-            << "gallery.Link = \"" << jsString(link) << "\";\r\n"
+            << "gallery.Link = " << jsString(link) << ";\r\n"
             << "gallery.Qr = \"tmp/" << qr << "\";\r\n";
         if (!out)
             throw std::runtime_error("cannot write " + part.string());

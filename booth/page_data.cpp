@@ -32,16 +32,20 @@ void removeFile(const fs::path &path)
     fs::remove(path, ec);
 }
 
-// A JavaScript string literal holding text: every value the scripts carry goes through
-// here, so a file or folder name with a quote, a backslash or a line break stays a name.
-// Bytes from 0x80 up are left as they are for the script's own encoding.
+} // namespace
+
+// Every value the scripts carry goes through here, so a file or folder name with a
+// quote, a backslash or a line break stays a name. Bytes from 0x80 up are left as they
+// are for the script's own encoding; "</" is written "<\/" so no value can end a
+// script element.
 std::string jsString(const std::string &text)
 {
     static const char *hex = "0123456789abcdef";
     std::string out = "\"";
+    char previous = 0;
     for (const char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\' || ch == '\'') {
+        if (ch == '"' || ch == '\\' || ch == '\'' || (ch == '/' && previous == '<')) {
             out += '\\';
             out += ch;
         } else if (byte < 0x20 || byte == 0x7f) {
@@ -51,11 +55,10 @@ std::string jsString(const std::string &text)
         } else {
             out += ch;
         }
+        previous = ch;
     }
     return out + "\"";
 }
-
-} // namespace
 
 PageDataWriter::PageDataWriter(const FlowSettings &settings, PatternCatalog &library, Trace trace)
     : m_settings(settings), m_library(library), m_trace(std::move(trace))

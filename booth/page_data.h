@@ -10,6 +10,10 @@
 
 namespace velano::booth {
 
+// A JavaScript string literal, quotes included, holding text: what every script the
+// booth writes for its pages uses for a value.
+std::string jsString(const std::string &text);
+
 // Writes the small script each guest page loads ("patterns/tmp/" + page + "-data.js")
 // and copies the images it shows into "patterns/tmp". Scripts are Windows-1250 with
 // CR LF line ends, except the icon category names, which the drawing page reads as

@@ -13,6 +13,7 @@
 #include "printer_health.h"
 #include "printer_setup.h"
 #include "printer_state.h"
+#include "processes.h"
 #include "settings.h"
 #include "text.h"
 #include "video_capture.h"
@@ -202,14 +203,7 @@ void checkPages(Checklist &list)
 // A desktop's camera volume monitor claims a USB camera before the booth can.
 bool volumeMonitorRuns()
 {
-    std::error_code ec;
-    for (const auto &entry : fs::directory_iterator("/proc", ec)) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (comm && std::getline(comm, name) && name.find("gphoto2") != std::string::npos && name.rfind("gvfs", 0) == 0)
-            return true;
-    }
-    return false;
+    return makeProcesses()->isRunning("gvfs-gphoto2-volume-monitor");
 }
 
 void checkCanon(Checklist &list)

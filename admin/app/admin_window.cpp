@@ -62,10 +62,6 @@ QString noteOf(const std::string &page)
                        "w kolejnej wersji programu."},
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
                          "w kolejnej wersji programu."},
-        {"TntTabSheet2", "Lista teł, ramek i identyfikatorów wraz z ich dodawaniem i usuwaniem pojawi się na tej "
-                         "stronie w kolejnej wersji programu."},
-        {"TntTabSheet1", "Układ zdjęć, logo, napisu i podpisu na wybranym wzorze będzie ustawiany na tych stronach "
-                         "w kolejnej wersji programu."},
         {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
         {"TabSheet8", "Tu wybierzesz obraz logo i jego miejsce na zdjęciu."},
         {"TabSheet9", "Tu wybierzesz tło, które leży pod zdjęciami w przezroczystych polach ramki."},
@@ -223,6 +219,7 @@ QWidget *AdminWindow::buildAboutPage(QWidget *parent)
                                      "kamera. Zmiany zapisane przyciskiem „Zapisz” fotobudka odczytuje przy "
                                      "następnym uruchomieniu.",
                                      page);
+            about->setObjectName("LabelAbout");
             about->setWordWrap(true);
             layout->addWidget(about);
             layout->addSpacing(16);

@@ -3,9 +3,9 @@
 #include "admin_form.h"
 #include "area_shape.h"
 #include "design_surface.h"
+#include "form_controls.h"
 #include "langtext.h"
 #include "log.h"
-#include "settings.h"
 #include "pattern_imports.h"
 #include "pattern_qt.h"
 
@@ -27,36 +27,39 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace velano::admin {
 
 namespace {
 
+// A widget named by its control name (the admin language file and the tests find it so).
+template <typename Widget, typename... Args> Widget *named(const char *name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
+    return named<QPushButton>(name, caption, parent);
 }
 
 QLineEdit *edit(const char *name, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
+    return named<QLineEdit>(name, parent);
 }
 
 QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
 {
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    return c;
+    return named<QCheckBox>(name, caption, parent);
 }
 
 } // namespace
 
-PatternDetailPage::PatternDetailPage(AdminUi &ui, FormModel &model, std::string adminFolder, QWidget *overlayPages,
-                                     QWidget *parent)
-    : QWidget(parent), m_ui(ui), m_model(model), m_adminFolder(std::move(adminFolder))
+PatternDetailPage::PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *overlayPages, QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_form(form), m_model(form.model())
 {
     setObjectName("PatternDetailPage");
     m_surface = new DesignSurface(this);
@@ -147,19 +150,19 @@ QWidget *PatternDetailPage::buildFields()
     auto *copy = button("Button21", "Kopia", box);
     auto *back = button("Button23", "Zamknij", box);
 
-    grid->addWidget(new QLabel("Szablon", box), 0, 0);
+    grid->addWidget(named<QLabel>("lbSzablon", "Szablon", box), 0, 0);
     grid->addWidget(m_templates, 0, 1);
     grid->addWidget(m_active, 0, 2);
-    grid->addWidget(new QLabel("Wymiary", box), 0, 3);
+    grid->addWidget(named<QLabel>("lbWymiary", "Wymiary", box), 0, 3);
     grid->addLayout(size, 0, 4);
-    grid->addWidget(new QLabel("Drukarka", box), 1, 0);
+    grid->addWidget(named<QLabel>("lbDrukarka", "Drukarka", box), 1, 0);
     grid->addWidget(m_printers, 1, 1);
-    grid->addWidget(new QLabel("Papier", box), 1, 3);
+    grid->addWidget(named<QLabel>("lbPapier", "Papier", box), 1, 3);
     grid->addWidget(m_paper, 1, 4);
-    grid->addWidget(new QLabel(toQt("Tło/Ramka"), box), 2, 0);
+    grid->addWidget(named<QLabel>("lbTlo", toQt("Tło/Ramka"), box), 2, 0);
     grid->addLayout(picture, 2, 1);
     grid->addWidget(m_cutWidth, 2, 2);
-    grid->addWidget(new QLabel("Opis", box), 2, 3);
+    grid->addWidget(named<QLabel>("lbOpis", "Opis", box), 2, 3);
     grid->addWidget(m_opis, 2, 4);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {zoom, save, copy, back})
@@ -202,7 +205,7 @@ QWidget *PatternDetailPage::buildFields()
         markChanged();
     });
     connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
-    connect(save, &QPushButton::clicked, this, &PatternDetailPage::save);
+    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
     connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
     return box;
@@ -214,7 +217,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto *current = new QGroupBox("Aktualne ustawienia wybranego", box);
+    auto *current = named<QGroupBox>("group_edTop", "Aktualne ustawienia wybranego", box);
     auto *form = new QFormLayout(current);
     form->addRow(toQt("Góra"), spin("edTop", -10000, 10000));
     form->addRow("Lewa", spin("edLeft", -10000, 10000));
@@ -240,7 +243,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     areaButtons->addWidget(deleteArea);
     form->addRow(areaButtons);
 
-    auto *all = new QGroupBox("Zmien ustawienia dla wszystkich", box);
+    auto *all = named<QGroupBox>("group_widthinx", "Zmien ustawienia dla wszystkich", box);
     auto *allForm = new QFormLayout(all);
     allForm->addRow(toQt("Szerokość"), spin("widthinx", 0, 10000));
     allForm->addRow(toQt("Wysokość"), spin("higthinx", 0, 10000));
@@ -249,7 +252,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *applyAll = button("butPopraw", "Popraw", all);
     allForm->addRow(applyAll);
 
-    auto *generate = new QGroupBox("Generuj nowe obszary", box);
+    auto *generate = named<QGroupBox>("group_illinie", "Generuj nowe obszary", box);
     auto *genForm = new QFormLayout(generate);
     genForm->addRow("Linie", spin("illinie", 1, 25));
     genForm->addRow("Kolumny", spin("ilkol", 1, 25));
@@ -512,15 +515,14 @@ void PatternDetailPage::openEntry(const std::string &section)
     m_templates->setCurrentIndex(m_templates->findText(toQt(section)));
     showEntryFields();
     m_surface->showEntry(m_entry.get());
-    // "Pospis" is hidden for identifier entries; "Kody" shows only when the setting asks.
-    if (auto *tabs = findChild<QTabWidget *>("PageControl3")) {
-        const bool codes = getfieldbyini("show_code_tab", "0") == "1";
+    // "Pospis" is hidden for identifier entries. It goes into the model, so the window's
+    // refresh keeps it; "Kody" follows the setting the form read at its start.
+    m_model.at("TabSheet11").visible = m_entry->name.prefix != imaging::kIdentifiers;
+    if (auto *tabs = findChild<QTabWidget *>(kPatternDetailPageControl)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            const QString name = tabs->widget(i)->objectName();
-            if (name == "TabSheet11")
-                tabs->setTabVisible(i, m_entry->name.prefix != imaging::kIdentifiers);
-            else if (name == "TabSheet12")
-                tabs->setTabVisible(i, codes);
+            const std::string name = tabs->widget(i)->objectName().toStdString();
+            if (name == "TabSheet11" || name == "TabSheet12")
+                tabs->setTabVisible(i, m_model.at(name).visible);
         }
     }
     m_model.setPatternsChanged(false);
@@ -726,22 +728,23 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     return true;
 }
 
-void PatternDetailPage::save()
+void PatternDetailPage::save(bool wait)
 {
     if (!m_entry)
         return;
     if (m_entry->layout.scale() != kZoomScale &&
         !ask("message26", "Zapis w trybie pomniejszonym moze byc niedokladny. Czy zapisac?"))
         return;
-    store(true);
+    store(true, wait);
 }
 
 void PatternDetailPage::toggleZoom()
 {
     if (!m_entry)
         return;
+    // The entry is opened again below: the store must be on disk first.
     if (m_entry->layout.layoutChanged && ask("message25", "Nie zapisano zmian. Czy zapisać"))
-        save();
+        save(true);
     const int scale = m_entry->layout.scale() == kZoomScale ? kOpenScale : kZoomScale;
     const std::string section = m_entry->name.section();
     m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
@@ -751,12 +754,12 @@ void PatternDetailPage::toggleZoom()
 
 bool PatternDetailPage::ask(const char *key, const char *text)
 {
-    return m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), true);
+    return m_ui.showMessage(key, getlangtext(m_form.adminLanguageFolder(), key, text), true);
 }
 
 void PatternDetailPage::tell(const char *key, const char *text)
 {
-    m_ui.showMessage(key, getlangtext(m_adminFolder, key, text), false);
+    m_ui.showMessage(key, getlangtext(m_form.adminLanguageFolder(), key, text), false);
 }
 
 } // namespace velano::admin

@@ -16,6 +16,7 @@ class QSpinBox;
 
 namespace velano::admin {
 
+class AdminForm;
 class AdminUi;
 class DesignSurface;
 class FormModel;
@@ -25,7 +26,8 @@ class FormModel;
 class PatternDetailPage final : public QWidget {
     Q_OBJECT
 public:
-    PatternDetailPage(AdminUi &ui, FormModel &model, std::string adminFolder, QWidget *overlayPages, QWidget *parent);
+    // The admin language is the form's, read when a message is shown.
+    PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *overlayPages, QWidget *parent);
     ~PatternDetailPage() override;
 
     // The template list ("Szablon") and the printers ("Drukarka").
@@ -45,8 +47,9 @@ public:
     bool store(bool withThumbnail, bool wait = false);
     // "Kopia": the shown entry as a new entry of its library, opened and stored.
     void copyShown();
-    // "Zapisz": at once at scale 10, after "message26" at scale 4.
-    void save();
+    // "Zapisz": at once at scale 10, after "message26" at scale 4. With wait the store
+    // finishes before save returns (the entry is read again right after).
+    void save(bool wait = false);
     // The zoom switch (after "message25" when the layout changed).
     void toggleZoom();
     // A control of the page by object name, for the window's tests.
@@ -77,8 +80,8 @@ private:
     void tell(const char *key, const char *text);
 
     AdminUi &m_ui;
+    const AdminForm &m_form;
     FormModel &m_model;
-    std::string m_adminFolder;
     std::unique_ptr<EditorEntry> m_entry;
     DesignSurface *m_surface = nullptr;
     bool m_showing = false; // the program fills the fields: no change is marked

@@ -33,8 +33,8 @@ QImage rowImage(const PatternRow &row)
 
 } // namespace
 
-PatternListPage::PatternListPage(AdminUi &ui, std::string adminFolder, bool mirrorMode, QWidget *parent)
-    : QWidget(parent), m_ui(ui), m_adminFolder(std::move(adminFolder)), m_mirror(mirrorMode)
+PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *parent)
+    : QWidget(parent), m_ui(ui), m_form(form)
 {
     setObjectName("PatternListPage");
     m_grid = new QTableWidget(0, 5, this);
@@ -56,18 +56,16 @@ PatternListPage::PatternListPage(AdminUi &ui, std::string adminFolder, bool mirr
         return b;
     };
     auto *addFrame = make("ALButton27", toQt("Dodaj ramkę"));
-    auto *addBackground = make("ALButton28", toQt("Dodaj tło"));
-    auto *addIdentifier = make("ALButton29", toQt("Dodaj identyf."));
+    m_addBackground = make("ALButton28", toQt("Dodaj tło"));
+    m_addIdentifier = make("ALButton29", toQt("Dodaj identyf."));
     auto *copy = make("Button21_list", "Kopia");
     auto *remove = make("ALButton30", toQt("Usuń"));
     m_toggle = make("ALButton31", "Odznacz wszystkie");
     auto *rebuild = make("ALButton14", "Odbuduj miniatury");
     auto *close = make("ALButton1", "Zamknij");
-    addBackground->setVisible(!mirrorMode);
-    addIdentifier->setVisible(!mirrorMode);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {addFrame, addBackground, addIdentifier, copy, remove, m_toggle, rebuild})
+    for (QPushButton *b : {addFrame, m_addBackground, m_addIdentifier, copy, remove, m_toggle, rebuild})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -76,8 +74,8 @@ PatternListPage::PatternListPage(AdminUi &ui, std::string adminFolder, bool mirr
     layout->addLayout(buttons);
 
     connect(addFrame, &QPushButton::clicked, this, [this] { addEntry(imaging::kFrames); });
-    connect(addBackground, &QPushButton::clicked, this, [this] { addEntry(imaging::kBackgrounds); });
-    connect(addIdentifier, &QPushButton::clicked, this, [this] { addEntry(imaging::kIdentifiers); });
+    connect(m_addBackground, &QPushButton::clicked, this, [this] { addEntry(imaging::kBackgrounds); });
+    connect(m_addIdentifier, &QPushButton::clicked, this, [this] { addEntry(imaging::kIdentifiers); });
     connect(copy, &QPushButton::clicked, this, [this] {
         if (!currentSection().empty())
             emit copyRequested(toQt(currentSection()));
@@ -109,7 +107,9 @@ void PatternListPage::load(bool rebuild)
 {
     // The list and its thumbnails are made on a worker; the grid is filled when done.
     auto *watcher = new QFutureWatcher<std::pair<PatternList, std::vector<QImage>>>(this);
-    const bool mirror = m_mirror;
+    const bool mirror = m_form.mirrorMode();
+    m_addBackground->setVisible(!mirror);
+    m_addIdentifier->setVisible(!mirror);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         auto [list, pictures] = watcher->result();
         m_list = std::move(list);
@@ -184,7 +184,7 @@ std::string PatternListPage::currentSection() const
 
 void PatternListPage::addEntry(const std::string &prefix)
 {
-    ParametersDialog dialog(prefix, m_adminFolder, this);
+    ParametersDialog dialog(prefix, m_form.adminLanguageFolder(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     try {
@@ -201,11 +201,11 @@ void PatternListPage::deleteSelected()
     const std::string section = currentSection();
     if (section.empty())
         return;
-    if (!m_ui.showMessage("message7", getlangtext(m_adminFolder, "message7", "Czy usunąć?"), true))
+    if (!m_ui.showMessage("message7", getlangtext(m_form.adminLanguageFolder(), "message7", "Czy usunąć?"), true))
         return;
     try {
         if (const std::optional<std::string> refusal = DeleteEntry(section)) {
-            m_ui.showMessage(*refusal, getlangtext(m_adminFolder, *refusal, "Nie można usunąć ostatniego tła/ramki"),
+            m_ui.showMessage(*refusal, getlangtext(m_form.adminLanguageFolder(), *refusal, "Nie można usunąć ostatniego tła/ramki"),
                              false);
             return;
         }

@@ -9,6 +9,7 @@ class QTableWidget;
 
 namespace velano::admin {
 
+class AdminForm;
 class AdminUi;
 
 // The page "Lista" of "Tła i Ramki": the grid of entries with their thumbnails, the
@@ -16,7 +17,9 @@ class AdminUi;
 class PatternListPage final : public QWidget {
     Q_OBJECT
 public:
-    PatternListPage(AdminUi &ui, std::string adminFolder, bool mirrorMode, QWidget *parent);
+    // The product and the admin language are the form's, read when used: the form learns
+    // them only after the window is built.
+    PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *parent);
 
     // Fills the grid; the thumbnails are made off the UI thread. loaded() follows.
     void load(bool rebuild);
@@ -46,11 +49,12 @@ private:
     void deleteSelected();
 
     AdminUi &m_ui;
-    std::string m_adminFolder;
-    bool m_mirror;
+    const AdminForm &m_form;
     PatternList m_list;
     QTableWidget *m_grid = nullptr;
     QPushButton *m_toggle = nullptr;
+    QPushButton *m_addBackground = nullptr; // the libraries of the sister product only
+    QPushButton *m_addIdentifier = nullptr;
     bool m_filling = false;
 };
 

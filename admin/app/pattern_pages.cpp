@@ -17,8 +17,8 @@ namespace velano::admin {
 PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPages, QWidget *parent)
     : QObject(parent), m_ui(ui), m_form(form)
 {
-    m_list = new PatternListPage(ui, form.adminLanguageFolder(), form.mirrorMode(), parent);
-    m_detail = new PatternDetailPage(ui, form.model(), form.adminLanguageFolder(), overlayPages, parent);
+    m_list = new PatternListPage(ui, form, parent);
+    m_detail = new PatternDetailPage(ui, form, overlayPages, parent);
 
     connect(m_list, &PatternListPage::entryAdded, this, [this](const QString &section) {
         m_detail->openEntry(section.toStdString());

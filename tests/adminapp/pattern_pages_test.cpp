@@ -73,7 +73,8 @@ protected:
             page->setObjectName(name);
             m_overlayPages->addTab(page, name);
         }
-        m_detail = std::make_unique<PatternDetailPage>(m_ui, m_model, "lang_pol_admin", m_overlayPages, nullptr);
+        m_form.formCreate("VelanoAdmin"); // the mirror product, its pages in the model
+        m_detail = std::make_unique<PatternDetailPage>(m_ui, m_form, m_overlayPages, nullptr);
         m_detail->resize(1280, 800);
         m_detail->show();
     }
@@ -91,7 +92,8 @@ protected:
 
     testing::TempHome m_home;
     AnsweringUi m_ui;
-    FormModel m_model;
+    AdminForm m_form{m_ui};
+    FormModel &m_model = m_form.model();
     QTabWidget *m_overlayPages = nullptr;
     std::unique_ptr<PatternDetailPage> m_detail;
 };
@@ -123,7 +125,7 @@ TEST_F(PatternPagesTest, DraggingAnAreaMovesItAndTheFieldsFollow)
 
 TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
 {
-    PatternListPage list(m_ui, "lang_pol_admin", true, nullptr);
+    PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 600);
     bool loaded = false;
     QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
@@ -168,7 +170,7 @@ TEST_F(PatternPagesTest, SaveAtTheSmallScaleIsNotStoredWhenTheOperatorSaysNo)
 
 TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 {
-    PatternListPage list(m_ui, "lang_pol_admin", true, nullptr);
+    PatternListPage list(m_ui, m_form, nullptr);
     bool loaded = false;
     QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
     list.load(false);
@@ -185,7 +187,7 @@ TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 
 TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
 {
-    PatternListPage list(m_ui, "lang_pol_admin", true, nullptr);
+    PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 400);
     list.show();
     bool loaded = false;
@@ -242,6 +244,28 @@ TEST(PatternPagesInTheWindow, ListFillsAtLoadAndSzczegolyOpensTheSelectedEntry)
     EXPECT_EQ(IniFile(resolvePath("config.ini")).find("FRAMES1", "X1"), "5");
     EXPECT_EQ(IniFile(resolvePath("config.ini")).find("FRAMES1", "X2"), "25"); // 100 px at 4 px/mm
     EXPECT_TRUE(rig.answers.sawBox("message75"));
+}
+
+// The window is built before the form knows its product: the sister product's list
+// still shows its backgrounds and offers to add backgrounds and ID patterns.
+TEST(PatternPagesInTheWindow, SisterProductListsItsBackgroundsAndOffersToAddThem)
+{
+    testing::AdminWindowRig rig;
+    fs::create_directories(rig.home.file(imaging::kBackgrounds));
+    QImage picture(152, 102, QImage::Format_RGB888);
+    picture.fill(Qt::darkGreen);
+    const fs::path file = rig.home.file(std::string(imaging::kBackgrounds) + "/tlo.jpg");
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+    admin::NewEntryParams params;
+    params.picture = "tlo.jpg";
+    ASSERT_EQ(admin::AddEntry(imaging::kBackgrounds, params), std::string(imaging::kBackgrounds) + "1");
+    rig.start("TomselAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternListPage *list = rig.window->patternPages()->listPage();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 1; }));
+    EXPECT_EQ(list->currentSection(), std::string(imaging::kBackgrounds) + "1");
+    EXPECT_FALSE(list->findChild<QPushButton *>("ALButton28")->isHidden());
+    EXPECT_FALSE(list->findChild<QPushButton *>("ALButton29")->isHidden());
 }
 
 } // namespace

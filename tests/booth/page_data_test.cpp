@@ -211,6 +211,30 @@ TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
               (std::vector<std::string>{home.file("patterns/icons/Czapki").string(), home.file("patterns/icons/balony").string()}));
 }
 
+// The one escaping every page script uses, the gallery link's included: the page reads
+// back exactly the text, and no value can end a script element.
+TEST(JsString, ThePageReadsBackExactlyTheText)
+{
+    const std::string texts[] = {"http://g.example/galeriam/Img1.jpg?a=1&b='2'", "say \"hi\"\\", "</script><b>",
+                                 "tab\tline\nbell\x07" "del\x7f", "Zdj\xc4\x99" "cie"};
+    std::string script = "console.log([";
+    std::string expected;
+    for (const std::string &text : texts) {
+        EXPECT_EQ(jsString(text).find("</"), std::string::npos) << jsString(text);
+        script += jsString(text) + ",";
+        for (const char c : text) {
+            static const char *hex = "0123456789abcdef";
+            expected += hex[static_cast<unsigned char>(c) >> 4];
+            expected += hex[static_cast<unsigned char>(c) & 15];
+        }
+        expected += ' ';
+    }
+    expected.back() = '\n';
+    script += "].map(v => Buffer.from(v, 'utf8').toString('hex')).join(' '));";
+    const auto result = velano::testing::run({"/usr/bin/node", "-e", script});
+    EXPECT_EQ(result.out, expected) << result.err;
+}
+
 TEST_F(PageData, OtherPagesGetNoScript)
 {
     PageDataWriter(settings, catalog, [](const std::string &) {}).write("CountDown", state);
