@@ -1,5 +1,6 @@
 #include "admin_form.h"
 
+#include "field_text.h"
 #include "form_controls.h"
 #include "langtext.h"
 #include "log.h"
@@ -34,12 +35,6 @@ const std::map<std::string, HelpTopics> kHelpTopics = {
 };
 
 const char *kSendCounterKeys[] = {"count_email", "count_sms", "count_face", "count_www"};
-
-int indexIn(const std::vector<std::string> &list, const std::string &name)
-{
-    auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
 
 bool shownIn(PageMode mode, bool mirror)
 {

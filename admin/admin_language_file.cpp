@@ -1,5 +1,6 @@
 #include "admin_language_file.h"
 
+#include "field_text.h"
 #include "inifile.h"
 #include "paths.h"
 #include "text.h"
@@ -99,15 +100,10 @@ std::string listValue(const std::string &caption, const std::vector<std::string>
 
 std::vector<std::string> listFields(const std::string &value)
 {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    while (true) {
-        const size_t end = value.find(';', start);
-        fields.push_back(shownCaption(value.substr(start, end - start)));
-        if (end == std::string::npos)
-            return fields;
-        start = end + 1;
-    }
+    std::vector<std::string> fields = splitList(value);
+    for (std::string &field : fields)
+        field = shownCaption(field);
+    return fields;
 }
 
 AdminLanguageFile::AdminLanguageFile(const std::string &folder, const std::string &windowClass)

@@ -27,12 +27,6 @@ const std::set<std::string> kOwnStep = {
     "ButComON",
 };
 
-int indexOr(const std::vector<std::string> &list, const std::string &name, int fallback)
-{
-    auto it = std::find(list.begin(), list.end(), name);
-    return it == list.end() ? fallback : static_cast<int>(it - list.begin());
-}
-
 std::string timeText(int minutes)
 {
     const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
@@ -174,7 +168,7 @@ void AdminForm::loadSettings()
     mark();
     const ControlState &language = m_model.at("combo_lang");
     std::string folder;
-    const auto folders = splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+    const auto folders = boothLanguageFolders();
     if (language.itemIndex >= 0 && language.itemIndex < static_cast<int>(folders.size()))
         folder = folders[language.itemIndex];
     getfieldbyini("Trans", "0");
@@ -189,18 +183,18 @@ void AdminForm::loadLanguages()
 {
     // The admin program's own languages.
     const auto adminNames = splitList(getfieldbyini("language_admin_opis", "Polski;Angielski"));
-    const auto adminFolders = splitList(getfieldbyini("language_admin_list", "lang_pol_admin;lang_eng_admin"));
+    const auto adminFolders = adminLanguageFolders();
     const std::string adminLanguage = getfieldbyini("language_admin", getwindowslang("_admin"));
     ControlState &admin = m_model.at("cobadmlang");
     admin.items = adminNames;
-    admin.itemIndex = adminNames.empty() ? -1 : std::min(indexOr(adminFolders, adminLanguage, 0),
+    admin.itemIndex = adminNames.empty() ? -1 : std::min(indexIn(adminFolders, adminLanguage, 0),
                                                          static_cast<int>(adminNames.size()) - 1);
     m_loadedValue["language_admin"] = adminLanguage;
     m_loadedValue["language_admin.index"] = std::to_string(admin.itemIndex);
 
     // The booth's languages: the interface language and those offered to guests.
     const auto names = splitList(getfieldbyini("languagelist_opis", "Polski;Angielski"));
-    const auto folders = splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+    const auto folders = boothLanguageFolders();
     const std::string windowsLanguage = getwindowslang("");
     const std::string language = getfieldbyini("language", windowsLanguage);
     const std::string offered = getfieldbyini("languagelist", windowsLanguage);
@@ -208,7 +202,7 @@ void AdminForm::loadLanguages()
     m_loadedValue["languagelist"] = offered;
     ControlState &booth = m_model.at("coblang");
     booth.items = names;
-    booth.itemIndex = names.empty() ? -1 : std::min(indexOr(folders, language, 0), static_cast<int>(names.size()) - 1);
+    booth.itemIndex = names.empty() ? -1 : std::min(indexIn(folders, language, 0), static_cast<int>(names.size()) - 1);
     m_loadedValue["language.index"] = std::to_string(booth.itemIndex);
     ControlState &list = m_model.at("conbolanglist");
     list.items = names;
@@ -305,7 +299,7 @@ void AdminForm::loadSkins()
         if (item.is_directory(error))
             combo.items.push_back(item.path().filename().string());
     std::sort(combo.items.begin(), combo.items.end());
-    combo.itemIndex = indexOr(combo.items, skin, -1);
+    combo.itemIndex = indexIn(combo.items, skin, -1);
 }
 
 void AdminForm::loadPrintLimit()

@@ -79,7 +79,7 @@ bool AdminForm::saveSettings()
     writeRegistry("opcje02", "max0on", checked("CheckBox23" + suffix) ? "max1on" : "max0on");
 
     const ControlState &styles = m_model.at("combo_lang");
-    const auto folders = splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+    const auto folders = boothLanguageFolders();
     if (styles.itemIndex >= 0 && styles.itemIndex < static_cast<int>(folders.size()))
         m_ui.saveTextStyles(folders[styles.itemIndex], m_model);
     if (!m_mirror && !m_ui.writeAutostart(checked("ALCheckAutorun")))
@@ -95,21 +95,20 @@ bool AdminForm::saveSettings()
 void AdminForm::saveLanguages(SettingsBatch &batch)
 {
     // A selection the operator left alone keeps the stored value, even one the lists lack.
-    const auto chosen = [&](const std::string &key, const char *combo, const char *listKey, const char *listDef) {
+    const auto chosen = [&](const std::string &key, const char *combo, const std::vector<std::string> &folders) {
         const int index = m_model.at(combo).itemIndex;
-        const auto folders = splitList(getfieldbyini(listKey, listDef));
         std::string value = m_loadedValue[key];
         if (std::to_string(index) != m_loadedValue[key + ".index"] && index >= 0 &&
             index < static_cast<int>(folders.size()))
             value = folders[index];
         batch.set(kOptionsSection, key, value);
     };
-    chosen("language_admin", "cobadmlang", "language_admin_list", "lang_pol_admin;lang_eng_admin");
-    chosen("language", "coblang", "languagelist_list", "lang_pol;lang_eng");
+    chosen("language_admin", "cobadmlang", adminLanguageFolders());
+    chosen("language", "coblang", boothLanguageFolders());
 
     std::string offered = m_loadedValue["languagelist"];
     if (valueOf("conbolanglist") != m_loadedValue["languagelist.checked"]) {
-        const auto folders = splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+        const auto folders = boothLanguageFolders();
         const ControlState &list = m_model.at("conbolanglist");
         offered.clear();
         for (size_t i = 0; i < list.itemChecked.size() && i < folders.size(); ++i)

@@ -1,5 +1,7 @@
 #include "field_text.h"
 
+#include "settings.h"
+
 #include <algorithm>
 
 namespace velano::admin {
@@ -14,6 +16,22 @@ std::vector<std::string> splitList(const std::string &text)
         start = end + 1;
     }
     return parts;
+}
+
+int indexIn(const std::vector<std::string> &items, const std::string &name, int fallback)
+{
+    auto it = std::find(items.begin(), items.end(), name);
+    return it == items.end() ? fallback : static_cast<int>(it - items.begin());
+}
+
+std::vector<std::string> boothLanguageFolders()
+{
+    return splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+}
+
+std::vector<std::string> adminLanguageFolders()
+{
+    return splitList(getfieldbyini("language_admin_list", "lang_pol_admin;lang_eng_admin"));
 }
 
 } // namespace velano::admin

@@ -11,5 +11,12 @@ inline constexpr const char *kMaskedEmail = "XXXXXX";
 
 // A ";"-separated setting ("lang_pol;lang_eng") as its parts; "" gives one empty part.
 std::vector<std::string> splitList(const std::string &text);
+// The position of name in a list of items; fallback when it is not there.
+int indexIn(const std::vector<std::string> &items, const std::string &name, int fallback = -1);
+
+// The language folders the settings list, in the order of their names' lists: the
+// booth's ("languagelist_list") and the admin program's ("language_admin_list").
+std::vector<std::string> boothLanguageFolders();
+std::vector<std::string> adminLanguageFolders();
 
 } // namespace velano::admin

@@ -296,11 +296,9 @@ std::optional<EntryName> storeAsNewEntry(EditorEntry &e)
 {
     EntryName copy{e.name.prefix, 0};
     IniFile(resolvePath("config.ini")).update([&](IniDocument &doc) {
-        copy.number = lowestFreeNumber(doc, copy.prefix);
+        copy.number = reserveEntryNumber(doc, copy.prefix);
         if (copy.number == 0)
             return;
-        const int count = parseInt(trim(doc.value(copy.prefix, "count").value_or("0")), 0);
-        doc.setValue(copy.prefix, "count", std::to_string(count + 1));
         writeEntryKeys(doc, e, copy.section());
     });
     if (copy.number == 0)

@@ -57,11 +57,13 @@ std::string entryThumbnail(const EntryName &name)
     return imaging::thumbnailPath(name.prefix, name.number);
 }
 
-int lowestFreeNumber(const IniDocument &doc, const std::string &prefix)
+int reserveEntryNumber(IniDocument &doc, const std::string &prefix)
 {
     for (int n = 1; n <= kMaxEntries; ++n)
-        if (!doc.hasSection(prefix + std::to_string(n)))
+        if (!doc.hasSection(prefix + std::to_string(n))) {
+            doc.setValue(prefix, "count", std::to_string(countOf(doc, prefix) + 1));
             return n;
+        }
     return 0;
 }
 
@@ -98,11 +100,10 @@ std::string AddEntry(const std::string &prefix, const NewEntryParams &params)
     const PageSize page = pageSizeFor(params);
     EntryName name{prefix, 0};
     config().update([&](IniDocument &doc) {
-        name.number = lowestFreeNumber(doc, prefix);
+        name.number = reserveEntryNumber(doc, prefix);
         if (name.number == 0)
             return;
         const std::string section = name.section();
-        doc.setValue(prefix, "count", std::to_string(countOf(doc, prefix) + 1));
         doc.setValue(section, "W", std::to_string(page.width));
         doc.setValue(section, "H", std::to_string(page.height));
         doc.setValue(section, "cut_width", page.cutWidth ? "1" : "0");

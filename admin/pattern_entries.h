@@ -26,8 +26,9 @@ std::string libraryFolder(const std::string &prefix);
 // The entry's thumbnail (FRAMES/thumb/img7.jpg).
 std::string entryThumbnail(const EntryName &name);
 
-// The lowest number 1..1000 whose section does not exist; 0 when all are taken.
-int lowestFreeNumber(const IniDocument &config, const std::string &prefix);
+// Takes the lowest number 1..1000 whose section does not exist and counts it in the
+// library's "count"; 0, with nothing changed, when all are taken.
+int reserveEntryNumber(IniDocument &config, const std::string &prefix);
 
 // The parameters asked for by the dialog "Parametry" (Tparform).
 enum class PageChoice { Landscape152x102 = 0, Strip51x152 = 1, Custom = 2 };

@@ -34,6 +34,20 @@ void makeThumbnail(const EntryName &name, bool always)
     }
 }
 
+// The row of an entry as the snapshot of "config.ini" holds it.
+PatternRow rowOf(const EntryName &name, const IniDocument &config)
+{
+    const imaging::PatternEntry entry(name.prefix, name.number, config);
+    PatternRow row;
+    row.name = name.section();
+    row.image = entryThumbnail(name);
+    row.active = entry.active();
+    row.opis = entry.text("opis", "").substr(0, 40);
+    row.printer = entry.printerName().substr(0, 40);
+    addtolog("make:" + row.image);
+    return row;
+}
+
 } // namespace
 
 PatternRow PatternList::readRow(const std::string &section)
@@ -42,27 +56,20 @@ PatternRow PatternList::readRow(const std::string &section)
     if (!name)
         throw std::invalid_argument("not a pattern entry: " + section);
     makeThumbnail(*name, false);
-    const IniFile config(resolvePath("config.ini"));
-    const imaging::PatternEntry entry(name->prefix, name->number, config.load());
-    PatternRow row;
-    row.name = name->section();
-    row.image = entryThumbnail(*name);
-    row.active = entry.active();
-    row.opis = entry.text("opis", "").substr(0, 40);
-    row.printer = entry.printerName().substr(0, 40);
-    addtolog("make:" + row.image);
-    return row;
+    return rowOf(*name, IniFile(resolvePath("config.ini")).load());
 }
 
 void PatternList::load(bool mirrorMode, bool rebuild)
 {
     m_loaded = false;
     m_rows.clear();
+    // One snapshot for every row: the thumbnails only read the file.
+    const IniDocument config = IniFile(resolvePath("config.ini")).load();
     for (const std::string &prefix : listedLibraries(mirrorMode))
         for (int n : imaging::ListEntries(prefix)) {
             const EntryName name{prefix, n};
             makeThumbnail(name, rebuild);
-            m_rows.push_back(readRow(name.section()));
+            m_rows.push_back(rowOf(name, config));
         }
     m_loaded = true;
 }

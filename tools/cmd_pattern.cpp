@@ -66,9 +66,10 @@ void parseSize(const std::string &size, NewEntryParams &params)
 Registration listCommand({"pattern list", "pattern list   (per entry: section, active, WxH, areas, printer)",
                           [](Args &args) {
                               args.finish();
+                              const IniDocument config = IniFile(resolvePath("config.ini")).load();
                               for (const char *prefix : {imaging::kBackgrounds, imaging::kFrames, imaging::kIdentifiers})
                                   for (int n : imaging::ListEntries(prefix)) {
-                                      const imaging::PatternEntry entry = imaging::PatternEntry::load(prefix, n);
+                                      const imaging::PatternEntry entry(prefix, n, config);
                                       std::cout << prefix << n << "\t" << (entry.active() ? 1 : 0) << "\t"
                                                 << entry.pageWidthMm() << "x" << entry.pageHeightMm() << "\t"
                                                 << entry.slotCount() << "\t" << entry.printerName() << "\n";
