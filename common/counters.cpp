@@ -53,8 +53,7 @@ int UsageCounters::count(const IniDocument &doc, const std::string &section, con
         return static_cast<int>(value);
     // A count past the limits stays at the limit rather than restarting; other text
     // counts as 0. Either way the operator finds the odd value in the log.
-    const bool negative = startsWith(text, "-");
-    const int result = !digits && ec != std::errc::result_out_of_range ? 0 : negative ? INT_MIN : INT_MAX;
+    const int result = !digits ? 0 : startsWith(text, "-") ? INT_MIN : INT_MAX;
     try {
         addtolog("Licznik [" + section + "] " + key + " = \"" + text + "\" odczytany jako " + std::to_string(result));
     } catch (const std::exception &) {

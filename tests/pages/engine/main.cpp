@@ -79,16 +79,35 @@ const std::map<std::string, QString> kPrepare = {
     {"SetCopies", R"(document.querySelector('#plus').click();)"},
 };
 
-// Finite animations are run to their end and endless ones taken off (the resting
-// design), then every shown element is measured. Decoration marked aria-hidden
-// may leave the screen; what an element with clipped overflow hides stays inside it.
-const QString kOutside = R"JS((function () {
+// What a page shows once data the booth sends after arrival has come: the page is
+// looked at then.
+const std::map<std::string, QString> kArrived = {
+    {"EditFinishPhoto", "document.querySelector('#photo').naturalWidth > 0"},
+    {"SendWww", "!document.querySelector('#gallery').hidden"},
+    {"TakePhoto", "!!document.querySelector('.snap-card.taken img')"},
+};
+
+// The resting design: finite animations (entries, transitions) are run to their end and
+// endless ones taken off; transitions that would start later jump to their end.
+const QString kSettle = R"JS(
+  if (!document.getElementById("runner-still")) {
+    var still = document.createElement("style");
+    still.id = "runner-still";
+    still.textContent = "*, *::before, *::after { transition: none !important; }";
+    document.head.appendChild(still);
+  }
   document.getAnimations().forEach(function (a) {
     try {
       if (a.effect.getComputedTiming().iterations === Infinity) a.cancel();
       else a.finish();
     } catch (e) {}
   });
+)JS";
+
+// The page is settled again (a timer may have started an animation since the grab),
+// then every shown element is measured. Decoration marked aria-hidden may leave the
+// screen; what an element with clipped overflow hides stays inside it.
+const QString kOutside = "(function () {" + kSettle + R"JS(
   var vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight, out = [];
   function clippedOrScrolled(el) {
     for (var p = el.parentElement; p && p !== document.body; p = p.parentElement) {
@@ -169,13 +188,14 @@ int main(int argc, char **argv)
     for (const std::string &name : pages) {
         const fs::path file = home / "patterns" / (name + ".html");
         browser->navigate(file.string());
-        if (!waitFor(*view->page(), "!!(document.body && document.body.classList.contains('ready'))", 15000)) {
+        // Until the new document is in, scripts still run in the page before, which is
+        // "ready" too (and, before a Prepare page, has keys of its own).
+        const QString here = "decodeURIComponent(location.pathname).endsWith('/" + QString::fromStdString(name) + ".html')";
+        if (!waitFor(*view->page(), here + " && !!(document.body && document.body.classList.contains('ready'))", 15000)) {
             std::printf("FAULT %s: the page never became ready\n", name.c_str());
             ++faulty;
             continue;
         }
-        if (name == "EditFinishPhoto")
-            waitFor(*view->page(), "document.querySelector('#photo') && document.querySelector('#photo').naturalWidth > 0", 5000);
         if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end()) {
             // The page is shown before its start function has built the keys.
             waitFor(*view->page(), "document.querySelectorAll('.key, #plus').length > 0", 5000);
@@ -184,11 +204,18 @@ int main(int argc, char **argv)
             if (!error.toString().isEmpty())
                 std::printf("note %s: preparing the page failed: %s\n", name.c_str(), error.toString().toStdString().c_str());
         }
-        // Entry animations: a second and a half of page time and thirty drawn frames (a
-        // busy machine draws slowly), then a moment for the window to show the last one.
-        evaluate(*view->page(), "window.__t0 = performance.now(); window.__frames = 0;"
-                                "(function f() { window.__frames++; requestAnimationFrame(f); })();");
-        waitFor(*view->page(), "window.__frames >= 30 && performance.now() - window.__t0 > 1500", 30000);
+        if (const auto arrived = kArrived.find(name); arrived != kArrived.end() &&
+                                                      !waitFor(*view->page(), "!!(" + arrived->second + ")", 10000))
+            std::printf("note %s: the page's later data never showed\n", name.c_str());
+        // A second and a half for the start function's timers and pictures, then the
+        // page is settled rather than its animations waited out (software rendering
+        // draws the skin's effects at a few frames a second), two frames are drawn and
+        // the window gets a moment to show the last one.
+        pause(1500);
+        evaluate(*view->page(), "(function () {" + kSettle + "})()");
+        evaluate(*view->page(), "window.__drawn = false; requestAnimationFrame(function () {"
+                                " requestAnimationFrame(function () { window.__drawn = true; }); });");
+        waitFor(*view->page(), "window.__drawn === true", 10000);
         pause(500);
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         shot.save(QString::fromStdString((out / (name + ".png")).string()));

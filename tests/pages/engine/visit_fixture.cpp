@@ -14,11 +14,16 @@ namespace velano::pages {
 namespace fs = std::filesystem;
 namespace {
 
-void writeData(const fs::path &tmp, const std::string &page, const std::vector<std::string> &lines)
+void writeScript(const fs::path &tmp, const std::string &file, const std::vector<std::string> &lines)
 {
-    std::ofstream out(tmp / (page + "-data.js"), std::ios::binary);
+    std::ofstream out(tmp / file, std::ios::binary);
     for (const std::string &line : lines)
         out << line << "\r\n";
+}
+
+void writeData(const fs::path &tmp, const std::string &page, const std::vector<std::string> &lines)
+{
+    writeScript(tmp, page + "-data.js", lines);
 }
 
 // A sunset-like picture with a number, so a soft or clipped picture shows in a screenshot.
@@ -83,7 +88,8 @@ void writeVisitData(const fs::path &tmp)
     writeData(tmp, "SendFacebook", with({"var options = {};", "options.TimeSendFACE =35;"}));
     writeData(tmp, "SendSms", with({"var options = {};", "options.TimeSendSMS =13;"}));
     writeData(tmp, "SendWww", with({"var options = {};", "options.TimeSendWWW =13;"}));
-    writeData(tmp, "TakePhoto-shot", {"var shot = {};", R"(shot.File = "tmp/shot.jpg";)"});
+    // The shot's script is not a page's data script: it has no "-data" in its name.
+    writeScript(tmp, "TakePhoto-shot.js", {"var shot = {};", R"(shot.File = "tmp/shot.jpg";)"});
     writeData(tmp, "ThankYou", {"var options = {};", "options.Printed = 1;"});
     writeData(tmp, "SetCopies", with({"var options = {};", "options.Copies_max = 3;", "options.Back = 1;"}));
     booth::writeGalleryLinkScript(tmp, "SendWww", "http://galeria.example.pl/galeriam/Img20261213140000_print.jpg");
