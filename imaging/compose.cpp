@@ -21,10 +21,11 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <numbers>
 #include <thread>
+
+#include <unistd.h>
 
 namespace velano::imaging {
 namespace fs = std::filesystem;
@@ -50,28 +51,50 @@ std::string libraryFile(const std::string &prefix, const std::string &name)
 }
 
 // Copies the shot into the archive unless an identical copy is already there (the
-// preview and the print compose the same shots one after the other).
-void archiveShot(const std::string &shot, const Image *decodedFull)
+// preview and the print compose the same shots one after the other). A JPEG shot is
+// copied as it is, by the kernel, under a temporary name renamed at the end; any other
+// picture is stored as JPEG.
+void archiveShot(const std::string &shot)
 {
     const std::string target = archivePathForShot(shot);
-    std::error_code ec;
-    if (isJpegFile(shot)) {
-        const auto size = fs::file_size(shot, ec);
-        if (!ec && fs::exists(target, ec) && fs::file_size(target, ec) == size &&
-            fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
-            return;
-        std::string bytes;
-        {
-            std::ifstream in(shot, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        replaceFile(target, bytes);
+    if (!isJpegFile(shot)) {
+        writeJpeg(*DecodeCache::instance().shot(shot, 8), target);
         return;
     }
-    if (decodedFull)
-        writeJpeg(*decodedFull, target);
-    else
-        writeJpeg(loadPicture(shot), target);
+    std::error_code ec;
+    const auto size = fs::file_size(shot, ec);
+    if (!ec && fs::exists(target, ec) && fs::file_size(target, ec) == size &&
+        fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
+        return;
+    static std::atomic<unsigned> counter{0};
+    const fs::path part = fs::path(target).concat("." + std::to_string(::getpid()) + "." +
+                                                  std::to_string(counter++) + ".part");
+    fs::copy_file(shot, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(part, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw ComposeError("cannot archive " + shot + " as " + target + ": " + ec.message());
+    }
+}
+
+constexpr const char *kArchiveTask = "archive";
+
+// The archive copy of every shot, started on the worker threads; the composition waits
+// for them at its end (a copy already made as the shot arrived is not made again).
+void startArchiving(const std::vector<SlotJob> &jobs)
+{
+    for (const SlotJob &job : jobs)
+        if (job.w > 0 && job.h > 0 && isFile(job.shot))
+            DecodeCache::instance().prefetchTask(kArchiveTask, job.shot, [shot = job.shot] { archiveShot(shot); });
+}
+
+void finishArchiving(const std::vector<SlotJob> &jobs)
+{
+    for (const SlotJob &job : jobs)
+        if (job.w > 0 && job.h > 0)
+            DecodeCache::instance().runTask(kArchiveTask, job.shot, [shot = job.shot] { archiveShot(shot); });
 }
 
 // The slots that show a shot, in pixels at the request's resolution. The print helper
@@ -142,9 +165,6 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
         fullWidth = photo->width();
         fullHeight = photo->height();
     }
-    if (request.archiveShots)
-        archiveShot(job.shot, jpeg ? nullptr : photo.get());
-
     return placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
 }
 
@@ -272,22 +292,17 @@ void prefetchComposition(const ComposeRequest &request)
     const std::string overlay = libraryFile(kFrames, request.pattern.overlayName());
     if (!overlay.empty() && page.width > 0 && page.height > 0)
         cache.prefetchOverlay(overlay, page.width, page.height);
-    for (const SlotJob &job : slotJobs(request)) {
+    const std::vector<SlotJob> jobs = slotJobs(request);
+    // The composition's copies in the archive are made now too.
+    if (request.archiveShots)
+        startArchiving(jobs);
+    for (const SlotJob &job : jobs) {
         if (job.w <= 0 || job.h <= 0 || !isFile(job.shot))
             continue;
-        // The composition's copy of a JPEG shot in the archive is made now too.
         if (!isJpegFile(job.shot)) {
             cache.prefetchShot(job.shot, 8);
             continue;
         }
-        if (request.archiveShots)
-            cache.post([shot = job.shot] {
-                try {
-                    archiveShot(shot, nullptr);
-                } catch (const std::exception &) {
-                    // The composition copies it again and reports a failure.
-                }
-            });
         try {
             cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
         } catch (const ImageError &) {
@@ -342,9 +357,10 @@ ComposeResult Compose(const ComposeRequest &request)
     }
     const bool hasBackground = !background.empty();
 
-    if (request.archiveShots)
-        ensureFolder(resolvePath("arc"));
-    for (const SlotLayer &layer : prepareSlots(slotJobs(request), request, hasBackground))
+    const std::vector<SlotJob> jobs = slotJobs(request);
+    if (request.archiveShots && request.threads != 1)
+        startArchiving(jobs);
+    for (const SlotLayer &layer : prepareSlots(jobs, request, hasBackground))
         drawLayer(page, layer);
 
     if (!overlay.empty())
@@ -383,6 +399,8 @@ ComposeResult Compose(const ComposeRequest &request)
             ensureFolder(out.parent_path());
         replaceFile(request.outputPath, bytes);
     }
+    if (request.archiveShots)
+        finishArchiving(jobs);
     result.composed = true;
     result.page = std::move(page);
     result.jpeg = std::move(bytes);

@@ -20,6 +20,9 @@ namespace {
 
 // Enough for the shots and overlays of a ten-slot pattern's preview and print.
 constexpr size_t kBudgetBytes = 96u << 20;
+// Finished tasks (and failed decodes nobody collected) hold no picture; only the newest
+// are remembered.
+constexpr size_t kFinishedTasksKept = 64;
 
 // The file's identity as far as decoding goes: path, size and modification time.
 std::string fileKey(const std::string &path)
@@ -82,6 +85,13 @@ struct DecodeCache::Entry {
         std::lock_guard lock(mutex);
         return state == State::Done && image ? image->stride() * static_cast<size_t>(image->height()) : 0;
     }
+
+    // A finished task, or a decode that failed and was never asked for.
+    bool finishedWithoutPicture()
+    {
+        std::lock_guard lock(mutex);
+        return state == State::Done && (!image || image->empty());
+    }
 };
 
 struct DecodeCache::Impl {
@@ -124,13 +134,16 @@ struct DecodeCache::Impl {
     {
         std::lock_guard lock(mutex);
         size_t total = 0;
+        size_t tasks = 0;
         for (auto it = entries.begin(); it != entries.end();) {
             const size_t bytes = it->second->bytes();
-            if (bytes > 0 && total + bytes > kBudgetBytes) {
+            const bool task = it->second->finishedWithoutPicture();
+            if ((bytes > 0 && total + bytes > kBudgetBytes) || (task && tasks >= kFinishedTasksKept)) {
                 it = entries.erase(it);
                 continue;
             }
             total += bytes;
+            tasks += task ? 1 : 0;
             ++it;
         }
     }
@@ -199,6 +212,20 @@ std::string overlayKey(const std::string &path, int width, int height)
     return "overlay|" + fileKey(path) + "|" + std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string taskKey(const std::string &kind, const std::string &path)
+{
+    return "task|" + kind + "|" + fileKey(path);
+}
+
+// A task is an entry whose picture is empty.
+std::function<Image()> asDecode(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        work();
+        return Image();
+    };
+}
+
 } // namespace
 
 DecodeCache::Decoded DecodeCache::get(const std::string &key, std::function<Image()> decode)
@@ -248,6 +275,16 @@ DecodeCache::Decoded DecodeCache::overlay(const std::string &path, int width, in
 void DecodeCache::prefetchOverlay(const std::string &path, int width, int height)
 {
     prefetch(overlayKey(path, width, height), [path, width, height] { return decodeOverlay(path, width, height); });
+}
+
+void DecodeCache::prefetchTask(const std::string &kind, const std::string &path, std::function<void()> work)
+{
+    prefetch(taskKey(kind, path), asDecode(std::move(work)));
+}
+
+void DecodeCache::runTask(const std::string &kind, const std::string &path, std::function<void()> work)
+{
+    get(taskKey(kind, path), asDecode(std::move(work)));
 }
 
 void DecodeCache::clear()

@@ -4,6 +4,11 @@
 
 #include "file_replace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +62,45 @@ FilePtr openForReading(const std::string &path)
     if (!file)
         throw ImageError("cannot open " + path + ": " + std::strerror(errno));
     return file;
+}
+
+// A whole file in memory, not zeroed first. The decoder reads a photo from memory:
+// its fast Huffman path needs several kilobytes of coded data at hand for every block
+// row, which a stream source refilling a small buffer rarely has.
+struct FileBytes {
+    std::unique_ptr<unsigned char[]> data;
+    size_t size = 0;
+};
+
+FileBytes readWholeFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw ImageError("cannot open " + path + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        throw ImageError("cannot read " + path + ": not a regular file");
+    // Even the largest photo within the pixel budget compresses to far less.
+    if (info.st_size > kPixelBudget * 3)
+        throw ImageError("cannot read " + path + ": the file is too large for a picture");
+    FileBytes bytes;
+    bytes.data.reset(new unsigned char[std::max<size_t>(1, static_cast<size_t>(info.st_size))]);
+    const size_t wanted = static_cast<size_t>(info.st_size);
+    while (bytes.size < wanted) {
+        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, wanted - bytes.size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw ImageError("cannot read " + path + ": " + std::strerror(errno));
+        if (n == 0)
+            break; // shortened meanwhile: the decoder reports the truncation
+        bytes.size += static_cast<size_t>(n);
+    }
+    return bytes;
 }
 
 struct Decompressor {
@@ -118,7 +162,7 @@ JpegInfo readJpegInfo(const std::string &path)
 
 Image readJpeg(const std::string &path, int minWidth, int minHeight)
 {
-    FilePtr file = openForReading(path);
+    const FileBytes file = readWholeFile(path);
     Decompressor d;
     JpegErrorManager errors;
     Image image;
@@ -126,7 +170,7 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     if (setjmp(errors.jump))
         throw ImageError("cannot read JPEG " + path + ": " + errors.message);
     jpeg_create_decompress(&d.cinfo);
-    jpeg_stdio_src(&d.cinfo, file.get());
+    jpeg_mem_src(&d.cinfo, file.data.get(), file.size);
     jpeg_read_header(&d.cinfo, TRUE);
     checkPixelBudget(d.cinfo.image_width, d.cinfo.image_height, path);
     // The decoder's own buffers (a progressive file keeps every coefficient) are bounded
