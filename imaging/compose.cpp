@@ -311,6 +311,53 @@ void prefetchComposition(const ComposeRequest &request)
     }
 }
 
+namespace {
+
+// The shot's own size, the size it is shown at in the box, and the DCT scale to decode at.
+struct Fitting {
+    Size full;
+    Size shown;
+    int scale = 8;
+};
+
+Fitting fitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0)
+        throw ImageError("cannot fit " + path + " into " + std::to_string(boxWidth) + "x" + std::to_string(boxHeight));
+    Fitting f;
+    if (!isJpegFile(path)) {
+        const DecodeCache::Decoded photo = DecodeCache::instance().shot(path, 8);
+        f.full = {photo->width(), photo->height()};
+    } else {
+        const JpegInfo info = readJpegInfo(path);
+        f.full = {info.width, info.height};
+    }
+    f.shown = ContainSize(f.full.width, f.full.height, boxWidth, boxHeight);
+    if (f.shown.width >= f.full.width || f.shown.height >= f.full.height)
+        f.shown = f.full;
+    if (isJpegFile(path))
+        f.scale = jpegScaleFor(f.full.width, f.full.height, f.shown.width, f.shown.height);
+    return f;
+}
+
+} // namespace
+
+Image shotFitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    const Fitting f = fitting(path, boxWidth, boxHeight);
+    const DecodeCache::Decoded photo = DecodeCache::instance().shot(path, f.scale);
+    if (photo->width() == f.shown.width && photo->height() == f.shown.height)
+        return *photo;
+    return resizeLanczos(photo->hasAlpha() ? toRgb(*photo) : *photo, f.shown.width, f.shown.height);
+}
+
+void prefetchShotFitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    if (!isJpegFile(path))
+        return; // decoded whole on first use anyway
+    DecodeCache::instance().prefetchShot(path, fitting(path, boxWidth, boxHeight).scale);
+}
+
 ComposeResult Compose(const ComposeRequest &request)
 {
     ComposeResult result;

@@ -5,6 +5,7 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -257,14 +258,31 @@ void DecodeCache::post(std::function<void()> work)
     m_impl->queued.notify_one();
 }
 
+int DecodeCache::coveringScale(const std::string &path, int scaleNum)
+{
+    const std::string prefix = "shot|" + fileKey(path) + "|";
+    int best = scaleNum;
+    std::lock_guard lock(m_impl->mutex);
+    for (const auto &[key, entry] : m_impl->entries) {
+        if (!key.starts_with(prefix))
+            continue;
+        const int scale = std::atoi(key.c_str() + prefix.size());
+        if (scale >= scaleNum && (best == scaleNum || scale < best))
+            best = scale;
+    }
+    return best;
+}
+
 DecodeCache::Decoded DecodeCache::shot(const std::string &path, int scaleNum)
 {
-    return get(shotKey(path, scaleNum), [path, scaleNum] { return decodeShot(path, scaleNum); });
+    const int scale = coveringScale(path, scaleNum);
+    return get(shotKey(path, scale), [path, scale] { return decodeShot(path, scale); });
 }
 
 void DecodeCache::prefetchShot(const std::string &path, int scaleNum)
 {
-    prefetch(shotKey(path, scaleNum), [path, scaleNum] { return decodeShot(path, scaleNum); });
+    const int scale = coveringScale(path, scaleNum);
+    prefetch(shotKey(path, scale), [path, scale] { return decodeShot(path, scale); });
 }
 
 DecodeCache::Decoded DecodeCache::overlay(const std::string &path, int width, int height)

@@ -18,7 +18,9 @@ class DecodeCache {
 public:
     using Decoded = std::shared_ptr<const Image>;
 
-    // The shot decoded at scaleNum/8 (8: full size; the only size for PNG and BMP).
+    // The shot decoded at scaleNum/8 (8: full size; the only size for PNG and BMP), or at
+    // the smallest larger scale already decoded or asked for: one decode of a new shot
+    // serves both the booth's look at it and the composition.
     Decoded shot(const std::string &path, int scaleNum);
     void prefetchShot(const std::string &path, int scaleNum);
 
@@ -46,6 +48,7 @@ public:
 private:
     struct Entry;
     struct Impl;
+    int coveringScale(const std::string &path, int scaleNum);
     std::shared_ptr<Entry> entry(const std::string &key, std::function<Image()> decode);
     Decoded get(const std::string &key, std::function<Image()> decode);
     void prefetch(const std::string &key, std::function<Image()> decode);
