@@ -4,11 +4,6 @@
 
 #include "file_replace.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -64,43 +59,68 @@ FilePtr openForReading(const std::string &path)
     return file;
 }
 
-// A whole file in memory, not zeroed first. The decoder reads a photo from memory:
-// its fast Huffman path needs several kilobytes of coded data at hand for every block
-// row, which a stream source refilling a small buffer rarely has.
-struct FileBytes {
-    std::unique_ptr<unsigned char[]> data;
-    size_t size = 0;
+// The decoder's source: the file read through one large buffer. Its fast Huffman path
+// needs a few kilobytes of coded data at hand for each block row, which the library's
+// stream source (4 KB at a time) rarely has; reading the whole file into fresh memory
+// instead costs as much again in page faults as it saves.
+constexpr size_t kSourceBufferBytes = 256 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub{};
+    std::FILE *file = nullptr;
+    std::unique_ptr<JOCTET[]> buffer{new JOCTET[kSourceBufferBytes]};
+    bool started = false;
 };
 
-FileBytes readWholeFile(const std::string &path)
+void sourceInit(j_decompress_ptr cinfo)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw ImageError("cannot open " + path + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw ImageError("cannot read " + path + ": not a regular file");
-    // Even the largest photo within the pixel budget compresses to far less.
-    if (info.st_size > kPixelBudget * 3)
-        throw ImageError("cannot read " + path + ": the file is too large for a picture");
-    FileBytes bytes;
-    bytes.data.reset(new unsigned char[std::max<size_t>(1, static_cast<size_t>(info.st_size))]);
-    const size_t wanted = static_cast<size_t>(info.st_size);
-    while (bytes.size < wanted) {
-        const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, wanted - bytes.size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw ImageError("cannot read " + path + ": " + std::strerror(errno));
-        if (n == 0)
-            break; // shortened meanwhile: the decoder reports the truncation
-        bytes.size += static_cast<size_t>(n);
+    reinterpret_cast<FileSource *>(cinfo->src)->started = false;
+}
+
+boolean sourceFill(j_decompress_ptr cinfo)
+{
+    auto *source = reinterpret_cast<FileSource *>(cinfo->src);
+    size_t count = std::fread(source->buffer.get(), 1, kSourceBufferBytes, source->file);
+    if (count == 0) {
+        if (!source->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF); // an error here: the stream is truncated
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        count = 2;
     }
-    return bytes;
+    source->pub.next_input_byte = source->buffer.get();
+    source->pub.bytes_in_buffer = count;
+    source->started = true;
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr *source = cinfo->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        sourceFill(cinfo);
+    }
+    if (count > 0) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= static_cast<size_t>(count);
+    }
+}
+
+void sourceTerm(j_decompress_ptr) {}
+
+void useFileSource(j_decompress_ptr cinfo, FileSource &source, std::FILE *file)
+{
+    source.file = file;
+    source.pub.init_source = sourceInit;
+    source.pub.fill_input_buffer = sourceFill;
+    source.pub.skip_input_data = sourceSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = sourceTerm;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo->src = &source.pub;
 }
 
 struct Decompressor {
@@ -162,7 +182,8 @@ JpegInfo readJpegInfo(const std::string &path)
 
 Image readJpeg(const std::string &path, int minWidth, int minHeight)
 {
-    const FileBytes file = readWholeFile(path);
+    FilePtr file = openForReading(path);
+    FileSource source;
     Decompressor d;
     JpegErrorManager errors;
     Image image;
@@ -170,7 +191,7 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     if (setjmp(errors.jump))
         throw ImageError("cannot read JPEG " + path + ": " + errors.message);
     jpeg_create_decompress(&d.cinfo);
-    jpeg_mem_src(&d.cinfo, file.data.get(), file.size);
+    useFileSource(&d.cinfo, source, file.get());
     jpeg_read_header(&d.cinfo, TRUE);
     checkPixelBudget(d.cinfo.image_width, d.cinfo.image_height, path);
     // The decoder's own buffers (a progressive file keeps every coefficient) are bounded
