@@ -176,6 +176,7 @@ QWidget *TextStylesPage::buildStyles()
 
     auto *row = new QHBoxLayout;
     row->addWidget(named(new QLabel(toQt("Strona kodowa"), box), "LabelCharset"));
+    row->addSpacing(8);
     m_charset = named(new QComboBox(box), "ComboBox7");
     m_charset->addItems(qtList(charsetNames()));
     row->addWidget(m_charset);

@@ -85,6 +85,7 @@ TEST_F(TextStylesTest, TranslationKeysInListOrderEachWithAPolishReference)
 
 struct TranslationCase {
     const char *name;
+    const char *key;
     int charsetIndex;
     const char *typed;
     const char *fileBytes; // the value as it stands in the file
@@ -101,17 +102,19 @@ class TranslationSave : public TextStylesTest, public ::testing::WithParamInterf
 TEST_P(TranslationSave, IsWrittenInTheCodePageOfTheCharacterSet)
 {
     const TranslationCase &c = GetParam();
-    EXPECT_EQ(saveTranslation("lang_x", "text11", c.typed, c.charsetIndex), c.readBack);
-    EXPECT_NE(home.read("lang_x/defaults.txt").find(std::string("text11=") + c.fileBytes + "\r\n"), std::string::npos);
-    EXPECT_EQ(storedTranslation("lang_x", "text11", c.charsetIndex), c.readBack);
+    EXPECT_EQ(saveTranslation("lang_x", c.key, c.typed, c.charsetIndex), c.readBack);
+    // Key names are trimmed in the file, as INI files keep them: "text5   " is line "text5".
+    EXPECT_NE(home.read("lang_x/defaults.txt").find(trim(c.key) + "=" + c.fileBytes + "\r\n"), std::string::npos);
+    EXPECT_EQ(storedTranslation("lang_x", c.key, c.charsetIndex), c.readBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TranslationSave,
-    ::testing::Values(TranslationCase{"Russian1251", 3, "ВНИМАНИЕ", "\xC2\xCD\xC8\xCC\xC0\xCD\xC8\xC5", "ВНИМАНИЕ"},
-                      TranslationCase{"Polish1250", 2, "UWAGA! PRZYGOTUJ SIĘ", "UWAGA! PRZYGOTUJ SI\xCA",
+    ::testing::Values(TranslationCase{"Russian1251", "text11", 3, "ВНИМАНИЕ", "\xC2\xCD\xC8\xCC\xC0\xCD\xC8\xC5", "ВНИМАНИЕ"},
+                      TranslationCase{"Polish1250", "text11", 2, "UWAGA! PRZYGOTUJ SIĘ", "UWAGA! PRZYGOTUJ SI\xCA",
                                       "UWAGA! PRZYGOTUJ SIĘ"},
-                      TranslationCase{"Western1252", 0, "Straße ż", "Stra\xDF" "e ?", "Straße ?"}),
+                      TranslationCase{"Western1252", "text11", 0, "Straße ż", "Stra\xDF" "e ?", "Straße ?"},
+                      TranslationCase{"KeyWithTrailingBlanks", "text5   ", 2, "RAMKA", "RAMKA", "RAMKA"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextStylesTest, ChangingTheAdminLanguageStoresItAndTranslatesAgain)
