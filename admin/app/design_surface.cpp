@@ -48,6 +48,14 @@ void DesignSurface::showEntry(EditorEntry *entry)
     for (auto &[slot, shape] : m_shapes)
         delete shape;
     m_shapes.clear();
+    if (!entry) {
+        m_background = m_overlay = QPixmap();
+        for (QWidget *w : std::initializer_list<QWidget *>{m_caption, m_logo, m_code, m_signature})
+            w->hide();
+        setFixedSize(520, 140);
+        update();
+        return;
+    }
     const LayoutModel &layout = entry->layout;
     setFixedSize(layout.surfaceWidth(), layout.surfaceHeight());
     const std::string folder = libraryFolder(entry->name.prefix);
@@ -138,6 +146,13 @@ void DesignSurface::showOverlays()
 void DesignSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!m_entry) {
+        painter.fillRect(rect(), QColor(0xf4, 0xf4, 0xf4));
+        painter.setPen(Qt::darkGray);
+        painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                         QStringLiteral("Brak wzoru do edycji. Nowy wzór dodasz na stronie „Lista”."));
+        return;
+    }
     painter.fillRect(rect(), Qt::white);
     if (!m_background.isNull())
         painter.drawPixmap(rect(), m_background);

@@ -7,13 +7,14 @@
 #include "langtext.h"
 #include "log.h"
 #include "pattern_imports.h"
+#include "pattern_job.h"
 #include "pattern_qt.h"
+#include "wait_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -94,16 +94,14 @@ PatternDetailPage::PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *over
     layout->addWidget(buildFields());
     layout->addLayout(middle, 1);
 
-    m_wait = new QLabel(toQt("Prosze czekac trwa zapis..."), this);
-    m_wait->setObjectName("PanelWait");
-    m_wait->setAlignment(Qt::AlignCenter);
-    m_wait->setStyleSheet("background: #fff8d0; border: 1px solid #b0a060; padding: 16px;");
-    m_wait->hide();
+    m_wait = new WaitPanel(this);
 
     connect(m_surface, &DesignSurface::areaChanged, this, [this] {
         showAreaFields();
         markChanged();
     });
+    m_entryControls.push_back(tools);
+    showNoEntry();
 }
 
 PatternDetailPage::~PatternDetailPage() = default;
@@ -149,6 +147,7 @@ QWidget *PatternDetailPage::buildFields()
     auto *save = button("Button20", "Zapisz", box);
     auto *copy = button("Button21", "Kopia", box);
     auto *back = button("Button23", "Zamknij", box);
+    auto *help = button("ALButton12", "Pomoc", box);
 
     grid->addWidget(named<QLabel>("lbSzablon", "Szablon", box), 0, 0);
     grid->addWidget(m_templates, 0, 1);
@@ -165,7 +164,7 @@ QWidget *PatternDetailPage::buildFields()
     grid->addWidget(named<QLabel>("lbOpis", "Opis", box), 2, 3);
     grid->addWidget(m_opis, 2, 4);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {zoom, save, copy, back})
+    for (QPushButton *b : {zoom, save, copy, help, back})
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 5, 3, 1);
 
@@ -207,6 +206,11 @@ QWidget *PatternDetailPage::buildFields()
     connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
+    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton12"); });
+    // Without an entry only "Szablon", "Pomoc" and "Zamknij" have something to do.
+    for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != m_templates && w != back && w != help && !qobject_cast<QLabel *>(w))
+            m_entryControls.push_back(w);
     connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
     return box;
 }
@@ -497,7 +501,7 @@ void PatternDetailPage::removeTemplate(const std::string &name)
     if (index >= 0)
         m_templates->removeItem(index);
     if (m_entry && m_entry->name.section() == name)
-        m_entry.reset();
+        showNoEntry();
 }
 
 void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
@@ -507,8 +511,38 @@ void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
         m_printers->addItem(toQt(name));
 }
 
+void PatternDetailPage::showNoEntry()
+{
+    m_surface->showEntry(nullptr);
+    m_entry.reset();
+    m_showing = true;
+    for (const char *name : {"w_f", "h_f"}) {
+        m_spins.at(name)->setMinimum(0);
+        m_spins.at(name)->setSpecialValueText(QStringLiteral(" ")); // shown blank
+        m_spins.at(name)->setValue(0);
+    }
+    m_picture->clear();
+    m_opis->clear();
+    m_paper->clear();
+    m_sizeLabel->clear();
+    m_showing = false;
+    for (QWidget *w : m_entryControls)
+        w->setEnabled(false);
+    m_model.setPatternsChanged(false);
+}
+
 void PatternDetailPage::openEntry(const std::string &section)
 {
+    // The first entry of an empty library is offered in "Szablon" but does not exist:
+    // nothing is opened rather than an entry made up of defaults.
+    if (!entryExists(section)) {
+        addTemplate(section);
+        m_templates->setCurrentIndex(m_templates->findText(toQt(section)));
+        showNoEntry();
+        return;
+    }
+    for (QWidget *w : m_entryControls)
+        w->setEnabled(true);
     const int scale = m_entry && m_entry->name.section() == section ? m_entry->layout.scale() : kOpenScale;
     m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
     addTemplate(section);
@@ -532,6 +566,10 @@ void PatternDetailPage::showEntryFields()
 {
     m_showing = true;
     const EditorEntry &e = *m_entry;
+    for (const char *name : {"w_f", "h_f"}) {
+        m_spins.at(name)->setSpecialValueText(QString());
+        m_spins.at(name)->setMinimum(1);
+    }
     m_spins.at("w_f")->setValue(e.widthMm);
     m_spins.at("h_f")->setValue(e.heightMm);
     m_active->setChecked(e.active);
@@ -685,21 +723,14 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     const std::string section = m_entry->name.section();
     // The thumbnail takes a while: the store runs on a worker unless the caller waits.
     auto copy = std::make_shared<EditorEntry>(*m_entry);
-    auto work = [copy, withThumbnail]() -> std::pair<StoreResult, std::string> {
-        try {
-            return {StoreEntry(*copy, withThumbnail), std::string()};
-        } catch (const std::exception &error) {
-            return {StoreResult::Stored, error.what()};
-        }
-    };
-    auto finish = [this, copy, section, withThumbnail](const std::pair<StoreResult, std::string> &result) {
-        m_wait->hide();
-        if (!result.second.empty()) {
-            addtolog("pattern store: " + result.second);
-            QMessageBox::warning(this, windowTitle(), toQt(result.second));
+    auto work = [copy, withThumbnail] { return StoreEntry(*copy, withThumbnail); };
+    auto finish = [this, copy, section, withThumbnail](const JobResult<StoreResult> &result) {
+        if (!result.value) {
+            addtolog("pattern store: " + result.error);
+            QMessageBox::warning(this, windowTitle(), toQt(result.error));
             return false;
         }
-        if (result.first == StoreResult::MissingPicture) {
+        if (*result.value == StoreResult::MissingPicture) {
             tell(kMissingPictureMessage, "Brak Tła/Ramki");
             return false;
         }
@@ -713,18 +744,20 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
             emit stored(toQt(section));
         return true;
     };
-    if (wait || !withThumbnail)
-        return finish(work());
-    m_wait->adjustSize();
-    m_wait->move((width() - m_wait->width()) / 2, (height() - m_wait->height()) / 2);
-    m_wait->show();
-    m_wait->raise();
-    auto *watcher = new QFutureWatcher<std::pair<StoreResult, std::string>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, finish] {
-        finish(watcher->result());
-        watcher->deleteLater();
+    if (wait || !withThumbnail) {
+        JobResult<StoreResult> result;
+        try {
+            result.value = work();
+        } catch (const std::exception &error) {
+            result.error = error.what();
+        }
+        return finish(result);
+    }
+    m_wait->begin();
+    runPatternJob(this, work, [this, finish](const JobResult<StoreResult> &result) {
+        m_wait->end();
+        finish(result);
     });
-    watcher->setFuture(QtConcurrent::run(work));
     return true;
 }
 

@@ -20,6 +20,7 @@ class AdminForm;
 class AdminUi;
 class DesignSurface;
 class FormModel;
+class WaitPanel;
 
 // The page "Szczegóły" of "Tła i Ramki": one entry's page fields, the design surface in a
 // scroll area, the area tools and the overlay pages, the zoom switch and "Zapisz".
@@ -62,12 +63,16 @@ signals:
     void backToList();
     // Another template was chosen in "Szablon".
     void templateChosen(const QString &section);
+    // "Pomoc" (the help topic of the button named).
+    void helpRequested(const QString &button);
 
 private:
     QWidget *buildFields();
     QWidget *buildAreaTools();
     void buildOverlayPages(QWidget *pages);
     QSpinBox *spin(const char *name, int low, int high);
+    // The page without an entry: a note on the surface, the entry's tools disabled.
+    void showNoEntry();
     void showEntryFields();
     void readPageFields();
     void showAreaFields();
@@ -105,7 +110,8 @@ private:
     QLineEdit *m_maskId = nullptr;
     QLineEdit *m_titleId = nullptr;
     QLabel *m_sizeLabel = nullptr;
-    QLabel *m_wait = nullptr;
+    std::vector<QWidget *> m_entryControls; // enabled only while an entry is shown
+    WaitPanel *m_wait = nullptr;
 };
 
 } // namespace velano::admin

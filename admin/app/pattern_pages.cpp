@@ -36,6 +36,8 @@ PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPage
     connect(m_detail, &PatternDetailPage::templateChosen, this,
             [this](const QString &section) { m_list->selectRow(section.toStdString()); });
     connect(m_detail, &PatternDetailPage::backToList, this, [this] { emit showPage("TntTabSheet2"); });
+    connect(m_list, &PatternListPage::helpRequested, this, &PatternPages::showHelp);
+    connect(m_detail, &PatternDetailPage::helpRequested, this, &PatternPages::showHelp);
 }
 
 void PatternPages::loadPrinterNames()
@@ -60,6 +62,16 @@ void PatternPages::loadPatternList()
 void PatternPages::storePatterns()
 {
     m_detail->store(true, true);
+}
+
+void PatternPages::showHelp(const QString &button)
+{
+    try {
+        m_form.showHelp(button.toStdString());
+    } catch (const std::exception &error) {
+        addtolog("Pomoc: " + std::string(error.what()));
+        QMessageBox::warning(m_detail, m_detail->windowTitle(), toQt(error.what()));
+    }
 }
 
 void PatternPages::openSelected()
