@@ -40,6 +40,11 @@ DesignSurface::DesignSurface(QWidget *parent) : QWidget(parent)
     m_signatureLine->setObjectName("podpislinia");
     for (QWidget *w : std::initializer_list<QWidget *>{m_caption, m_logo, m_code, m_signature})
         w->hide();
+    m_note = new QLabel(QStringLiteral("Brak wzoru do edycji. Nowy wzór dodasz na stronie „Lista”."), this);
+    m_note->setObjectName("labNoEntry");
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_note->setStyleSheet("color: #606060;");
 }
 
 void DesignSurface::showEntry(EditorEntry *entry)
@@ -53,9 +58,12 @@ void DesignSurface::showEntry(EditorEntry *entry)
         for (QWidget *w : std::initializer_list<QWidget *>{m_caption, m_logo, m_code, m_signature})
             w->hide();
         setFixedSize(520, 140);
+        m_note->setGeometry(rect().adjusted(16, 16, -16, -16));
+        m_note->show();
         update();
         return;
     }
+    m_note->hide();
     const LayoutModel &layout = entry->layout;
     setFixedSize(layout.surfaceWidth(), layout.surfaceHeight());
     const std::string folder = libraryFolder(entry->name.prefix);
@@ -147,10 +155,7 @@ void DesignSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (!m_entry) {
-        painter.fillRect(rect(), QColor(0xf4, 0xf4, 0xf4));
-        painter.setPen(Qt::darkGray);
-        painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("Brak wzoru do edycji. Nowy wzór dodasz na stronie „Lista”."));
+        painter.fillRect(rect(), QColor(0xf4, 0xf4, 0xf4)); // behind the note
         return;
     }
     painter.fillRect(rect(), Qt::white);

@@ -46,6 +46,7 @@ private:
     QLabel *m_code = nullptr;
     QFrame *m_signature = nullptr;
     QFrame *m_signatureLine = nullptr;
+    QLabel *m_note = nullptr; // shown when there is no entry
 };
 
 } // namespace velano::admin
