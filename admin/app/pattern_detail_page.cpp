@@ -196,6 +196,10 @@ QWidget *PatternDetailPage::buildFields()
 
     connect(m_templates, &QComboBox::activated, this, [this](int index) {
         const QString name = m_templates->itemText(index);
+        // The edits of the entry shown are offered for storing before another is opened.
+        if (m_entry && m_entry->name.section() != name.toStdString() && m_model.patternsChanged() &&
+            ask("message75", "Zapisać zmiany?"))
+            store(true, true);
         openEntry(name.toStdString());
         emit templateChosen(name);
     });
@@ -215,19 +219,35 @@ QWidget *PatternDetailPage::buildFields()
     connect(browse, &QPushButton::clicked, this, [this] {
         if (!m_entry)
             return;
+        if (m_entry->name.prefix == imaging::kIdentifiers)
+            return tell("message22", "Opcja niedostępna");
         const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
         const QString file = QFileDialog::getOpenFileName(
             this, "Tło/Ramka", QString(),
             backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
         if (file.isEmpty())
             return;
-        const ImportResult result = ChoosePicture(m_entry->name.prefix, file.toStdString());
-        if (!result.imported()) {
-            tell(result.message.c_str(), result.message == "message22" ? "Opcja niedostępna" : "Niepoprawny format pliku");
-            return;
-        }
-        m_picture->setText(toQt(result.fileName));
-        markChanged();
+        // A large picture takes a while to be written into the library.
+        const std::string section = m_entry->name.section();
+        m_wait->begin();
+        runPatternJob(
+            this, [prefix = m_entry->name.prefix, file = file.toStdString()] { return ChoosePicture(prefix, file); },
+            [this, section](const JobResult<ImportResult> &result) {
+                m_wait->end();
+                if (!result.value) {
+                    addtolog("pattern picture: " + result.error);
+                    QMessageBox::warning(this, windowTitle(), toQt(result.error));
+                    return;
+                }
+                if (!result.value->imported())
+                    return tell(result.value->message.c_str(), "Niepoprawny format pliku");
+                if (!m_entry || m_entry->name.section() != section)
+                    return;
+                m_picture->setText(toQt(result.value->fileName));
+                m_entry->picture = result.value->fileName;
+                m_surface->showEntry(m_entry.get());
+                markChanged();
+            });
     });
     connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });

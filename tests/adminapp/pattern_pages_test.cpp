@@ -177,6 +177,23 @@ TEST_F(PatternPagesTest, SaveAtTheSmallScaleIsNotStoredWhenTheOperatorSaysNo)
     EXPECT_EQ(m_detail->surface()->size(), QSize(1520, 1020));
 }
 
+// Choosing another template in "Szablon" offers to store the edits first.
+TEST_F(PatternPagesTest, ChoosingAnotherTemplateOffersToStoreTheEdits)
+{
+    m_detail->setTemplates({"FRAMES1", "FRAMES2"});
+    m_detail->openEntry("FRAMES1");
+    spin("edLeft")->setValue(100);
+    auto *templates = m_detail->control<QComboBox>("ComboBox8");
+    const int other = templates->findText("FRAMES2");
+    ASSERT_GE(other, 0);
+    templates->setCurrentIndex(other);
+    emit templates->activated(other);
+    EXPECT_EQ(m_ui.asked, std::vector<std::string>{"message75"});
+    EXPECT_EQ(ini("FRAMES1", "X4"), "25"); // the last area loaded was the one edited
+    EXPECT_EQ(m_detail->entry()->name.section(), "FRAMES2");
+    EXPECT_FALSE(m_model.patternsChanged());
+}
+
 TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 {
     PatternListPage list(m_ui, m_form, nullptr);
