@@ -194,6 +194,18 @@ TEST_F(PatternPagesTest, ChoosingAnotherTemplateOffersToStoreTheEdits)
     EXPECT_FALSE(m_model.patternsChanged());
 }
 
+// The entry shown is deleted on the list: the surface lets go of its areas with it.
+TEST_F(PatternPagesTest, DeletingTheShownEntryEmptiesTheSurface)
+{
+    m_detail->openEntry("FRAMES1");
+    ASSERT_FALSE(m_detail->surface()->findChildren<TMyShape *>().isEmpty());
+    m_detail->removeTemplate("FRAMES1");
+    EXPECT_FALSE(m_detail->hasEntry());
+    EXPECT_TRUE(m_detail->surface()->findChildren<TMyShape *>().isEmpty());
+    EXPECT_FALSE(m_detail->grab().isNull()); // painting needs no entry
+    EXPECT_FALSE(m_detail->control<QWidget>("Button20")->isEnabled());
+}
+
 TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 {
     PatternListPage list(m_ui, m_form, nullptr);
