@@ -96,6 +96,13 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
             choosePicture(file);
     });
     connect(m_add, &QPushButton::clicked, this, &ParametersDialog::add);
+    // The size fields count only for the custom size.
+    const auto customSize = [this](int choice) {
+        m_width->setEnabled(choice == static_cast<int>(PageChoice::Custom));
+        m_height->setEnabled(choice == static_cast<int>(PageChoice::Custom));
+    };
+    connect(m_size, &QButtonGroup::idClicked, this, customSize);
+    customSize(m_size->checkedId());
 }
 
 void ParametersDialog::choosePicture(const QString &file)

@@ -324,6 +324,10 @@ TEST_F(PatternPagesTest, ParametersImportRunsOffTheUiThread)
     ASSERT_EQ(stored.size(), QSize(3000, 2000));
     EXPECT_EQ(qAlpha(stored.pixel(150, 50)), 0);   // red: keyed out
     EXPECT_EQ(qAlpha(stored.pixel(50, 50)), 255); // the picture stays
+    const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
+    fs::create_directories(folder);
+    dialog.show();
+    dialog.grab().save(QString::fromStdString((folder / "patterns-parametry.png").string()));
 }
 
 // A new entry's thumbnail is made on a worker; the row and the entry follow.
