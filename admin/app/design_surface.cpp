@@ -3,6 +3,7 @@
 #include "area_shape.h"
 #include "paths.h"
 #include "pattern_qt.h"
+#include "text_draw.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -121,7 +122,9 @@ void DesignSurface::showOverlays()
     m_caption->setVisible(!cap.text.empty());
     m_caption->setText(toQt(cap.text).replace(QStringLiteral("#13"), QStringLiteral("\n")));
     QFont font(toQt(cap.font));
-    font.setPixelSize(std::max(cap.size, 1));
+    // The booth and the thumbnails take the size as points drawn at 96 pixels per inch, so
+    // the letters come out a third larger than the size in millimetres: shown so here too.
+    font.setPixelSize(std::max(imaging::pointsToPixels(cap.size), 1));
     m_caption->setFont(font);
     m_caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(windowsColour(cap.colour).name()));
     m_caption->adjustSize();

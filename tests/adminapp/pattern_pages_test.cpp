@@ -518,8 +518,8 @@ TEST(PatternPagesInTheWindow, Screenshots)
             doc.setValue("FRAMES1", "H" + n, std::to_string(static_cast<int>(hole.height())));
         }
         const std::pair<const char *, const char *> keys[] = {
-            {"opis", "Wesele, cztery zdjęcia"}, {"LTXT", "Ania i Tomek#1314.12.2026"}, {"LX", "85"}, {"LY", "8"},
-            {"LS", "6"}, {"LC", "5592405"}, {"LF", "DejaVu Serif"}, {"LLOGO", "logo.png"}, {"LLX", "118"},
+            {"opis", "Wesele, cztery zdjęcia"}, {"LTXT", "Ania i Tomek#1314.12.2026"}, {"LX", "84"}, {"LY", "8"},
+            {"LS", "5"}, {"LC", "5592405"}, {"LF", "DejaVu Serif"}, {"LLOGO", "logo.png"}, {"LLX", "118"},
             {"LLY", "86"}, {"LLW", "28"}, {"LLH", "10"}, {"write_fotoo", "1"}, {"PPX", "68"}, {"PPLY", "84"},
             {"PPW", "40"}, {"PPH", "15"}, {"colorpen", "16711680"}, {"sizepen", "3"}};
         for (const auto &[key, value] : keys)
