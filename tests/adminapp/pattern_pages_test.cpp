@@ -92,6 +92,15 @@ protected:
         return IniFile(resolvePath("config.ini")).find(section, key);
     }
     QSpinBox *spin(const char *name) const { return m_detail->control<QSpinBox>(name); }
+    // Fills the list page and waits until it is filled.
+    static bool loadList(PatternListPage &list)
+    {
+        QObject listening;
+        bool loaded = false;
+        QObject::connect(&list, &PatternListPage::loaded, &listening, [&] { loaded = true; });
+        list.load(false);
+        return waitUntil([&] { return loaded; });
+    }
     static void screenshot(QWidget *widget, const char *name)
     {
         const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots";
@@ -136,10 +145,7 @@ TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
 {
     PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 600);
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     ASSERT_EQ(list.grid()->rowCount(), 2);
     const QImage before = list.grid()->item(1, 3)->data(Qt::DecorationRole).value<QPixmap>().toImage();
     ASSERT_FALSE(before.isNull());
@@ -209,10 +215,7 @@ TEST_F(PatternPagesTest, DeletingTheShownEntryEmptiesTheSurface)
 TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 {
     PatternListPage list(m_ui, m_form, nullptr);
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     list.grid()->item(1, 4)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(ini("FRAMES2", "ACTIVE"), "0");
 
@@ -228,10 +231,7 @@ TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
     PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 400);
     list.show();
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     screenshot(&list, "patterns_list.png");
 
     m_detail->openEntry("FRAMES1");
@@ -334,10 +334,7 @@ TEST_F(PatternPagesTest, ParametersImportRunsOffTheUiThread)
 TEST_F(PatternPagesTest, AddingAnEntryMakesItsRowOffTheUiThread)
 {
     PatternListPage list(m_ui, m_form, nullptr);
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     QString added;
     QObject::connect(&list, &PatternListPage::entryAdded, [&](const QString &section) { added = section; });
 
