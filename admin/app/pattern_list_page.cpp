@@ -86,6 +86,15 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
     connect(close, &QPushButton::clicked, this, &PatternListPage::closeRequested);
     connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton11"); });
     m_wait = new WaitPanel(this);
+    // "Kopia" and "Usuń" act on the selected row: there is none in an empty list.
+    const auto rowButtons = [this, copy, remove] {
+        const bool selected = !currentSection().empty();
+        copy->setEnabled(selected);
+        remove->setEnabled(selected);
+    };
+    connect(m_grid, &QTableWidget::currentCellChanged, this, rowButtons);
+    connect(m_grid->model(), &QAbstractItemModel::rowsRemoved, this, rowButtons);
+    rowButtons();
     connect(m_toggle, &QPushButton::clicked, this, [this] {
         m_list.toggleAll();
         m_filling = true;

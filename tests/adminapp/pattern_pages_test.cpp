@@ -433,6 +433,8 @@ TEST(PatternPagesInTheWindow, EmptyLibraryOpensNoEntry)
     admin::PatternDetailPage *detail = pages->detailPage();
     EXPECT_FALSE(detail->hasEntry());
 
+    for (const char *name : {"Button21_list", "ALButton30"}) // nothing to copy or delete
+        EXPECT_FALSE(pages->listPage()->findChild<QWidget *>(name)->isEnabled()) << name;
     auto *templates = detail->control<QComboBox>("ComboBox8");
     const int first = templates->findText("FRAMES1");
     ASSERT_GE(first, 0);
