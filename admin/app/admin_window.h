@@ -16,6 +16,7 @@ class QTabWidget;
 
 namespace velano::admin {
 
+class CameraPages;
 class PatternPages;
 
 // The operator's settings window (`TForm1`): a thin view over AdminForm. It creates a
@@ -54,6 +55,10 @@ public:
     void loadPatternList(FormModel &) override;
     void storePatterns(FormModel &) override;
     PatternPages *patternPages() const { return m_patterns; }
+    // The camera test pages "Kamera" and "Canon".
+    void startCamera(const std::string &page, FormModel &) override;
+    void releaseCameras() override;
+    CameraPages *cameraPages() const { return m_cameras; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +86,7 @@ private:
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
     PatternPages *m_patterns = nullptr;
+    CameraPages *m_cameras = nullptr;
 
     bool m_activated = false;
     bool m_closing = false;
