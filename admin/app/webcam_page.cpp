@@ -26,7 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kShotWaitMs = 3000;
-constexpr int kLiveWidth = 480; // the live picture's width; its height follows the mode
+// The live picture's width: half the page, at most the common mode width; its height
+// follows the mode.
+constexpr int kLiveWidth = 480;
+constexpr int kLargestLiveWidth = 640;
 
 QString qs(const std::string &text)
 {
@@ -158,7 +161,7 @@ void WebcamPage::buildLayout(ControlViews &views)
         m_dialog[i]->setObjectName(i == 0 ? "Button3" : "Button4");
         m_dialog[i]->setProperty("tag", 99); // the caption is the device dialog's name
         m_dialog[i]->setToolTip("Okno ustawień, które oferuje kamera");
-        m_dialog[i]->setEnabled(false);
+        m_dialog[i]->hide(); // shown for the dialogs a device offers
         dialogs->addWidget(m_dialog[i]);
         connect(m_dialog[i], &QPushButton::clicked, this, [this, i] {
             if (i < static_cast<int>(m_dialogs.size())) {
@@ -259,17 +262,20 @@ void WebcamPage::showState(const VideoPageState &state)
     dialogButtonCaptions(m_dialogs, captions[0], captions[1]);
     for (int i = 0; i < 2; ++i) {
         m_dialog[i]->setText(qs(captions[i]));
-        m_dialog[i]->setEnabled(i < static_cast<int>(m_dialogs.size()));
+        m_dialog[i]->setVisible(i < static_cast<int>(m_dialogs.size()));
     }
+    if (state.format.width > 0)
+        sizeViews(state.format);
     if (!state.running && !m_started)
         m_live->setMessage(state.videoDevices.empty() ? "Nie znaleziono kamery" : "Wybierz kamerę z listy „Wideo”");
 }
 
 void WebcamPage::sizeViews(const TVideoFormat &format)
 {
-    const int height = previewHeight(kLiveWidth, format);
-    m_live->setFixedSize(kLiveWidth, height);
-    m_result->setFixedSize(kLiveWidth, height);
+    const int viewWidth = width() > 2 * kLiveWidth + 40 ? std::min(kLargestLiveWidth, (width() - 40) / 2) : kLiveWidth;
+    const int viewHeight = previewHeight(viewWidth, format);
+    m_live->setFixedSize(viewWidth, viewHeight);
+    m_result->setFixedSize(viewWidth, viewHeight);
 }
 
 void WebcamPage::deviceChosen(int index)
