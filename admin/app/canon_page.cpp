@@ -142,8 +142,10 @@ void CanonPage::buildLayout(ControlViews &views)
     cameraForm->addRow(m_cameraName);
     m_iso = new QComboBox(camera);
     m_iso->setObjectName("ComboBox11");
+    m_iso->setProperty("tag", 99); // the camera's own values
     m_tv = new QComboBox(camera);
     m_tv->setObjectName("ComboBox12");
+    m_tv->setProperty("tag", 99);
     m_battery = new QProgressBar(camera);
     m_battery->setObjectName("ProgressBar1");
     m_battery->setRange(0, 100);
@@ -152,7 +154,8 @@ void CanonPage::buildLayout(ControlViews &views)
         {"Czułość wg ISO", m_iso}, {"Czas naświetlania Tv", m_tv}, {"Stan naładowania baterii", m_battery}};
     for (const auto &[caption, field] : rows) {
         auto *label = new QLabel(caption, camera);
-        label->setObjectName("Label_" + field->objectName());
+        if (field != m_battery) // the battery bar's line holds its caption
+            label->setObjectName("Label_" + field->objectName());
         label->setBuddy(field);
         cameraForm->addRow(label, field);
     }
@@ -165,7 +168,6 @@ void CanonPage::buildLayout(ControlViews &views)
     auto *edit3 = static_cast<QLineEdit *>(control("Edit3", system));
     edit3->setReadOnly(true);
     auto *edit3Label = new QLabel("Czas naświetlania Tv", system);
-    edit3Label->setObjectName("Label_Edit3");
     edit3Label->setBuddy(edit3);
     systemForm->addRow(edit3Label, edit3);
     auto *saveTv = new QPushButton("Zapisz ustawinia", system);
@@ -174,12 +176,12 @@ void CanonPage::buildLayout(ControlViews &views)
     columns->addWidget(system);
     groups->addWidget(params, 2);
 
-    m_chroma = new ChromaKeyBox({"GroupBox25", {"RxSpinEdit1", "RxSpinEdit2", "RxSpinEdit3"}, "Button17", "Button15"},
+    m_chroma = new ChromaKeyBox({"group_RxSpinEdit1", {"RxSpinEdit1", "RxSpinEdit2", "RxSpinEdit3"}, "Button17", "Button15"},
                                 m_form.model(), views, m_refresh, m_panel7);
     groups->addWidget(m_chroma, 1);
 
     auto *live = new QGroupBox("Podgląd live view", m_panel7);
-    live->setObjectName("GroupBox13");
+    live->setObjectName("group_CheckBox16");
     auto *liveLayout = new QVBoxLayout(live);
     for (const char *name : {"CheckBox16", "CheckBox24", "ALCheckBox5", "ALCheckBox2", "cannon_pop"})
         liveLayout->addWidget(control(name, live, live));

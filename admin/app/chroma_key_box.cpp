@@ -36,7 +36,6 @@ ChromaKeyBox::ChromaKeyBox(const Names &names, FormModel &model, ControlViews &v
         views[spec->name] = ControlView{spec, widget, label, this};
         m_edits[i] = static_cast<QLineEdit *>(widget);
         m_edits[i]->installEventFilter(this);
-        m_edits[i]->setToolTip("Strzałki w górę i w dół zmieniają wartość");
         connect(m_edits[i], &QLineEdit::editingFinished, this, &ChromaKeyBox::changed);
     }
     auto *buttons = new QHBoxLayout();

@@ -23,7 +23,7 @@ class ChromaKeyBox final : public QGroupBox {
     Q_OBJECT
 public:
     struct Names {
-        const char *group;    // "GroupBox24"
+        const char *group;    // the group box's name
         std::array<const char *, 3> fields; // softness, lower, upper
         const char *defaults; // "Button11"
         const char *save;     // "Button9"

@@ -146,9 +146,11 @@ void WebcamPage::buildLayout(ControlViews &views)
     auto *cameraForm = new QFormLayout(camera);
     m_sources = new QComboBox(camera);
     m_sources->setObjectName("cbVSources");
+    m_sources->setProperty("tag", 99); // device names stay as the system gives them
     m_sources->setMinimumWidth(260);
     m_modes = new QComboBox(camera);
     m_modes->setObjectName("cbVModes");
+    m_modes->setProperty("tag", 99);
     auto *sourcesLabel = new QLabel("Wideo", camera);
     sourcesLabel->setObjectName("Label_cbVSources");
     auto *modesLabel = new QLabel("Tryb wideo", camera);
@@ -174,12 +176,12 @@ void WebcamPage::buildLayout(ControlViews &views)
     cameraForm->addRow(dialogs);
     top->addWidget(camera, 1);
 
-    m_chroma = new ChromaKeyBox({"GroupBox24", {"RxSpinEdit4", "RxSpinEdit5", "RxSpinEdit6"}, "Button11", "Button9"},
+    m_chroma = new ChromaKeyBox({"group_RxSpinEdit4", {"RxSpinEdit4", "RxSpinEdit5", "RxSpinEdit6"}, "Button11", "Button9"},
                                 m_form.model(), views, m_refresh, this);
     top->addWidget(m_chroma, 1);
 
     auto *live = new QGroupBox("Podgląd live view", this);
-    live->setObjectName("GroupBox42");
+    live->setObjectName("group_CheckBox16_");
     auto *liveLayout = new QVBoxLayout(live);
     for (const char *name : {"CheckBox16_", "CheckBox24_", "ALCheckBox5_"})
         liveLayout->addWidget(control(name, live, live));
