@@ -1,7 +1,6 @@
 #include "canon_page.h"
 
 #include "chroma_key_box.h"
-#include "control_widgets.h"
 #include "keyed_render.h"
 #include "log.h"
 #include "paths.h"
@@ -18,7 +17,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace velano::admin {
@@ -65,16 +63,13 @@ CanonPage::CanonPage(AdminForm &form, ControlViews &views, std::function<void()>
     connect(m_chroma, &ChromaKeyBox::saveFailed, this,
             [this](const QString &error) { QMessageBox::warning(this, window()->windowTitle(), error); });
 
-    m_thread = new QThread(this);
-    m_thread->setObjectName("Canon");
     m_worker = new CanonTestWorker();
-    m_worker->moveToThread(m_thread);
     connect(m_worker, &CanonTestWorker::connectResult, this, &CanonPage::connectResult);
     connect(m_worker, &CanonTestWorker::paramsChanged, this, &CanonPage::showParams);
     connect(m_worker, &CanonTestWorker::frameReady, this, &CanonPage::frameReady);
     connect(m_worker, &CanonTestWorker::frameMissing, this, [this] { m_busy = false; });
     connect(m_worker, &CanonTestWorker::pictureDone, this, &CanonPage::photoDone);
-    m_thread->start();
+    m_camera = std::make_unique<CameraThread>(m_worker, "Canon", this);
 
     m_liveTimer.setInterval(kLiveViewIntervalMs);
     connect(&m_liveTimer, &QTimer::timeout, this, &CanonPage::liveTick);
@@ -85,25 +80,14 @@ CanonPage::~CanonPage()
     release();
 }
 
-template <typename Call> void CanonPage::onWorker(Call call)
-{
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker, call, Qt::QueuedConnection);
-}
-
 void CanonPage::buildLayout(ControlViews &views)
 {
     auto control = [&](const char *name, QWidget *parent, QWidget *group = nullptr) {
-        const ControlSpec *spec = findControl(name);
-        QWidget *widget = makeControlWidget(*spec, parent);
-        views[spec->name] = ControlView{spec, widget, nullptr, group};
-        return widget;
+        return placeControl(views, name, parent, group);
     };
 
     auto *layout = new QVBoxLayout(this);
-    m_error = new QLabel("Błąd kamery", this);
-    m_error->setObjectName("errkamera2");
-    m_error->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
+    m_error = cameraErrorLabel("errkamera2", this);
     m_error->hide();
     layout->addWidget(m_error);
 
@@ -201,11 +185,11 @@ void CanonPage::buildLayout(ControlViews &views)
 
     connect(m_iso, &QComboBox::activated, this, [this](int index) {
         const std::string name = m_iso->itemText(index).toStdString();
-        onWorker([worker = m_worker, name] { worker->setIso(name); });
+        m_camera->post([worker = m_worker, name] { worker->setIso(name); });
     });
     connect(m_tv, &QComboBox::activated, this, [this](int index) {
         const std::string name = m_tv->itemText(index).toStdString();
-        onWorker([worker = m_worker, name] { worker->setTv(name); });
+        m_camera->post([worker = m_worker, name] { worker->setTv(name); });
     });
     connect(saveTv, &QPushButton::clicked, this, &CanonPage::saveTv);
 }
@@ -220,7 +204,7 @@ void CanonPage::enter()
 {
     m_connected = false;
     m_live->setMessage("Łączenie z aparatem…");
-    onWorker([worker = m_worker] { worker->connectCamera(); });
+    m_camera->post([worker = m_worker] { worker->connectCamera(); });
 }
 
 void CanonPage::connectResult(bool connected)
@@ -279,7 +263,7 @@ bool CanonPage::press(const std::string &button)
 
 void CanonPage::startLiveView()
 {
-    onWorker([worker = m_worker] { worker->setLiveView(true); });
+    m_camera->post([worker = m_worker] { worker->setLiveView(true); });
     m_liveTimer.start();
     m_busy = false;
     m_lastAspect = 1.0;
@@ -290,7 +274,7 @@ void CanonPage::liveTick()
     if (m_busy)
         return; // the last frame is still on its way
     m_busy = true;
-    onWorker([worker = m_worker] { worker->grabFrame(); });
+    m_camera->post([worker = m_worker] { worker->grabFrame(); });
 }
 
 void CanonPage::frameReady(const QImage &picture)
@@ -342,7 +326,7 @@ void CanonPage::takePhoto()
     m_liveTimer.stop(); // live view pauses
     setButtonEnabled("Button13", false);
     m_result->setMessage("Zdjęcie próbne…");
-    onWorker([worker = m_worker] { worker->takePicture(); });
+    m_camera->post([worker = m_worker] { worker->takePicture(); });
 }
 
 void CanonPage::photoDone(const QString &file)
@@ -387,25 +371,9 @@ void CanonPage::saveTv()
 
 void CanonPage::release()
 {
-    if (!m_thread)
-        return;
     m_liveTimer.stop();
     CanonTestWorker *worker = m_worker;
-    QThread *thread = m_thread;
-    QMetaObject::invokeMethod(worker, [worker] {
-        worker->release();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
-    if (thread->wait(5000)) {
-        delete worker;
-        delete thread;
-    } else {
-        // A camera that does not answer must not keep the window from closing.
-        addtolog("Canon: the camera did not close");
-        thread->setParent(nullptr);
-    }
-    m_worker = nullptr;
-    m_thread = nullptr;
+    m_camera->finish([worker] { worker->release(); }, "Canon: the camera did not close");
 }
 
 } // namespace velano::admin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin_form.h"
+#include "camera_page_parts.h"
 #include "canon_test_page.h"
 #include "canon_test_worker.h"
 #include "settings_page.h"
@@ -9,13 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QThread;
 
 namespace velano::admin {
 
@@ -61,12 +62,11 @@ private:
     void saveResult();
     void saveTv();
     void setButtonEnabled(const char *button, bool enabled);
-    template <typename Call> void onWorker(Call call);
 
     AdminForm &m_form;
     std::function<void()> m_refresh;
-    QThread *m_thread = nullptr;
-    CanonTestWorker *m_worker = nullptr;
+    CanonTestWorker *m_worker = nullptr; // owned by m_camera, lives on its thread
+    std::unique_ptr<CameraThread> m_camera;
 
     QLabel *m_error = nullptr;          // errkamera2
     QWidget *m_viewArea = nullptr;      // holds Panel1 and ImageEn3

@@ -139,6 +139,8 @@ void VideoTestWorker::enterPage(const CarriedSetup &carriedIn)
         logLine(std::string("Kamera: ") + e.what());
         started = false;
     }
+    // A device the operator chose earlier may run on without a saved set-up.
+    started = started || (m_cap && (m_cap->Previewing() || m_cap->Capturing()));
     if (started)
         m_liveTimer->start();
     emit entered(started, carried, state());

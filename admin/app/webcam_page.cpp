@@ -1,7 +1,6 @@
 #include "webcam_page.h"
 
 #include "chroma_key_box.h"
-#include "control_widgets.h"
 #include "keyed_render.h"
 #include "langtext.h"
 #include "log.h"
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -64,10 +62,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
     connect(m_chroma, &ChromaKeyBox::saveFailed, this,
             [this](const QString &error) { QMessageBox::warning(this, window()->windowTitle(), error); });
 
-    m_thread = new QThread(this);
-    m_thread->setObjectName("web camera");
     m_worker = new VideoTestWorker();
-    m_worker->moveToThread(m_thread);
     connect(m_worker, &VideoTestWorker::entered, this, &WebcamPage::entered);
     connect(m_worker, &VideoTestWorker::stateChanged, this, &WebcamPage::showState);
     connect(m_worker, &VideoTestWorker::liveFrame, this, [this](const QImage &frame) { m_live->setImage(frame); });
@@ -108,7 +103,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
         }
         m_refresh();
     });
-    m_thread->start();
+    m_camera = std::make_unique<CameraThread>(m_worker, "web camera", this);
 
     m_shotTimer.setSingleShot(true);
     connect(&m_shotTimer, &QTimer::timeout, this, &WebcamPage::shotWaitOver);
@@ -119,25 +114,14 @@ WebcamPage::~WebcamPage()
     release();
 }
 
-template <typename Call> void WebcamPage::onWorker(Call call)
-{
-    if (m_worker)
-        QMetaObject::invokeMethod(m_worker, call, Qt::QueuedConnection);
-}
-
 void WebcamPage::buildLayout(ControlViews &views)
 {
     auto control = [&](const char *name, QWidget *parent, QWidget *group = nullptr) {
-        const ControlSpec *spec = findControl(name);
-        QWidget *widget = makeControlWidget(*spec, parent);
-        views[spec->name] = ControlView{spec, widget, nullptr, group};
-        return widget;
+        return placeControl(views, name, parent, group);
     };
 
     auto *layout = new QVBoxLayout(this);
-    m_error = new QLabel("Błąd kamery", this);
-    m_error->setObjectName("errkamera");
-    m_error->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
+    m_error = cameraErrorLabel("errkamera", this);
     layout->addWidget(m_error);
 
     auto *top = new QHBoxLayout();
@@ -168,7 +152,7 @@ void WebcamPage::buildLayout(ControlViews &views)
         connect(m_dialog[i], &QPushButton::clicked, this, [this, i] {
             if (i < static_cast<int>(m_dialogs.size())) {
                 const int kind = static_cast<int>(m_dialogs[static_cast<size_t>(i)].kind);
-                onWorker([worker = m_worker, kind] { worker->showDialog(kind); });
+                m_camera->post([worker = m_worker, kind] { worker->showDialog(kind); });
             }
         });
     }
@@ -229,7 +213,7 @@ void WebcamPage::setErrorShown(bool shown)
 void WebcamPage::enter()
 {
     m_started = false;
-    onWorker([worker = m_worker, carried = m_carried] { worker->enterPage(carried); });
+    m_camera->post([worker = m_worker, carried = m_carried] { worker->enterPage(carried); });
 }
 
 void WebcamPage::entered(bool started, const CarriedSetup &carried, const VideoPageState &state)
@@ -289,7 +273,7 @@ void WebcamPage::deviceChosen(int index)
     setErrorShown(false);
     m_started = true;
     m_live->setMessage("Uruchamianie kamery…");
-    onWorker([worker = m_worker, carried = m_carried, device] { worker->chooseDevice(carried, device); });
+    m_camera->post([worker = m_worker, carried = m_carried, device] { worker->chooseDevice(carried, device); });
     m_result->fill(Qt::white);
 }
 
@@ -297,7 +281,7 @@ void WebcamPage::modeChosen(int index)
 {
     if (index < 0)
         return;
-    onWorker([worker = m_worker, index] { worker->chooseMode(index); });
+    m_camera->post([worker = m_worker, index] { worker->chooseMode(index); });
     m_result->fill(Qt::white);
     setButtonEnabled("Button1", true);
     setErrorShown(false);
@@ -310,7 +294,7 @@ bool WebcamPage::press(const std::string &button)
             return true;
         m_saving = true;
         const std::string device = m_sources->currentText().toStdString();
-        onWorker([worker = m_worker, carried = m_carried, device] { worker->save(carried, device); });
+        m_camera->post([worker = m_worker, carried = m_carried, device] { worker->save(carried, device); });
         return true;
     }
     if (button == "Button10") {
@@ -327,7 +311,7 @@ void WebcamPage::startShot()
     setButtonEnabled("Button10", false);
     m_frameSaved = false;
     m_shotStep = 1;
-    onWorker([worker = m_worker] { worker->grabTestFrame(false); });
+    m_camera->post([worker = m_worker] { worker->grabTestFrame(false); });
     m_shotTimer.start(kShotWaitMs);
 }
 
@@ -336,7 +320,7 @@ void WebcamPage::shotWaitOver()
     if (m_shotStep == 1 && !m_frameSaved) {
         // No frame in time: the chosen mode again, and a second request.
         m_shotStep = 2;
-        onWorker([worker = m_worker] { worker->grabTestFrame(true); });
+        m_camera->post([worker = m_worker] { worker->grabTestFrame(true); });
         m_shotTimer.start(kShotWaitMs);
         return;
     }
@@ -363,25 +347,9 @@ void WebcamPage::render(const ChromaFields &fields)
 
 void WebcamPage::release()
 {
-    if (!m_thread)
-        return;
     m_shotTimer.stop();
     VideoTestWorker *worker = m_worker;
-    QThread *thread = m_thread;
-    QMetaObject::invokeMethod(worker, [worker] {
-        worker->release();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
-    if (thread->wait(5000)) {
-        delete worker;
-        delete thread;
-    } else {
-        // A device that does not stop must not keep the window from closing.
-        addtolog("Kamera: the web camera did not stop");
-        thread->setParent(nullptr);
-    }
-    m_worker = nullptr;
-    m_thread = nullptr;
+    m_camera->finish([worker] { worker->release(); }, "Kamera: the web camera did not stop");
 }
 
 } // namespace velano::admin

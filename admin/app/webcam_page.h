@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin_form.h"
+#include "camera_page_parts.h"
 #include "camera_test_page.h"
 #include "chroma_test_fields.h"
 #include "settings_page.h"
@@ -10,12 +11,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QThread;
 
 namespace velano::admin {
 
@@ -57,13 +58,12 @@ private:
     void shotWaitOver();
     void finishShot();
     void render(const ChromaFields &fields);
-    template <typename Call> void onWorker(Call call);
 
     AdminForm &m_form;
     AdminUi &m_ui;
     std::function<void()> m_refresh;
-    QThread *m_thread = nullptr;
-    VideoTestWorker *m_worker = nullptr;
+    VideoTestWorker *m_worker = nullptr; // owned by m_camera, lives on its thread
+    std::unique_ptr<CameraThread> m_camera;
 
     QLabel *m_error = nullptr;           // errkamera
     QComboBox *m_sources = nullptr;      // cbVSources
