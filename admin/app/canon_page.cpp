@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velano::admin {
 
@@ -347,10 +348,16 @@ void CanonPage::saveResult()
 {
     const QImage picture = m_result->image();
     const QString path = QString::fromStdString(resolvePath("test_conv.bmp").string());
-    if (picture.isNull() || !picture.save(path, "BMP")) {
+    if (m_resultSave.isRunning())
+        return;
+    m_resultSave.disconnect(this);
+    connect(&m_resultSave, &QFutureWatcher<bool>::finished, this, [this, path] {
+        if (m_resultSave.result())
+            return;
         addtolog("Zapisz zdjęcie: " + path.toStdString() + " not written");
         QMessageBox::warning(this, window()->windowTitle(), "Nie zapisano zdjęcia " + path);
-    }
+    });
+    m_resultSave.setFuture(QtConcurrent::run([picture, path] { return !picture.isNull() && picture.save(path, "BMP"); }));
 }
 
 void CanonPage::saveTv()
@@ -372,6 +379,7 @@ void CanonPage::saveTv()
 void CanonPage::release()
 {
     m_liveTimer.stop();
+    m_resultSave.waitForFinished();
     CanonTestWorker *worker = m_worker;
     m_camera->finish([worker] { worker->release(); }, "Canon: the camera did not close");
 }

@@ -6,6 +6,7 @@
 #include "canon_test_worker.h"
 #include "settings_page.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +45,8 @@ public:
     bool connected() const { return m_connected; }
     bool liveViewRunning() const { return m_liveTimer.isActive(); }
     bool photoUnderWay() const { return m_photoUnderWay; }
+    bool savingResult() const { return m_resultSave.isRunning(); }
+    bool released() const { return !m_camera->running(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -88,6 +91,7 @@ private:
     double m_lastAspect = 1.0;
     QString m_photoFile;
     QTimer m_liveTimer; // Timer1
+    QFutureWatcher<bool> m_resultSave; // "Zapisz zdjęcie": a camera-sized bitmap is written off the window's thread
 };
 
 } // namespace velano::admin

@@ -44,6 +44,7 @@ public:
     bool cameraStarted() const { return m_started; }
     bool saving() const { return m_saving; }
     bool shooting() const { return m_shotStep != 0; }
+    bool released() const { return !m_camera->running(); }
 
 private:
     void buildLayout(ControlViews &views);

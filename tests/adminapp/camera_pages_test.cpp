@@ -275,6 +275,7 @@ TEST_F(CameraPagesTest, CanonLiveViewIsoAndTestPhoto)
     screenshot("camera-canon");
 
     control<QPushButton>("Button14")->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return !canon().savingResult(); }));
     const imaging::Image converted = imaging::loadPicture(rig.home.file("test_conv.bmp").string());
     EXPECT_EQ(converted.width(), 1200);
 }
@@ -314,6 +315,12 @@ TEST_F(CameraPagesTest, UnpluggingDuringLiveViewShowsTheErrorWithoutFreezing)
     EXPECT_FALSE(canon().liveViewRunning());
     EXPECT_FALSE(control<QPushButton>("Button12")->isEnabled());
     EXPECT_TRUE(rig.waitUntil([&] { return heartbeat.beats >= 3; }, 1000));
+
+    // Closing the window releases both pages' cameras.
+    rig.window->showPage("TabSheet22");
+    rig.window->close();
+    EXPECT_TRUE(canon().released());
+    EXPECT_TRUE(webcam().released());
 }
 
 TEST_F(CameraPagesTest, SavingTheExposureWithoutATvWritesNoTvButSavesTheSettings)
