@@ -89,7 +89,12 @@ CanonParams CanonTestWorker::params()
 
 void CanonTestWorker::publish()
 {
-    emit paramsChanged(params());
+    // Nothing may leave the camera's thread as an exception.
+    try {
+        emit paramsChanged(params());
+    } catch (const std::exception &e) {
+        logLine(std::string("Canon: ") + e.what());
+    }
 }
 
 void CanonTestWorker::setLiveView(bool on)
@@ -106,7 +111,11 @@ void CanonTestWorker::grabFrame()
     }
     QImage frame;
     m_canon->OnImageUpdated = [&frame](const QImage &bmp) { frame = bmp.copy(); };
-    m_canon->GrabLiveViewFrame();
+    try {
+        m_canon->GrabLiveViewFrame();
+    } catch (const std::exception &e) {
+        logLine(std::string("GrabLiveViewFrame: ") + e.what());
+    }
     m_canon->OnImageUpdated = nullptr;
     if (frame.isNull())
         emit frameMissing();
