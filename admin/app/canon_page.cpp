@@ -138,9 +138,8 @@ void CanonPage::buildLayout(ControlViews &views)
     const std::pair<const char *, QWidget *> rows[] = {
         {"Czułość wg ISO", m_iso}, {"Czas naświetlania Tv", m_tv}, {"Stan naładowania baterii", m_battery}};
     for (const auto &[caption, field] : rows) {
+        // Translated through the field: "Label_" + the name of a list, the bar's own name.
         auto *label = new QLabel(caption, camera);
-        if (field != m_battery) // the battery bar's line holds its caption
-            label->setObjectName("Label_" + field->objectName());
         label->setBuddy(field);
         cameraForm->addRow(label, field);
     }

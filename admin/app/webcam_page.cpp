@@ -135,10 +135,11 @@ void WebcamPage::buildLayout(ControlViews &views)
     m_modes = new QComboBox(camera);
     m_modes->setObjectName("cbVModes");
     m_modes->setProperty("tag", 99);
+    // The captions beside the lists are translated as "Label_" + the list's name.
     auto *sourcesLabel = new QLabel("Wideo", camera);
-    sourcesLabel->setObjectName("Label_cbVSources");
+    sourcesLabel->setBuddy(m_sources);
     auto *modesLabel = new QLabel("Tryb wideo", camera);
-    modesLabel->setObjectName("Label_cbVModes");
+    modesLabel->setBuddy(m_modes);
     cameraForm->addRow(sourcesLabel, m_sources);
     cameraForm->addRow(modesLabel, m_modes);
     auto *dialogs = new QHBoxLayout();
