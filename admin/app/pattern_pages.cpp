@@ -25,9 +25,11 @@ PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPage
         emit showPage("TntTabSheet1");
     });
     connect(m_list, &PatternListPage::copyRequested, this, [this](const QString &section) {
-        m_detail->openEntry(section.toStdString());
-        m_detail->copyShown();
+        // "Szczegóły" opens the list's entry when it is shown; the copy is opened after it.
         emit showPage("TntTabSheet1");
+        if (!m_detail->hasEntry() || m_detail->entry()->name.section() != section.toStdString())
+            m_detail->openEntry(section.toStdString());
+        m_detail->copyShown();
     });
     connect(m_list, &PatternListPage::entryDeleted, this,
             [this](const QString &section) { m_detail->removeTemplate(section.toStdString()); });

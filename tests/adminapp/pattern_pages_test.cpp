@@ -420,6 +420,37 @@ TEST(PatternPagesInTheWindow, SisterProductListsItsBackgroundsAndOffersToAddThem
 }
 
 
+// "Kopia" on the list: the copy takes the next number, opens on "Szczegóły" and gets its
+// own row and thumbnail.
+TEST(PatternPagesInTheWindow, KopiaOnTheListCopiesAndOpensTheEntry)
+{
+    testing::AdminWindowRig rig;
+    fs::create_directories(rig.home.file("FRAMES"));
+    QImage overlay(152, 102, QImage::Format_RGBA8888);
+    overlay.fill(Qt::transparent);
+    ASSERT_TRUE(overlay.save(QString::fromStdString(rig.home.file("FRAMES/ramka.png").string())));
+    admin::NewEntryParams params;
+    params.areas = 2;
+    params.picture = "ramka.png";
+    ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES1");
+    rig.start("VelanoAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    admin::PatternListPage *list = pages->listPage();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 1 && !list->busy(); }));
+
+    list->findChild<QPushButton *>("Button21_list")->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 2 && !list->busy(); }));
+    EXPECT_EQ(list->currentSection(), "FRAMES2");
+    EXPECT_EQ(pages->detailPage()->entry()->name.section(), "FRAMES2");
+    EXPECT_TRUE(pages->detailPage()->isVisible()); // "Szczegóły" is shown
+    const IniDocument config = IniFile(resolvePath("config.ini")).load();
+    for (const char *key : {"W", "H", "name", "X2", "W2"})
+        EXPECT_EQ(config.value("FRAMES2", key), config.value("FRAMES1", key)) << key;
+    EXPECT_EQ(config.value("FRAMES", "count"), "2");
+    EXPECT_TRUE(fs::exists(admin::entryThumbnail({"FRAMES", 2})));
+}
+
 // With no entry in any library "Szablon" still names the first frame, which does not
 // exist: the details page opens nothing and writes nothing.
 TEST(PatternPagesInTheWindow, EmptyLibraryOpensNoEntry)
