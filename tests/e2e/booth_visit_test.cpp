@@ -12,7 +12,10 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_shell.h"
 #include "image.h"
+#include "settings.h"
 #include "support/temp_home.h"
+#include "video_capture.h"
+#include "video_config.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace velano {
@@ -147,6 +151,9 @@ TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
     EXPECT_TRUE(fs::exists(home.file("patterns/tmp/SelectPattern-data.js")));
+    // The pattern's thumbnail was drawn for the size the page shows it at on this window.
+    const imaging::JpegInfo thumbnail = imaging::readJpegInfo(home.file("FRAMES/thumb/img1.jpg").string());
+    EXPECT_EQ(thumbnail.height, booth::patternThumbnailBox({w.width(), w.height()}).height) << thumbnail.width;
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
     ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
@@ -188,6 +195,56 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosi
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     w.grab().save(QString::fromStdString((shots / "booth-live-view.png").string()));
+    // The overlay goes when the shot is taken.
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
+}
+
+TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
+{
+    // The web camera is GStreamer's test picture in the mode "config.dat" sets up.
+    setenv("VELANO_VIDEO_TEST", "1", 1);
+    configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
+    setfieldbyini("canon", "0", false);
+    TGraphConfig setUp;
+    setUp.VCapSource = kTestCameraName;
+    setUp.WantAudio = false;
+    setUp.VCapMode.subType = MediaGuid::fromFourCC("YUY2");
+    setUp.VCapMode.width = 320;
+    setUp.VCapMode.height = 240;
+    setUp.VCapMode.bitCount = 16;
+    {
+        std::ofstream out(home.file("config.dat"), std::ios::binary);
+        setUp.SaveToStream(out);
+    }
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "CountDown"); }, 30000)) << trace(w);
+
+    // The camera's frames (its mode's size, the test picture's light first bar) keep
+    // arriving in the overlay over the page while the guest poses.
+    auto *overlay = w.findChild<QLabel *>("cap_");
+    ASSERT_NE(overlay, nullptr);
+    std::set<qint64> frames;
+    QImage frame;
+    waitUntil(
+        [&] {
+            if (overlay->isVisible() && !overlay->pixmap().isNull()) {
+                frames.insert(overlay->pixmap().cacheKey());
+                frame = overlay->pixmap().toImage();
+            }
+            return frames.size() >= 3;
+        },
+        8000);
+    unsetenv("VELANO_VIDEO_TEST");
+    EXPECT_GE(frames.size(), 3u) << trace(w);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_GT(qGray(frame.pixel(10, 10)), 120) << "the test picture's first bar is light";
+    EXPECT_GT(overlay->width(), w.width() / 2);
     // The overlay goes when the shot is taken.
     ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
     EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
