@@ -14,8 +14,8 @@
 #include "image.h"
 #include "settings.h"
 #include "support/temp_home.h"
+#include "support/web_camera_setup.h"
 #include "video_capture.h"
-#include "video_config.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +28,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace velano {
@@ -69,6 +68,7 @@ protected:
         unsetenv("VELANO_VIRTUAL_PRINTER");
         unsetenv("VELANO_CAMERA");
         unsetenv("VELANO_CAMERA_SIM");
+        unsetenv("VELANO_VIDEO_TEST");
     }
 
     // The configuration with extra options lines (CR LF each) and pattern keys.
@@ -136,6 +136,35 @@ protected:
 
     bool sheetPrinted() const { return !fs::is_empty(sheets); }
 
+    // The guest starts a visit and picks the pattern; true once the count-down shows.
+    bool poseForTheFirstShot(booth::BoothWindow &w)
+    {
+        if (!waitUntil([&] { return showing(w, "StartAnimation"); }, 30000))
+            return false;
+        guest(w, "StartAnimation", "GoToNextPage");
+        if (!waitUntil([&] { return showing(w, "SelectPattern"); }, 20000))
+            return false;
+        guest(w, "SelectPattern", "SelectedPattern-patt0");
+        return waitUntil([&] { return showing(w, "CountDown"); }, 30000);
+    }
+
+    // Distinct pictures shown in the live overlay within a few seconds (at most three);
+    // the last one into lastFrame.
+    std::set<qint64> overlayFrames(QLabel &overlay, QImage &lastFrame)
+    {
+        std::set<qint64> frames;
+        waitUntil(
+            [&] {
+                if (overlay.isVisible() && !overlay.pixmap().isNull()) {
+                    frames.insert(overlay.pixmap().cacheKey());
+                    lastFrame = overlay.pixmap().toImage();
+                }
+                return frames.size() >= 3;
+            },
+            8000);
+        return frames;
+    }
+
     testing::TempHome home;
     fs::path sheets;
     std::unique_ptr<booth::BoothWindow> window;
@@ -173,24 +202,13 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosi
 {
     configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
     booth::BoothWindow &w = start();
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
-    guest(w, "StartAnimation", "GoToNextPage");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
-    guest(w, "SelectPattern", "SelectedPattern-patt0");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "CountDown"); }, 30000)) << trace(w);
+    ASSERT_TRUE(poseForTheFirstShot(w)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 
     // Distinct frames arrive in the overlay over the page while the guest poses.
     auto *overlay = w.findChild<QLabel *>("cap_");
     ASSERT_NE(overlay, nullptr);
-    std::set<qint64> frames;
-    waitUntil(
-        [&] {
-            if (overlay->isVisible() && !overlay->pixmap().isNull())
-                frames.insert(overlay->pixmap().cacheKey());
-            return frames.size() >= 3;
-        },
-        8000);
-    EXPECT_GE(frames.size(), 3u) << trace(w);
+    QImage frame;
+    EXPECT_GE(overlayFrames(*overlay, frame).size(), 3u) << trace(w);
     EXPECT_GT(overlay->width(), w.width() / 2);
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
@@ -206,41 +224,16 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
     setenv("VELANO_VIDEO_TEST", "1", 1);
     configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
     setfieldbyini("canon", "0", false);
-    TGraphConfig setUp;
-    setUp.VCapSource = kTestCameraName;
-    setUp.WantAudio = false;
-    setUp.VCapMode.subType = MediaGuid::fromFourCC("YUY2");
-    setUp.VCapMode.width = 320;
-    setUp.VCapMode.height = 240;
-    setUp.VCapMode.bitCount = 16;
-    {
-        std::ofstream out(home.file("config.dat"), std::ios::binary);
-        setUp.SaveToStream(out);
-    }
+    testing::writeWebCameraSetUp(home.file("config.dat"), kTestCameraName);
     booth::BoothWindow &w = start();
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
-    guest(w, "StartAnimation", "GoToNextPage");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
-    guest(w, "SelectPattern", "SelectedPattern-patt0");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "CountDown"); }, 30000)) << trace(w);
+    ASSERT_TRUE(poseForTheFirstShot(w)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 
     // The camera's frames (its mode's size, the test picture's light first bar) keep
     // arriving in the overlay over the page while the guest poses.
     auto *overlay = w.findChild<QLabel *>("cap_");
     ASSERT_NE(overlay, nullptr);
-    std::set<qint64> frames;
     QImage frame;
-    waitUntil(
-        [&] {
-            if (overlay->isVisible() && !overlay->pixmap().isNull()) {
-                frames.insert(overlay->pixmap().cacheKey());
-                frame = overlay->pixmap().toImage();
-            }
-            return frames.size() >= 3;
-        },
-        8000);
-    unsetenv("VELANO_VIDEO_TEST");
-    EXPECT_GE(frames.size(), 3u) << trace(w);
+    EXPECT_GE(overlayFrames(*overlay, frame).size(), 3u) << trace(w);
     ASSERT_FALSE(frame.isNull());
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_GT(qGray(frame.pixel(10, 10)), 120) << "the test picture's first bar is light";
