@@ -148,6 +148,13 @@ protected:
         return waitUntil([&] { return showing(w, "CountDown"); }, 30000);
     }
 
+    // The live overlay goes when the shot is taken.
+    bool overlayGoesWithTheShot(booth::BoothWindow &w, QLabel &overlay)
+    {
+        return waitUntil([&] { return showing(w, "TakePhoto"); }, 20000) &&
+               waitUntil([&] { return !overlay.isVisible(); }, 5000);
+    }
+
     // Distinct pictures shown in the live overlay within a few seconds (at most three);
     // the last one into lastFrame.
     std::set<qint64> overlayFrames(QLabel &overlay, QImage &lastFrame)
@@ -213,9 +220,7 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosi
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     w.grab().save(QString::fromStdString((shots / "booth-live-view.png").string()));
-    // The overlay goes when the shot is taken.
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
-    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
+    EXPECT_TRUE(overlayGoesWithTheShot(w, *overlay)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 }
 
 TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
@@ -238,9 +243,7 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_GT(qGray(frame.pixel(10, 10)), 120) << "the test picture's first bar is light";
     EXPECT_GT(overlay->width(), w.width() / 2);
-    // The overlay goes when the shot is taken.
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
-    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
+    EXPECT_TRUE(overlayGoesWithTheShot(w, *overlay)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 }
 
 TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
