@@ -358,6 +358,7 @@ void BoothWindow::layoutChildren()
 void BoothWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_library.setThumbnailBox(patternThumbnailBox({width(), height()}));
     layoutChildren();
 }
 
