@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -115,36 +116,64 @@ std::string readFileBytes(const fs::path &path)
     return bytes;
 }
 
-FileLock::FileLock(const fs::path &path) : m_key(path.string() + ".lock")
+FileLock::FileLock(const fs::path &path, std::chrono::milliseconds wait) : m_key(path.string() + ".lock")
 {
-    std::unique_lock guard(g_locksMutex);
-    // One thread of the process holds the file lock at a time; the same thread may nest.
-    g_locksReleased.wait(guard, [&] {
-        auto it = g_locks.find(m_key);
-        return it == g_locks.end() || it->second.owner == std::this_thread::get_id();
-    });
-    HeldLock &held = g_locks[m_key];
-    if (held.depth++ > 0)
-        return;
-    held.owner = std::this_thread::get_id();
-    held.fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (held.fd >= 0) {
-        while (::flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto timedOut = [&] { return std::runtime_error("the lock " + m_key + " is held elsewhere"); };
+    {
+        // One thread of the process holds a file's lock at a time; the same thread may
+        // nest. The process mutex guards only the table, never a wait for the file.
+        std::unique_lock guard(g_locksMutex);
+        const bool free = g_locksReleased.wait_until(guard, deadline, [&] {
+            auto it = g_locks.find(m_key);
+            return it == g_locks.end() || it->second.owner == std::this_thread::get_id();
+        });
+        if (!free)
+            throw timedOut();
+        HeldLock &held = g_locks[m_key];
+        if (held.depth++ > 0)
+            return;
+        held.owner = std::this_thread::get_id();
+    }
+    // This thread owns the entry; other threads wanting this file wait on the table.
+    const int fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    bool locked = fd < 0; // without a lock file (a read-only folder) the write that follows fails on its own
+    for (auto pause = std::chrono::milliseconds(1); !locked;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        } else {
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(25));
         }
     }
-    // Without a lock file (a read-only folder) the write that follows fails on its own.
+    std::lock_guard guard(g_locksMutex);
+    if (!locked) {
+        ::close(fd);
+        g_locks.erase(m_key);
+        g_locksReleased.notify_all();
+        throw timedOut();
+    }
+    g_locks[m_key].fd = fd;
 }
 
 FileLock::~FileLock()
 {
-    std::lock_guard guard(g_locksMutex);
-    auto it = g_locks.find(m_key);
-    if (it == g_locks.end() || --it->second.depth > 0)
-        return;
-    if (it->second.fd >= 0)
-        ::close(it->second.fd); // closing releases the flock
-    g_locks.erase(it);
-    g_locksReleased.notify_all();
+    int fd = -1;
+    {
+        std::lock_guard guard(g_locksMutex);
+        auto it = g_locks.find(m_key);
+        if (it == g_locks.end() || --it->second.depth > 0)
+            return;
+        fd = it->second.fd;
+        g_locks.erase(it);
+        g_locksReleased.notify_all();
+    }
+    if (fd >= 0)
+        ::close(fd); // closing releases the flock
 }
 
 } // namespace velano
