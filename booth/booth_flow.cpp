@@ -394,8 +394,7 @@ void BoothFlow::nextPageRules(Context &c)
         }
     }
     if (c.effective == "EditFinishPhoto") {
-        if (o.editPhoto && !c.first.empty())
-        {
+        if (o.editPhoto && !c.first.empty()) {
             ++m_editsRunning;
             m_effects.applyEdits(s.photo(s.PhotoOnEdit), c.first, c.rest);
         }

@@ -155,8 +155,8 @@ private:
     int m_noInternetChecks = 0;  // consecutive checks with code 20
     bool m_waitingForHelper = false;
     std::optional<SendChannel> m_shareAfterCompose; // a share composition waits for the running one
-    int m_editsRunning = 0;          // sticker edits under way on the visit's photos
-    bool m_composeAfterEdits = false; // the preview composition waits for them
+    int m_editsRunning = 0;                         // sticker edits under way on the visit's photos
+    bool m_composeAfterEdits = false;               // the preview composition waits for them
     bool m_composingShare = false;
     SendChannel m_pendingShare = SendChannel::Email;
     std::string m_printerStateWords;

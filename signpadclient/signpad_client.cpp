@@ -7,12 +7,16 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace velano::signpad {
 namespace {
@@ -32,6 +36,26 @@ std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
     if (line.startsWith(QLatin1String(kFailedAnswer)))
         return {CloseOutcome::SaveFailed, line.mid(int(std::char_traits<char>::length(kFailedAnswer))).trimmed()};
     return {CloseOutcome::NoAnswer, line};
+}
+
+// Starts a program without waiting for it. posix_spawn copies none of the booth's
+// memory maps (a fork of the booth, with its browser engine, holds every other thread
+// of the booth for a long moment); a thread of its own reaps the program when it ends.
+bool spawnDetached(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 // How often a request for a pad that does not listen yet tries again.
@@ -57,9 +81,7 @@ SignpadStart startSignpad(const std::string &program, const std::string &selecte
         start.result = StartResult::AlreadyRunning;
         return start;
     }
-    const bool ok = QProcess::startDetached(QString::fromStdString(program),
-                                            {QString::fromStdString(fileNameOf(selectedFrame))});
-    start.result = ok ? StartResult::Started : StartResult::Failed;
+    start.result = spawnDetached({program, fileNameOf(selectedFrame)}) ? StartResult::Started : StartResult::Failed;
     return start;
 }
 
@@ -201,24 +223,21 @@ void SignpadCloser::complete(CloseOutcome outcome, const QString &detail)
 }
 
 SignpadControl::SignpadControl(std::string program, QObject *parent)
-    : QObject(parent)
-    , m_program(std::move(program))
-    , m_closer(new SignpadCloser(this))
-    , m_worker(new QFutureWatcher<bool>(this))
+    : QObject(parent),
+      m_program(std::move(program)),
+      m_closer(new SignpadCloser(this)),
+      m_worker(new QFutureWatcher<bool>(this))
 {
-    connect(m_closer, &SignpadCloser::finished, this,
-            [this](CloseOutcome outcome, const QString &detail) {
-                emit closeFinished(outcome, detail);
-                closeDone();
-            });
+    connect(m_closer, &SignpadCloser::finished, this, [this](CloseOutcome outcome, const QString &detail) {
+        emit closeFinished(outcome, detail);
+        closeDone();
+    });
     connect(m_worker, &QFutureWatcher<bool>::finished, this, [this] {
         if (m_steps.empty())
             return; // dropped by endAndWait
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
         m_stepRunning = false;
-        if (step.ends)
-            --m_endsQueued;
         step.done(m_worker->result());
         runNext();
     });
@@ -271,14 +290,13 @@ void SignpadControl::enqueueEnd()
     // An end already waiting covers this one: nothing can start between the two.
     if (!m_steps.empty() && m_steps.back().ends)
         return;
-    ++m_endsQueued;
     enqueue({[program = m_program] { return endSignpads(program); }, [this](bool ended) { emit endFinished(ended); },
              true});
 }
 
 bool SignpadControl::running() const
 {
-    return m_endsQueued == 0 && !m_endAfterClose && isSignpadRunning(m_program);
+    return m_padStarted;
 }
 
 void SignpadControl::afterClose(std::function<void()> next)
@@ -326,7 +344,6 @@ void SignpadControl::endAndWait(int closeWaitMs)
     m_worker->waitForFinished();
     m_steps.clear();
     m_stepRunning = false;
-    m_endsQueued = 0;
     endSignpads(m_program);
 }
 

@@ -107,7 +107,9 @@ public:
     // close request under way is let finish first, so a signature being saved is
     // neither cut off nor written after the pad was ended.
     void end();
-    // Whether a pad runs that is not being ended (a process look-up).
+    // Whether the pad this object started runs, as far as it knows: started and not
+    // ended since. No process look-up (they can take a while on a busy machine); the
+    // start itself passes over a pad that runs.
     bool running() const;
     // Runs next once no close request is under way: at once, or when it has finished.
     // What reads the pad's files (the composition) waits for them this way.
@@ -143,7 +145,6 @@ private:
     QFutureWatcher<bool> *m_worker;
     std::deque<Step> m_steps;
     bool m_stepRunning = false;
-    int m_endsQueued = 0;
     std::optional<std::string> m_startAfterClose;
     std::vector<std::function<void()>> m_afterClose;
     bool m_endAfterClose = false;

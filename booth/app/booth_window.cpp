@@ -64,10 +64,9 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     m_browser = makeBrowser(this, programFolder());
     m_browser->widget()->setObjectName("EmbeddedWB1");
     m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
-                            [this](int x, int y) { m_flow.browserClick(x, y); },
-                            [this] { m_flow.userActivity(); },
+                            [this](int x, int y) { m_flow.browserClick(x, y); }, [this] { m_flow.userActivity(); },
                             [this](const std::string &url) {
-                                runGuarded("Browser", [&] { AddLog("Browser refused " + url, true); }, traceLine());
+                                runGuarded("Browser", traceLine(), [&] { AddLog("Browser refused " + url, true); });
                             }});
 
     m_panel = new FaultPanel(this);
@@ -88,7 +87,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
                     trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
             });
     connect(m_pad, &signpad::SignpadControl::startFailed, this, [this](const QString &commandLine) {
-        runGuarded("kvsign", [&] { AddLog("kvsign: cannot start " + commandLine.toStdString(), true); }, traceLine());
+        runGuarded("kvsign", traceLine(), [&] { AddLog("kvsign: cannot start " + commandLine.toStdString(), true); });
     });
 
     for (int i = 0; i < kTimerCount; ++i) {
@@ -214,10 +213,10 @@ void BoothWindow::showShot(const std::string &path, int photoNumber)
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
         watcher->deleteLater();
-        runGuarded("shot preview", [&] {
+        runGuarded("shot preview", traceLine(), [&] {
             if (!watcher->result())
                 trace("shot preview: cannot read " + path);
-        }, traceLine());
+        });
     });
     watcher->setFuture(QtConcurrent::run([path, photoNumber, fit] {
         return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder());

@@ -39,8 +39,8 @@ void runOffThread(QObject *owner, const std::string &what, std::function<Result(
         watcher->deleteLater();
         Result result = watcher->result();
         if (!error->empty())
-            runGuarded(what, [&error] { throw std::runtime_error(*error); });
-        runGuarded(what, [&] { done(std::move(result)); });
+            runGuarded(what, {}, [&error] { throw std::runtime_error(*error); });
+        runGuarded(what, {}, [&] { done(std::move(result)); });
     });
     watcher->setFuture(QtConcurrent::run([work = std::move(work), failed = std::move(failed), error] {
         try {

@@ -8,8 +8,8 @@
 
 namespace velano::booth {
 
-bool runGuarded(const std::string &where, const std::function<void()> &body,
-                const std::function<void(const std::string &)> &report)
+bool runGuarded(const std::string &where, const std::function<void(const std::string &)> &report,
+                const std::function<void()> &body)
 {
     std::string line;
     try {
