@@ -16,7 +16,8 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 runner=$(command -v run-clang-tidy-14 || command -v run-clang-tidy)
 nice "$runner" -quiet -clang-tidy-binary "$(command -v clang-tidy-14 || command -v clang-tidy)" -p "$build" -j "$(nproc)" "$pattern" >"$out" 2>/dev/null || true
-if grep -E '^/.*: (warning|error): ' "$out" | sort -u; then
+# run-clang-tidy colours its output; the colour codes go before the findings are read.
+if sed -r 's/\x1b\[[0-9;]*m//g' "$out" | grep -E '^/.*: (warning|error): ' | sort -u; then
   exit 1
 fi
 echo "clang-tidy: clean (${folders[*]})"

@@ -263,7 +263,7 @@ void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const
             return outcome;
         },
         EditOutcome{},
-        [this, done = std::move(done)](EditOutcome outcome) {
+        [this, done = std::move(done)](const EditOutcome &outcome) {
             if (m_trace)
                 for (const std::string &line : outcome.trace)
                     m_trace(line);
