@@ -70,6 +70,13 @@ ComposeResult Compose(const ComposeRequest &request);
 // Compose then finds the pictures ready, or waits for those still being decoded.
 void prefetchComposition(const ComposeRequest &request);
 
+// A shot scaled to fit within boxWidth x boxHeight (never enlarged), for the booth to show
+// the guest the shot just taken. It is decoded through the same cache as composition, at
+// the smallest DCT scale that covers the box; asked for (or prefetched) before the
+// composition's prefetch, that one decode serves both.
+Image shotFitting(const std::string &path, int boxWidth, int boxHeight);
+void prefetchShotFitting(const std::string &path, int boxWidth, int boxHeight);
+
 // A request as the booth builds it from the pattern's thumbnail path. A print is composed
 // at "dpiprinter"; a preview at "dpi_show" and a preview with noprint (a photo to send
 // away) at "dpi_share", either of which may be "auto": matched to the pages' photo box on
