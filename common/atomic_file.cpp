@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -119,7 +118,9 @@ std::string readFileBytes(const fs::path &path)
 FileLock::FileLock(const fs::path &path, std::chrono::milliseconds wait) : m_key(path.string() + ".lock")
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto timedOut = [&] { return std::runtime_error("the lock " + m_key + " is held elsewhere"); };
+    auto timedOut = [&] {
+        return std::runtime_error("the lock " + m_key + " is held by another thread of this program");
+    };
     {
         // One thread of the process holds a file's lock at a time; the same thread may
         // nest. The process mutex guards only the table, never a wait for the file.
@@ -135,28 +136,16 @@ FileLock::FileLock(const fs::path &path, std::chrono::milliseconds wait) : m_key
             return;
         held.owner = std::this_thread::get_id();
     }
-    // This thread owns the entry; other threads wanting this file wait on the table.
+    // This thread owns the entry; other threads wanting this file wait on the table, and
+    // writers of other files are not held back. The wait for another program is the
+    // kernel's queue: polling lost to a program that writes in a tight loop.
     const int fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    bool locked = fd < 0; // without a lock file (a read-only folder) the write that follows fails on its own
-    for (auto pause = std::chrono::milliseconds(1); !locked;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            locked = true;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-            break;
-        } else {
-            std::this_thread::sleep_for(pause);
-            pause = std::min(pause * 2, std::chrono::milliseconds(25));
+    // Without a lock file (a read-only folder) the write that follows fails on its own.
+    if (fd >= 0) {
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
     std::lock_guard guard(g_locksMutex);
-    if (!locked) {
-        ::close(fd);
-        g_locks.erase(m_key);
-        g_locksReleased.notify_all();
-        throw timedOut();
-    }
     g_locks[m_key].fd = fd;
 }
 

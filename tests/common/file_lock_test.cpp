@@ -71,17 +71,20 @@ TEST(FileLock, ALockHeldElsewhereOnOneFileDoesNotHoldBackWritersOfAnother)
     EXPECT_TRUE(waiting.get());
 }
 
-TEST(FileLock, WaitForALockThatIsNeverReleasedEndsWithAnError)
+TEST(FileLock, AThreadWaitingForAnotherThreadsLockGivesUpAfterItsWait)
 {
     testing::TempHome home;
     const auto busy = home.file("config.ini");
-    OutsideLock outside(busy);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(FileLock(busy, 200ms), std::runtime_error);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-    // The failed attempt leaves nothing behind that blocks the next one.
-    outside.release();
-    FileLock again(busy, 200ms);
+    FileLock held(busy);
+    auto waiting = std::async(std::launch::async, [&] {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(FileLock(busy, 200ms), std::runtime_error);
+        return std::chrono::steady_clock::now() - start;
+    });
+    const auto waited = waiting.get();
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 2000ms);
+    // The same thread nests, and the failed attempt left nothing behind.
     FileLock nested(busy, 200ms);
 }
 
