@@ -44,6 +44,7 @@ std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
 bool spawnDetached(const std::vector<std::string> &argv)
 {
     std::vector<char *> args;
+    args.reserve(argv.size() + 1);
     for (const std::string &arg : argv)
         args.push_back(const_cast<char *>(arg.c_str()));
     args.push_back(nullptr);
