@@ -253,6 +253,7 @@ void BoothFlow::arrivalActions(Context &c)
         endUnfinishedVisit({});
         m_state.PhotoNumber = 0;
         m_state.PrintedThisVisit = false;
+        m_composeAfterEdits = false;
         m_effects.deleteFolder("tmp");
     }
     if (p == "CountDown") {
@@ -393,8 +394,10 @@ void BoothFlow::nextPageRules(Context &c)
         }
     }
     if (c.effective == "EditFinishPhoto") {
-        if (o.editPhoto && !c.first.empty())
+        if (o.editPhoto && !c.first.empty()) {
+            ++m_editsRunning;
             m_effects.applyEdits(s.photo(s.PhotoOnEdit), c.first, c.rest);
+        }
         if (s.PageIndex != SendWww)
             s.PageIndex = TakePhoto + (s.SignPage ? 0 : 1);
     }

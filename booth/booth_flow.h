@@ -64,6 +64,8 @@ public:
     // Completions of the jobs the flow started.
     void shotFinished(const ShotResult &result);
     void compositionFinished(ComposeKind kind, bool ok);
+    // The guest's stickers are on the photo (ok), or could not be put there.
+    void editsFinished(bool ok);
     void printFinished(const PrintResult &result);
     // statusCode: the code the sender set (0 after a good send, 20 or 22 to 25 after a
     // failure); nullopt leaves it unchanged.
@@ -153,6 +155,8 @@ private:
     int m_noInternetChecks = 0;  // consecutive checks with code 20
     bool m_waitingForHelper = false;
     std::optional<SendChannel> m_shareAfterCompose; // a share composition waits for the running one
+    int m_editsRunning = 0;                         // sticker edits under way on the visit's photos
+    bool m_composeAfterEdits = false;               // the preview composition waits for them
     bool m_composingShare = false;
     SendChannel m_pendingShare = SendChannel::Email;
     std::string m_printerStateWords;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace velano::booth {
 
@@ -196,9 +197,25 @@ void BoothFlow::prepareTimer()
     disableTimer(TimerId::Prpare);
     if (m_state.Composing)
         return;
+    // The composition reads the photos the guest decorated: it waits for their edits.
+    if (m_editsRunning > 0) {
+        m_composeAfterEdits = true;
+        return;
+    }
     trace("Prepare image");
     m_state.Composing = true;
     m_effects.compose(ComposeKind::Preview, m_state.PrintFile);
+}
+
+void BoothFlow::editsFinished(bool ok)
+{
+    guarded([&] {
+        m_editsRunning = std::max(0, m_editsRunning - 1);
+        if (!ok)
+            trace("Edit failed");
+        if (m_editsRunning == 0 && std::exchange(m_composeAfterEdits, false))
+            prepareTimer();
+    });
 }
 
 void BoothFlow::compositionFinished(ComposeKind kind, bool ok)

@@ -71,7 +71,7 @@ public:
     // Imaging. Completion: BoothFlow::compositionFinished(kind, ok).
     virtual void compose(ComposeKind kind, const std::string &printFile) = 0;
     // The guest's drawing on a photo (first argument and rest of the EditFinishPhoto
-    // notification), applied to the file; returns when done.
+    // notification), applied to the file. Completion: BoothFlow::editsFinished(ok).
     virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) = 0;
     // Hides the drawing panel and its image.
     virtual void hideDrawingPanel() = 0;

@@ -148,6 +148,7 @@ public:
     void applyEdits(const std::string &photo, const std::string &, const std::string &) override
     {
         trace("edits on " + photo);
+        later([this] { m_flow.editsFinished(true); });
     }
     void hideDrawingPanel() override {}
     void startPrint(const PrintRequest &) override

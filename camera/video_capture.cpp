@@ -100,6 +100,9 @@ TVideoCapture::~TVideoCapture()
     if (m_capturing)
         StopCapture();
     TearDownGraph();
+    // The stopping graphs post to this object until they are gone.
+    for (std::thread &retiring : m_retiring)
+        retiring.join();
 }
 
 void TVideoCapture::setDeviceSource(std::unique_ptr<DeviceSource> source)
@@ -406,6 +409,10 @@ bool TVideoCapture::BuildGraph()
         return true;
     if (!ensureBackend())
         return false;
+    // A graph still stopping may hold the device the new one opens.
+    for (std::thread &retiring : m_retiring)
+        retiring.join();
+    m_retiring.clear();
     GraphRequest request;
     if (const TCapDeviceInfo *d = selected(DeviceCategory::VideoInput))
         request.video = d->handle;
@@ -459,9 +466,13 @@ void TVideoCapture::TearDownGraph()
 {
     if (!m_graph)
         return;
-    long code = 0;
-    m_graph->stop(code);
-    m_graph.reset();
+    // Stopping a pipeline can take seconds (a device that does not answer, a capture
+    // file waiting for its end of stream): the graph stops and goes on a thread of its
+    // own, so the booth's UI thread never waits for it.
+    m_retiring.emplace_back([graph = std::shared_ptr<Graph>(std::move(m_graph))] {
+        long code = 0;
+        graph->stop(code);
+    });
     ++m_generation; // frames posted by the old graph are not ours any more
     m_slot->wantFrame = false;
     m_previewing = false;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velano {
@@ -191,6 +192,8 @@ private:
     std::vector<uint8_t> m_videoCompressorState;
 
     std::unique_ptr<Graph> m_graph;
+    // Graphs being stopped off the caller's thread; joined before the control goes.
+    std::vector<std::thread> m_retiring;
     std::shared_ptr<FrameSlot> m_slot;
     unsigned m_generation = 0;
     bool m_previewing = false;

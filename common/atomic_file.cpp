@@ -115,36 +115,54 @@ std::string readFileBytes(const fs::path &path)
     return bytes;
 }
 
-FileLock::FileLock(const fs::path &path) : m_key(path.string() + ".lock")
+FileLock::FileLock(const fs::path &path, std::chrono::milliseconds wait) : m_key(path.string() + ".lock")
 {
-    std::unique_lock guard(g_locksMutex);
-    // One thread of the process holds the file lock at a time; the same thread may nest.
-    g_locksReleased.wait(guard, [&] {
-        auto it = g_locks.find(m_key);
-        return it == g_locks.end() || it->second.owner == std::this_thread::get_id();
-    });
-    HeldLock &held = g_locks[m_key];
-    if (held.depth++ > 0)
-        return;
-    held.owner = std::this_thread::get_id();
-    held.fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (held.fd >= 0) {
-        while (::flock(held.fd, LOCK_EX) != 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto timedOut = [&] {
+        return std::runtime_error("the lock " + m_key + " is held by another thread of this program");
+    };
+    {
+        // One thread of the process holds a file's lock at a time; the same thread may
+        // nest. The process mutex guards only the table, never a wait for the file.
+        std::unique_lock guard(g_locksMutex);
+        const bool free = g_locksReleased.wait_until(guard, deadline, [&] {
+            auto it = g_locks.find(m_key);
+            return it == g_locks.end() || it->second.owner == std::this_thread::get_id();
+        });
+        if (!free)
+            throw timedOut();
+        HeldLock &held = g_locks[m_key];
+        if (held.depth++ > 0)
+            return;
+        held.owner = std::this_thread::get_id();
+    }
+    // This thread owns the entry; other threads wanting this file wait on the table, and
+    // writers of other files are not held back. The wait for another program is the
+    // kernel's queue: polling lost to a program that writes in a tight loop.
+    const int fd = ::open(m_key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Without a lock file (a read-only folder) the write that follows fails on its own.
+    if (fd >= 0) {
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    // Without a lock file (a read-only folder) the write that follows fails on its own.
+    std::lock_guard guard(g_locksMutex);
+    g_locks[m_key].fd = fd;
 }
 
 FileLock::~FileLock()
 {
-    std::lock_guard guard(g_locksMutex);
-    auto it = g_locks.find(m_key);
-    if (it == g_locks.end() || --it->second.depth > 0)
-        return;
-    if (it->second.fd >= 0)
-        ::close(it->second.fd); // closing releases the flock
-    g_locks.erase(it);
-    g_locksReleased.notify_all();
+    int fd = -1;
+    {
+        std::lock_guard guard(g_locksMutex);
+        auto it = g_locks.find(m_key);
+        if (it == g_locks.end() || --it->second.depth > 0)
+            return;
+        fd = it->second.fd;
+        g_locks.erase(it);
+        g_locksReleased.notify_all();
+    }
+    if (fd >= 0)
+        ::close(fd); // closing releases the flock
 }
 
 } // namespace velano

@@ -24,10 +24,13 @@ std::string readFileBytes(const std::filesystem::path &path);
 
 // Holds an advisory lock on "<path>.lock" for the lifetime of the object, so
 // read-modify-write cycles on one file are serialised between processes. Nested locks
-// on the same file within one process are counted, not taken twice.
+// on the same file within one process are counted, not taken twice. Waiting for a lock
+// held elsewhere stalls only the writers of that file; waiting for another thread of
+// this process lasts at most wait, then the constructor throws std::runtime_error.
 class FileLock {
 public:
-    explicit FileLock(const std::filesystem::path &path);
+    explicit FileLock(const std::filesystem::path &path,
+                      std::chrono::milliseconds wait = std::chrono::milliseconds(3000));
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;

@@ -30,7 +30,7 @@ public:
                          std::function<void(bool ok)> done) = 0;
     // The gadgets take their categories from the list the drawing page got (visit.IconCategories).
     virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
-                            const VisitState &visit) = 0;
+                            const VisitState &visit, std::function<void(bool ok)> done) = 0;
     virtual void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) = 0;
     // statusCode as BoothFlow::sendFinished takes it.
     virtual void startSend(const SendRequest &request, std::function<void(std::optional<int> statusCode)> done) = 0;

@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "shell.h"
 #include "signpad_client.h"
+#include "slot_guard.h"
 #include "printer_setup.h"
 #include "startup_files.h"
 #include "status_messages.h"
@@ -63,9 +64,10 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     m_browser = makeBrowser(this, programFolder());
     m_browser->widget()->setObjectName("EmbeddedWB1");
     m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
-                            [this](int x, int y) { m_flow.browserClick(x, y); },
-                            [this] { m_flow.userActivity(); },
-                            [](const std::string &url) { AddLog("Browser refused " + url, true); }});
+                            [this](int x, int y) { m_flow.browserClick(x, y); }, [this] { m_flow.userActivity(); },
+                            [this](const std::string &url) {
+                                runGuarded("Browser", traceLine(), [&] { AddLog("Browser refused " + url, true); });
+                            }});
 
     m_panel = new FaultPanel(this);
     m_panel->installEventFilter(this);
@@ -84,6 +86,9 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
                 if (outcome != signpad::CloseOutcome::Saved)
                     trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
             });
+    connect(m_pad, &signpad::SignpadControl::startFailed, this, [this](const QString &commandLine) {
+        runGuarded("kvsign", traceLine(), [&] { AddLog("kvsign: cannot start " + commandLine.toStdString(), true); });
+    });
 
     for (int i = 0; i < kTimerCount; ++i) {
         const auto id = static_cast<TimerId>(i);
@@ -208,8 +213,10 @@ void BoothWindow::showShot(const std::string &path, int photoNumber)
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
         watcher->deleteLater();
-        if (!watcher->result())
-            trace("shot preview: cannot read " + path);
+        runGuarded("shot preview", traceLine(), [&] {
+            if (!watcher->result())
+                trace("shot preview: cannot read " + path);
+        });
     });
     watcher->setFuture(QtConcurrent::run([path, photoNumber, fit] {
         return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder());
@@ -223,12 +230,16 @@ void BoothWindow::showLivePreview(bool visible)
 
 void BoothWindow::compose(ComposeKind kind, const std::string &printFile)
 {
-    m_jobs->compose(kind, printFile, m_flow.state(), [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
+    // The composition reads the signature the pad is still saving: it waits for its answer.
+    m_pad->afterClose([this, kind, printFile] {
+        m_jobs->compose(kind, printFile, m_flow.state(),
+                        [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
+    });
 }
 
 void BoothWindow::applyEdits(const std::string &photo, const std::string &first, const std::string &rest)
 {
-    m_jobs->applyEdits(photo, first, rest, m_flow.state());
+    m_jobs->applyEdits(photo, first, rest, m_flow.state(), [this](bool ok) { m_flow.editsFinished(ok); });
 }
 
 void BoothWindow::hideDrawingPanel() {}
@@ -257,14 +268,12 @@ void BoothWindow::startSend(const SendRequest &request)
 
 bool BoothWindow::isSignaturePadRunning()
 {
-    return signpad::isSignpadRunning(m_pad->program());
+    return m_pad->running();
 }
 
 void BoothWindow::startSignaturePad(const std::string &, const std::string &argument)
 {
-    const signpad::SignpadStart start = m_pad->start(argument);
-    if (start.result == signpad::StartResult::Failed)
-        AddLog("kvsign: cannot start " + start.commandLine, true);
+    m_pad->start(argument);
 }
 
 void BoothWindow::closeSignaturePadWindow()
@@ -348,6 +357,11 @@ void BoothWindow::trace(const std::string &line)
     m_memo->appendPlainText(QString::fromStdString(line));
 }
 
+std::function<void(const std::string &)> BoothWindow::traceLine()
+{
+    return [this](const std::string &line) { trace(line); };
+}
+
 void BoothWindow::layoutChildren()
 {
     m_browser->widget()->setGeometry(rect());
@@ -398,7 +412,7 @@ void BoothWindow::shutdownSequence()
         }
         if (m_savedVolume)
             m_platform.audio->setMasterLevel(*m_savedVolume);
-        endSignaturePad();
+        m_pad->endAndWait();
         m_platform.serial->close();
         m_jobs->shutdown();
     } catch (const std::exception &e) {

@@ -109,6 +109,8 @@ private:
     void muteSound();
     void layoutChildren();
     void shutdownSequence();
+    // The trace memo as a report for runGuarded.
+    std::function<void(const std::string &)> traceLine();
 
     BoothPlatform m_platform;
     FramesLibrary m_library;

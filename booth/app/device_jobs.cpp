@@ -13,6 +13,7 @@
 #include "send_effect.h"
 #include "settings.h"
 #include "shot_preview.h"
+#include "slot_guard.h"
 #include "video_capture.h"
 
 #include <QFutureWatcher>
@@ -27,16 +28,38 @@ namespace velano::booth {
 namespace {
 
 // Runs work on a worker thread and hands its result to done on this object's thread.
+// What work throws ends there: done gets failed, and the reason goes to the log. What
+// done throws ends at the completion.
 template <typename Result>
-void runOffThread(QObject *owner, std::function<Result()> work, std::function<void(Result)> done)
+void runOffThread(QObject *owner, const std::string &what, std::function<Result()> work, Result failed,
+                  std::function<void(Result)> done)
 {
     auto *watcher = new QFutureWatcher<Result>(owner);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done] {
+    auto error = std::make_shared<std::string>();
+    QObject::connect(watcher, &QFutureWatcher<Result>::finished, owner, [watcher, done, error, what] {
         watcher->deleteLater();
-        done(watcher->result());
+        Result result = watcher->result();
+        if (!error->empty())
+            runGuarded(what, {}, [&error] { throw std::runtime_error(*error); });
+        runGuarded(what, {}, [&] { done(std::move(result)); });
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run([work = std::move(work), failed = std::move(failed), error] {
+        try {
+            return work();
+        } catch (const std::exception &e) {
+            *error = e.what();
+        } catch (...) {
+            *error = "unknown error";
+        }
+        return failed;
+    }));
 }
+
+// What a sticker job brings back: its trace lines are shown on the UI thread.
+struct EditOutcome {
+    bool ok = false;
+    std::vector<std::string> trace;
+};
 
 std::vector<std::string> shotsOf(const VisitState &visit)
 {
@@ -225,22 +248,30 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
     imaging::ComposeRequest request = imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share,
                                                                   printFile, !share, screenSize());
     runOffThread<bool>(
-        this,
-        [request] {
-            try {
-                return imaging::Compose(request).composed;
-            } catch (const std::exception &e) {
-                AddLog(std::string("Compose: ") + e.what(), true);
-                return false;
-            }
-        },
-        std::move(done));
+        this, "Compose", [request] { return imaging::Compose(request).composed; }, false, std::move(done));
 }
 
+// The stickers go on the photo on a worker thread (a big shot takes a while); the flow
+// hears of it by done.
 void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const std::string &rest,
-                            const VisitState &visit)
+                            const VisitState &visit, std::function<void(bool ok)> done)
 {
-    imaging::ApplyGadgets(photo, visit.IconCategories, rest, m_trace);
+    runOffThread<EditOutcome>(
+        this, "addgadget",
+        [photo, categories = visit.IconCategories, rest] {
+            EditOutcome outcome;
+            imaging::ApplyGadgets(photo, categories, rest,
+                                  [&outcome](const std::string &line) { outcome.trace.push_back(line); });
+            outcome.ok = true;
+            return outcome;
+        },
+        EditOutcome{},
+        [this, done = std::move(done)](const EditOutcome &outcome) {
+            if (m_trace)
+                for (const std::string &line : outcome.trace)
+                    m_trace(line);
+            done(outcome.ok);
+        });
 }
 
 void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(PrintResult)> done)

@@ -41,7 +41,7 @@ public:
     void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
                  std::function<void(bool ok)> done) override;
     void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
-                    const VisitState &visit) override;
+                    const VisitState &visit, std::function<void(bool ok)> done) override;
     void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) override;
     void startSend(const SendRequest &request, std::function<void(std::optional<int>)> done) override;
     void shutdown() override;

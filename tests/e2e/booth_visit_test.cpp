@@ -7,6 +7,7 @@
 
 #include "browser.h"
 #include "close_request.h"
+#include "signpad_client.h"
 #include "codecs.h"
 #include "device_jobs.h"
 #include "fakes/fake_platform.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QSize>
 #include <QPlainTextEdit>
@@ -28,11 +30,64 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 
 namespace velano {
 namespace {
 namespace fs = std::filesystem;
+
+// The longest time the booth held its event loop: a timer due every 10 ms that comes
+// late shows a handler (or a wait inside one) that kept the UI thread meanwhile. The
+// time the thread stood ready while other programs had the processors (a loaded test
+// machine) is the machine's, not the booth's, and is taken off.
+class EventLoopWatchdog {
+public:
+    explicit EventLoopWatchdog(std::function<std::string()> where) : m_where(std::move(where))
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_clock.start();
+        m_lastQueued = queuedNs();
+        m_timer.start(kIntervalMs);
+    }
+    // The worst stall so far beyond the timer's own interval, and where the booth was then.
+    qint64 worstStallMs() const { return m_worst; }
+    const std::string &worstPlace() const { return m_place; }
+
+private:
+    static constexpr int kIntervalMs = 10;
+
+    // Nanoseconds this (the UI) thread has waited for a processor while ready to run.
+    static long long queuedNs()
+    {
+        std::ifstream in("/proc/thread-self/schedstat");
+        long long onCpu = 0, queued = 0;
+        in >> onCpu >> queued;
+        return queued;
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.elapsed();
+        const long long queued = queuedNs();
+        const qint64 stall = now - m_last - kIntervalMs - (queued - m_lastQueued) / 1000000;
+        m_last = now;
+        m_lastQueued = queued;
+        if (stall > m_worst) {
+            m_worst = stall;
+            m_place = m_where();
+        }
+    }
+
+    std::function<std::string()> m_where;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    long long m_lastQueued = 0;
+    qint64 m_worst = 0;
+    std::string m_place;
+};
 
 class BoothVisitTest : public ::testing::Test {
 protected:
@@ -258,18 +313,59 @@ TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SignFinishPhoto"); }, 60000)) << trace(w);
-    // The pad is up once it listens for the booth's close request.
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(signpad::closeRequestSocketPath()); }, 30000)) << trace(w);
-    // The guest touches "Gotowe": the pad saves and closes, the visit goes on to the print.
+    // The guest touches "Gotowe" at once, while the pad may still be starting: the booth
+    // waits for it to listen, it saves and closes, the visit goes on to the print.
+    ASSERT_TRUE(waitUntil([&] { return signpad::isSignpadRunning(home.file("kvsign")); }, 30000)) << trace(w);
     guest(w, "SignFinishPhoto", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
     ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
     EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !w.isSignaturePadRunning(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !signpad::isSignpadRunning(home.file("kvsign")); }, 10000));
     // The pad answered the close request having saved the signature (a failed or
     // missing answer is traced as "kvsignt: ...").
     EXPECT_NE(home.read("config.ini").find("SignTopP="), std::string::npos);
     EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
+}
+
+TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop)
+{
+    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", home.file("kvsign"),
+                  fs::copy_options::overwrite_existing);
+    // The guest puts two of the demo stickers on the shot; a bigger shot makes the edit
+    // take a while.
+    setenv("VELANO_CAMERA_SIM", "size=3000x2000", 1);
+    configure("EditPhoto=1\r\n", "write_fotoo=1\r\nPPW=50\r\nPPH=33\r\n");
+
+    booth::BoothWindow &w = start(QSize(1920, 1080));
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    // From the guest's first touch to the thank-you page, no handler holds the UI thread
+    // longer than a tenth of a second.
+    EventLoopWatchdog watchdog([&w] {
+        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+        const QStringList lines = memo->toPlainText().split('\n');
+        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
+    });
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "EditFinishPhoto"); }, 60000)) << trace(w);
+    guest(w, "EditFinishPhoto", "GoToNextPage-0_korona.png_40_40_300_300_0|0_korona.png_900_500_600_600_30");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SignFinishPhoto"); }, 60000)) << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(signpad::closeRequestSocketPath()); }, 30000)) << trace(w);
+    guest(w, "SignFinishPhoto", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    EXPECT_TRUE(waitUntil([&] { return !signpad::isSignpadRunning(home.file("kvsign")); }, 10000));
+
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+    // The stickers went on the shot and the signature was saved.
+    EXPECT_NE(trace(w).find("korona.png"), std::string::npos) << trace(w);
+    EXPECT_EQ(trace(w).find("Edit failed"), std::string::npos) << trace(w);
+    EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
+    EXPECT_LE(watchdog.worstStallMs(), 100)
+        << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
+        << trace(w);
 }
 
 } // namespace

@@ -16,11 +16,15 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace velano {
 namespace {
+namespace fs = std::filesystem;
 
 class BoothWindowTest : public ::testing::Test {
 protected:
@@ -140,6 +144,21 @@ TEST_F(BoothWindowTest, StartUpWritesTheStatusTextsAndKeepsTheKioskOnTheStatusCh
     EXPECT_NE(home.read("config.ini").find("TimeOut=180"), std::string::npos);
     EXPECT_NE(home.read("config.ini").find("[Printer]"), std::string::npos);
     (void)w;
+}
+
+// A log that cannot be written ("logs" is a file here) must not carry its exception
+// through a slot: it ends at the slot, and the line reaches the trace memo.
+TEST_F(BoothWindowTest, ExceptionInASlotEndsThereAndIsTraced)
+{
+    booth::BoothWindow &w = start();
+    fs::remove_all(home.file("logs"));
+    home.write("logs", "not a folder");
+    // No pad program in this installation: its start fails, reported by a signal.
+    w.startSignaturePad("", "img1.jpg");
+    auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return memo->toPlainText().contains("exprocedure:kvsign"); }, 10000))
+        << memo->toPlainText().toStdString();
 }
 
 } // namespace

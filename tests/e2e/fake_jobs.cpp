@@ -32,6 +32,13 @@ void FakeJobs::compose(booth::ComposeKind, const std::string &printFile, const b
     });
 }
 
+void FakeJobs::applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &,
+                          std::function<void(bool)> done)
+{
+    ++edits;
+    QTimer::singleShot(0, [done] { done(true); });
+}
+
 void FakeJobs::startPrint(const booth::PrintRequest &, std::function<void(booth::PrintResult)> done)
 {
     ++prints;

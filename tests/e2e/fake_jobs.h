@@ -16,7 +16,8 @@ public:
     void showLivePreview(bool visible, QWidget &) override { previewVisible = visible; }
     void compose(booth::ComposeKind kind, const std::string &printFile, const booth::VisitState &,
                  std::function<void(bool)> done) override;
-    void applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &) override {}
+    void applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &,
+                    std::function<void(bool)> done) override;
     void startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done) override;
     void startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done) override;
     void shutdown() override { ++shutdowns; }
@@ -24,7 +25,7 @@ public:
     bool hasPrinter = true;
     int cameraFault = 0;
     bool previewVisible = false;
-    int shots = 0, compositions = 0, prints = 0, sends = 0, shutdowns = 0;
+    int shots = 0, compositions = 0, edits = 0, prints = 0, sends = 0, shutdowns = 0;
 };
 
 } // namespace velano::testing

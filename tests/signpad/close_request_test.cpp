@@ -11,7 +11,9 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <fstream>
 
@@ -115,4 +117,30 @@ TEST_F(CloseRequestTest, StaleSocketIsReplacedButALivePadKeepsItsOwn)
     EXPECT_FALSE(second.listen(socketPath()));
     QObject::connect(&first, &CloseRequestServer::closeRequested, [&] { first.answer(true); });
     EXPECT_EQ(request().first, CloseOutcome::Saved);
+}
+
+// The guest may touch "Gotowe" while the pad is still starting: a request for a pad the
+// booth started waits until it listens, within the request's time.
+TEST_F(CloseRequestTest, RequestForAStartingPadWaitsUntilItListens)
+{
+    CloseRequestServer server;
+    QObject::connect(&server, &CloseRequestServer::closeRequested, [&] { server.answer(true); });
+    QTimer::singleShot(400, [&] { ASSERT_TRUE(server.listen(socketPath())); });
+    SignpadCloser closer;
+    QSignalSpy spy(&closer, &SignpadCloser::finished);
+    closer.requestClose(3000, true);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved) << spy.at(0).at(1).toString().toStdString();
+}
+
+TEST_F(CloseRequestTest, PadThatNeverListensIsNotRunningOnceTheWaitIsOver)
+{
+    SignpadCloser closer;
+    QSignalSpy spy(&closer, &SignpadCloser::finished);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    closer.requestClose(500, true);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::NotRunning);
+    EXPECT_GE(elapsed.elapsed(), 450);
 }

@@ -134,27 +134,42 @@ TEST_F(SignpadProgramTest, WithoutParameterEndsAtOnce)
 TEST_F(SignpadProgramTest, EndingRightAfterACloseRequestKeepsTheSignature)
 {
     // The flow asks the pad to close on GoToNextPage and may end it by name in the very
-    // next notification; the saving pad must not be cut off.
+    // next notification; the saving pad must not be cut off, and neither call waits.
     startPad();
     SignpadControl control(program);
-    QSignalSpy spy(&control, &SignpadControl::closeFinished);
+    QSignalSpy closed(&control, &SignpadControl::closeFinished);
+    QSignalSpy ended(&control, &SignpadControl::endFinished);
     control.requestClose();
     control.end();
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
+    EXPECT_EQ(closed.count(), 0);
+    ASSERT_TRUE(ended.wait(15000));
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_EQ(closed.at(0).at(0).value<CloseOutcome>(), CloseOutcome::Saved);
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_TRUE(fs::exists(home.file("tmp/podpis.bmp")));
     EXPECT_FALSE(isSignpadRunning(program));
 }
 
-TEST_F(SignpadProgramTest, ControlEndsAPadWithoutACloseRequestAtOnce)
+TEST_F(SignpadProgramTest, ControlEndsAndStartsPadsInTheOrderAsked)
 {
     startPad();
     SignpadControl control(program);
-    EXPECT_TRUE(control.end());
+    QSignalSpy ended(&control, &SignpadControl::endFinished);
+    control.end();
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
     EXPECT_FALSE(isSignpadRunning(program));
     EXPECT_FALSE(fs::exists(home.file("tmp/podpis.dat")));
-    EXPECT_EQ(control.start("img3.jpg").result, StartResult::Started);
+
+    // A start the guest's next page asks for, and an end right after it: the end wins.
+    control.start("img3.jpg");
+    EXPECT_TRUE(control.running());
+    control.end();
+    EXPECT_FALSE(control.running());
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_FALSE(isSignpadRunning(program));
+
+    control.start("img3.jpg");
     EXPECT_TRUE(waitFor([this] { return isSignpadRunning(program); }));
 }
 

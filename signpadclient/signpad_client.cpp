@@ -1,15 +1,22 @@
 #include "signpad_client.h"
 
 #include "close_request.h"
-#include "program_processes.h"
 
 #include "paths.h"
+#include "processes.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QTimer>
+#include <QtConcurrent>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace velano::signpad {
 namespace {
@@ -31,6 +38,30 @@ std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
     return {CloseOutcome::NoAnswer, line};
 }
 
+// Starts a program without waiting for it. posix_spawn copies none of the booth's
+// memory maps (a fork of the booth, with its browser engine, holds every other thread
+// of the booth for a long moment); a thread of its own reaps the program when it ends.
+bool spawnDetached(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+        return false;
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+// How often a request for a pad that does not listen yet tries again.
+constexpr int kListenRetryMs = 100;
+
 } // namespace
 
 std::string defaultSignpadProgram()
@@ -51,20 +82,23 @@ SignpadStart startSignpad(const std::string &program, const std::string &selecte
         start.result = StartResult::AlreadyRunning;
         return start;
     }
-    const bool ok = QProcess::startDetached(QString::fromStdString(program),
-                                            {QString::fromStdString(fileNameOf(selectedFrame))});
-    start.result = ok ? StartResult::Started : StartResult::Failed;
+    start.result = spawnDetached({program, fileNameOf(selectedFrame)}) ? StartResult::Started : StartResult::Failed;
     return start;
 }
 
 bool isSignpadRunning(const std::string &program)
 {
-    return !findProgramProcesses(program).empty();
+    return makeProcesses()->isRunning(program);
 }
 
-bool endSignpads(const std::string &program)
+bool endSignpads(const std::string &program, int waitMs)
 {
-    return killProgramProcesses(program);
+    const std::unique_ptr<Processes> processes = makeProcesses();
+    const bool ended = processes->terminate(program);
+    const QDeadlineTimer deadline(waitMs);
+    while (ended && processes->isRunning(program) && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ended;
 }
 
 const char *closeOutcomeName(CloseOutcome outcome)
@@ -87,12 +121,13 @@ SignpadCloser::SignpadCloser(QObject *parent)
 {
 }
 
-void SignpadCloser::requestClose(int timeoutMs)
+void SignpadCloser::requestClose(int timeoutMs, bool waitForListener)
 {
     if (m_socket)
         return;
     m_answer.clear();
     m_begun = false;
+    m_waitForListener = waitForListener;
     m_socket = new QLocalSocket(this);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
@@ -104,7 +139,7 @@ void SignpadCloser::requestClose(int timeoutMs)
     connect(m_socket, &QLocalSocket::readyRead, this, &SignpadCloser::readAnswer);
     connect(m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError error) {
         if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
-            complete(CloseOutcome::NotRunning, m_socket->errorString());
+            connectionFailed(m_socket->errorString());
         else if (error == QLocalSocket::PeerClosedError)
             readAnswer();
         else
@@ -123,6 +158,19 @@ void SignpadCloser::begin()
         return;
     m_begun = true;
     m_socket->connectToServer(QString::fromStdString(closeRequestSocketPath()));
+}
+
+// Nobody listens: the pad is not there, or (waitForListener) not listening yet, in which
+// case the request tries again until its time is up.
+void SignpadCloser::connectionFailed(const QString &reason)
+{
+    if (!m_waitForListener) {
+        complete(CloseOutcome::NotRunning, reason);
+        return;
+    }
+    m_socket->abort();
+    m_begun = false;
+    QTimer::singleShot(kListenRetryMs, m_socket, [this] { begin(); });
 }
 
 void SignpadCloser::waitForFinished(int timeoutMs)
@@ -169,31 +217,135 @@ void SignpadCloser::complete(CloseOutcome outcome, const QString &detail)
     m_timer->stop();
     m_timer->deleteLater();
     m_timer = nullptr;
+    // A pad that never listened within the time is as good as not running.
+    if (outcome == CloseOutcome::NoAnswer && m_waitForListener && !m_begun)
+        outcome = CloseOutcome::NotRunning;
     emit finished(outcome, detail);
 }
 
 SignpadControl::SignpadControl(std::string program, QObject *parent)
-    : QObject(parent)
-    , m_program(std::move(program))
-    , m_closer(new SignpadCloser(this))
+    : QObject(parent),
+      m_program(std::move(program)),
+      m_closer(new SignpadCloser(this)),
+      m_worker(new QFutureWatcher<bool>(this))
 {
-    connect(m_closer, &SignpadCloser::finished, this, &SignpadControl::closeFinished);
+    connect(m_closer, &SignpadCloser::finished, this, [this](CloseOutcome outcome, const QString &detail) {
+        emit closeFinished(outcome, detail);
+        closeDone();
+    });
+    connect(m_worker, &QFutureWatcher<bool>::finished, this, [this] {
+        if (m_steps.empty())
+            return; // dropped by endAndWait
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        m_stepRunning = false;
+        step.done(m_worker->result());
+        runNext();
+    });
 }
 
-SignpadStart SignpadControl::start(const std::string &selectedFrame)
+SignpadControl::~SignpadControl()
 {
-    return startSignpad(m_program, selectedFrame);
+    m_worker->waitForFinished();
+}
+
+void SignpadControl::start(const std::string &selectedFrame)
+{
+    m_padStarted = true;
+    if (m_endAfterClose)
+        m_startAfterClose = selectedFrame;
+    else
+        enqueueStart(selectedFrame);
+}
+
+void SignpadControl::enqueueStart(const std::string &selectedFrame)
+{
+    auto result = std::make_shared<SignpadStart>();
+    enqueue({[result, program = m_program, selectedFrame] {
+                 *result = startSignpad(program, selectedFrame);
+                 return result->result != StartResult::Failed;
+             },
+             [this, result](bool ok) {
+                 if (!ok)
+                     emit startFailed(QString::fromStdString(result->commandLine));
+             }});
 }
 
 void SignpadControl::requestClose()
 {
-    m_closer->requestClose();
+    m_closer->requestClose(m_padStarted ? 8000 : 5000, m_padStarted);
 }
 
-bool SignpadControl::end()
+void SignpadControl::end()
 {
-    m_closer->waitForFinished(2000);
-    return endSignpads(m_program);
+    m_padStarted = false;
+    m_startAfterClose.reset();
+    if (m_closer->busy())
+        m_endAfterClose = true;
+    else
+        enqueueEnd();
+}
+
+void SignpadControl::enqueueEnd()
+{
+    // An end already waiting covers this one: nothing can start between the two.
+    if (!m_steps.empty() && m_steps.back().ends)
+        return;
+    enqueue({[program = m_program] { return endSignpads(program); }, [this](bool ended) { emit endFinished(ended); },
+             true});
+}
+
+bool SignpadControl::running() const
+{
+    return m_padStarted;
+}
+
+void SignpadControl::afterClose(std::function<void()> next)
+{
+    if (m_closer->busy())
+        m_afterClose.push_back(std::move(next));
+    else
+        next();
+}
+
+void SignpadControl::closeDone()
+{
+    if (m_shutDown)
+        return;
+    if (std::exchange(m_endAfterClose, false))
+        enqueueEnd();
+    if (auto frame = std::exchange(m_startAfterClose, std::nullopt))
+        enqueueStart(*frame);
+    for (auto &next : std::exchange(m_afterClose, {}))
+        next();
+}
+
+void SignpadControl::enqueue(Step step)
+{
+    m_steps.push_back(std::move(step));
+    runNext();
+}
+
+void SignpadControl::runNext()
+{
+    if (m_stepRunning || m_steps.empty())
+        return;
+    m_stepRunning = true;
+    m_worker->setFuture(QtConcurrent::run(m_steps.front().work));
+}
+
+void SignpadControl::endAndWait(int closeWaitMs)
+{
+    m_shutDown = true;
+    m_padStarted = false;
+    m_startAfterClose.reset();
+    m_endAfterClose = false;
+    m_afterClose.clear();
+    m_closer->waitForFinished(closeWaitMs);
+    m_worker->waitForFinished();
+    m_steps.clear();
+    m_stepRunning = false;
+    endSignpads(m_program);
 }
 
 CloseOutcome requestCloseAndWait(int timeoutMs, std::string *detail)
