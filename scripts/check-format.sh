@@ -17,7 +17,12 @@ if [ -z "$base" ]; then
   base=$(git merge-base HEAD main 2>/dev/null || true)
   # On main itself (or without it) the change is the last commit.
   if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
-    base=$(git rev-parse HEAD~1 2>/dev/null || git hash-object -t tree /dev/null)
+    base=$(git rev-parse --verify -q HEAD~1 || true)
+  fi
+  # A shallow clone holds no earlier commit: there is no change to compare.
+  if [ -z "$base" ]; then
+    echo "check-format: no earlier commit to compare with"
+    exit 0
   fi
 fi
 formatter=$(command -v clang-format-diff-14 || command -v clang-format-diff || true)
