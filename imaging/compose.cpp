@@ -49,6 +49,8 @@ std::string libraryFile(const std::string &prefix, const std::string &name)
     return isFile(path) ? path.string() : std::string();
 }
 
+} // namespace
+
 // Copies the shot into the archive unless an identical copy is already there (the
 // preview and the print compose the same shots one after the other).
 void archiveShot(const std::string &shot, const Image *decodedFull)
@@ -73,6 +75,8 @@ void archiveShot(const std::string &shot, const Image *decodedFull)
     else
         writeJpeg(loadPicture(shot), target);
 }
+
+namespace {
 
 // The slots that show a shot, in pixels at the request's resolution. The print helper
 // carries nine shots: a tenth slot shows the page.

@@ -1,9 +1,9 @@
 #include "signpad_client.h"
 
 #include "close_request.h"
-#include "program_processes.h"
 
 #include "paths.h"
+#include "processes.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -13,12 +13,6 @@
 
 namespace velano::signpad {
 namespace {
-
-std::string fileNameOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Parses "saved" / "failed reason" answers.
 std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
@@ -59,12 +53,12 @@ SignpadStart startSignpad(const std::string &program, const std::string &selecte
 
 bool isSignpadRunning(const std::string &program)
 {
-    return !findProgramProcesses(program).empty();
+    return !findProcesses(program).empty();
 }
 
 bool endSignpads(const std::string &program)
 {
-    return killProgramProcesses(program);
+    return endProcesses(program, std::chrono::seconds(1));
 }
 
 const char *closeOutcomeName(CloseOutcome outcome)
