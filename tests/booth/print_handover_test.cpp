@@ -21,6 +21,8 @@
 namespace velano::booth {
 namespace {
 using namespace std::chrono_literals;
+using imaging::PrintJob;
+using imaging::readPrintJob;
 
 int g_argc = 1;
 char g_name[] = "print_handover_tests";

@@ -32,14 +32,12 @@ TEST_P(ProcessLookUp, OneRuleForNamesPathsCaseAndEndedProcesses)
 {
     testing::TempHome home;
     const ProcCase &c = GetParam();
-    const auto dir = home.root() / "proc" / "4242";
-    std::filesystem::create_directories(dir);
-    std::filesystem::create_directories(home.root() / "proc" / "self"); // not a process
-    if (*c.executable)
-        std::filesystem::create_symlink(c.executable, dir / "exe");
     home.write("proc/4242/comm", std::string(c.comm) + "\n");
     home.write("proc/4242/stat", std::string("4242 (") + c.comm + ") " + c.state + " 1 4242 4242 0 -1\n");
-    const std::vector<pid_t> found = findProcesses(c.program, (home.root() / "proc").string());
+    home.write("proc/self/comm", "platform_tests\n"); // not a process
+    if (*c.executable)
+        std::filesystem::create_symlink(c.executable, home.file("proc/4242/exe"));
+    const std::vector<pid_t> found = findProcesses(c.program, home.file("proc").string());
     EXPECT_EQ(found, c.found ? std::vector<pid_t>{4242} : std::vector<pid_t>{});
 }
 INSTANTIATE_TEST_SUITE_P(
