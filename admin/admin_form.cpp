@@ -137,6 +137,25 @@ void AdminForm::pageChanged(const std::string &page)
         m_ui.startCamera(entered, m_model);
 }
 
+void AdminForm::changeAdminLanguage()
+{
+    const auto folders = adminLanguageFolders();
+    const int index = m_model.at("cobadmlang").itemIndex;
+    if (index >= 0 && index < static_cast<int>(folders.size())) {
+        setfieldbyini("language_admin", folders[index], false);
+        // Stored now: a later save keeps it unless the selection changes again.
+        m_loadedValue["language_admin"] = folders[index];
+        m_loadedValue["language_admin.index"] = std::to_string(index);
+    }
+    // The mirror product's admin texts are always Polish.
+    m_adminFolder = m_mirror ? "lang_pol_admin" : getfieldbyini("language_admin", getwindowslang("_admin"));
+    m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
+    // The translation replaces item texts only, so the combo boxes keep what the operator
+    // selected (their stored values are not read again).
+    m_ui.translateWindow(m_adminFolder, m_model);
+    m_ui.adminLanguageChanged();
+}
+
 void AdminForm::loadSendCounters()
 {
     static const char *fields[] = {"count_e", "count_s", "count_f", "count_w"};

@@ -41,6 +41,9 @@ public:
     // The autostart entry of the booth product; false when it could not be written.
     // Returns true without doing anything until the autostart page exists.
     virtual bool writeAutostart(bool on) { (void)on; return true; }
+    // The window was translated into another admin language: captions that the pages set
+    // themselves follow.
+    virtual void adminLanguageChanged() {}
     // Store the edited pattern library (closing with unsaved pattern edits).
     virtual void storePatterns(FormModel &) {}
     // Entering the "Kamera" (web camera) or "Canon" page starts that page's camera.
@@ -72,6 +75,10 @@ public:
     bool formClose();
     // The top page or the "Ogólne" inner page changed to this page.
     void pageChanged(const std::string &page);
+    // The operator chose another admin language ("Język") or booth language ("Język
+    // interface"): the admin language is stored at once and the window translated again.
+    // The selections of the translated combo boxes are kept.
+    void changeAdminLanguage();
     // "Reset" of the send counters (ALButton22).
     void resetSendCounters();
     // "Reset" of the printed count (Button32, ALButton21).

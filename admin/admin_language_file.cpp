@@ -5,43 +5,12 @@
 #include "paths.h"
 #include "text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 
 namespace velano::admin {
 namespace {
 
 constexpr const char *kHints = "HINTS";
-
-// Bytes in a Windows code page as UTF-8 ("?" for a byte the code page lacks).
-std::string decodeCodePage(const std::string &bytes, int codePage)
-{
-    const std::string name = codePage >= 1250 && codePage <= 1258 ? "WINDOWS-" + std::to_string(codePage)
-                                                                   : "CP" + std::to_string(codePage);
-    iconv_t cd = iconv_open("UTF-8//TRANSLIT", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no conversion from code page " + std::to_string(codePage));
-    std::string out;
-    char buffer[256];
-    char *in = const_cast<char *>(bytes.data());
-    size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char *to = buffer;
-        size_t toLeft = sizeof buffer;
-        const size_t r = iconv(cd, &in, &inLeft, &to, &toLeft);
-        out.append(buffer, to);
-        if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-            out += '?';
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return out;
-}
 
 std::string upper(std::string text)
 {
@@ -52,27 +21,9 @@ std::string upper(std::string text)
 
 } // namespace
 
-int codePageOfCharset(int charset)
-{
-    switch (charset) {
-    case 238: return 1250;
-    case 204: return 1251;
-    case 128: return 932;
-    case 136: return 950;
-    case 161: return 1253;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    default: return 1252;
-    }
-}
-
 std::string adminText(const std::string &storedText, int charset)
 {
-    const int codePage = codePageOfCharset(charset);
-    if (codePage == 1250)
-        return storedText;
-    return decodeCodePage(utf8ToCp1250(storedText), codePage);
+    return fromCodePage(storedText, codePageOfCharset(charset));
 }
 
 int controlTag(const std::string &name)

@@ -6,13 +6,8 @@
 
 namespace velano::admin {
 
-// The Windows code page of a font charset (238 -> 1250, 204 -> 1251, ...; 1252 for
-// the Western charsets and any other).
-int codePageOfCharset(int charset);
-
-// A text of a language file as the admin's code page reads it. The settings store
-// decodes every file as Windows-1250; a file written in another code page has its bytes
-// recovered through the store's conversion and decoded again with that code page.
+// A text of a language file as the admin charset's code page reads it (1251 for a
+// Russian admin language).
 std::string adminText(const std::string &storedText, int charset);
 
 // The tag of a control: 99 for the lists of language names, which are never translated.

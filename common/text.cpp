@@ -19,8 +19,10 @@ bool isCp1250Gap(unsigned char byte)
 }
 
 // One conversion with iconv; invalid or unmappable input becomes "?".
-std::string convert(std::string_view input, const char *from, const char *to)
+std::string convert(std::string_view input, const std::string &fromName, const std::string &toName)
 {
+    const char *from = fromName.c_str();
+    const char *to = toName.c_str();
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -52,7 +54,7 @@ std::string convert(std::string_view input, const char *from, const char *to)
             skip = std::min(skip, inLeft);
             if (skip == 2 && lead == 0xC2 && isCp1250Gap(static_cast<unsigned char>(in[1])))
                 replacement = std::string(1, in[1]);
-        } else if (isCp1250Gap(lead)) {
+        } else if (fromName == "WINDOWS-1250" && isCp1250Gap(lead)) {
             replacement = {static_cast<char>(0xC2), static_cast<char>(lead)};
         }
         in += skip;
@@ -90,6 +92,50 @@ std::string utf8ToCp1250(std::string_view text)
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string(text);
     return convert(text, "UTF-8", "WINDOWS-1250");
+}
+
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 238: return 1250;
+    case 204: return 1251;
+    case 128: return 932;
+    case 136: return 950;
+    case 161: return 1253;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    default: return 1252;
+    }
+}
+
+namespace {
+
+std::string codePageName(int codePage)
+{
+    return codePage >= 1250 && codePage <= 1258 ? "WINDOWS-" + std::to_string(codePage)
+                                                : "CP" + std::to_string(codePage);
+}
+
+} // namespace
+
+std::string fromCodePage(std::string_view storedText, int codePage)
+{
+    if (codePage == 1250)
+        return std::string(storedText);
+    const std::string bytes = utf8ToCp1250(storedText);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return bytes;
+    return convert(bytes, codePageName(codePage), "UTF-8");
+}
+
+std::string toCodePage(std::string_view text, int codePage)
+{
+    if (codePage == 1250)
+        return cp1250ToUtf8(utf8ToCp1250(text));
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    return cp1250ToUtf8(convert(text, "UTF-8", codePageName(codePage)));
 }
 
 std::string trim(std::string_view text)

@@ -12,6 +12,17 @@ std::string cp1250ToUtf8(std::string_view bytes);
 // Characters Windows-1250 cannot hold become "?", as the Windows ANSI conversion does.
 std::string utf8ToCp1250(std::string_view text);
 
+// The Windows code page of a font charset (238 -> 1250, 204 -> 1251, 128 -> 932, ...;
+// 1252 for the Western charsets and any other).
+int codePageOfCharset(int charset);
+// Language files written in another code page than Windows-1250 (a Russian admin
+// language file in 1251): the store reads every file as Windows-1250, so such a text is
+// turned back into its bytes and read with its own code page. toCodePage is the reverse:
+// the text as the store must hold it so the file gets that code page's bytes (characters
+// the code page lacks become "?").
+std::string fromCodePage(std::string_view storedText, int codePage);
+std::string toCodePage(std::string_view text, int codePage);
+
 std::string trim(std::string_view text);
 std::string toLowerAscii(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);

@@ -3,6 +3,7 @@
 #include "admin_language_file.h"
 #include "window_translator.h"
 #include "control_widgets.h"
+#include "field_text.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "password_gate.h"
@@ -10,9 +11,12 @@
 #include "pattern_detail_page.h"
 #include "pattern_list_page.h"
 #include "pattern_pages.h"
+#include "settings.h"
+#include "text_styles_page.h"
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -58,8 +62,6 @@ QString noteOf(const std::string &page)
                        "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
         {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne, czasy naświetlania i zapis ustawień chroma key pojawią "
                        "się na tej stronie w kolejnej wersji programu."},
-        {"TabSheet24", "Czcionki, kolory i tłumaczenia napisów dla każdego języka będą ustawiane na tej stronie "
-                       "w kolejnej wersji programu."},
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
                          "w kolejnej wersji programu."},
         {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
@@ -79,8 +81,6 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     : QWidget(parent), m_form(*this), m_opener(std::move(opener))
 {
     setObjectName("TForm1");
-    // The caption names the product, and one installed language file serves both products.
-    setProperty("tag", 1);
     setMinimumSize(1024, 700);
     auto *layout = new QVBoxLayout(this);
     buildPages();
@@ -93,10 +93,20 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     layout->addWidget(m_pageControls.at(kTopPageControl), 1);
     bindControls();
     guarded("FormCreate", [&] { m_form.formCreate(applicationTitle); });
+    // The mirror product's caption names it in Polish whatever the admin language file
+    // says; the sister product takes its caption from the file.
+    setProperty("tag", m_form.mirrorMode() ? 1 : 0);
     refresh();
 }
 
-AdminWindow::~AdminWindow() = default;
+AdminWindow::~AdminWindow()
+{
+    try {
+        restoreKeyboard(); // a window destroyed without closing still gives the keyboard back
+    } catch (...) {
+        // Nothing to tell the operator any more: the window is gone.
+    }
+}
 
 template <typename Operation> void AdminWindow::guarded(const char *what, Operation operation)
 {
@@ -143,6 +153,10 @@ void AdminWindow::buildPages()
         for (const auto &[nested, host] : kNestedPageControls)
             if (host == page->name)
                 inner = m_pageControls.at(nested);
+        if (page->name == "TabSheet24") {
+            m_textStyles = new TextStylesPage(this);
+            inner = m_textStyles;
+        }
         QTabWidget *tabs = m_pageControls.at(page->pageControl);
         QWidget *widget = nullptr;
         if (page->name == "TntTabSheet2" || page->name == "TntTabSheet1") {
@@ -211,10 +225,16 @@ QWidget *AdminWindow::buildAboutPage(QWidget *parent)
             widget->setFont(font);
             widget->setProperty("tag", 2); // the product's name and version stay as they are
             layout->addWidget(widget);
-            auto *version = new QLabel(QStringLiteral("Wersja %1").arg(VELANO_VERSION), page);
+            auto *versionRow = new QHBoxLayout();
+            auto *version = new QLabel("Wersja", page);
             version->setObjectName("LabelVersion");
-            version->setProperty("tag", 2);
-            layout->addWidget(version);
+            versionRow->addWidget(version);
+            auto *number = new QLabel(QStringLiteral(VELANO_VERSION), page);
+            number->setObjectName("LabelVersionNumber");
+            number->setProperty("tag", 2);
+            versionRow->addWidget(number);
+            versionRow->addStretch(1);
+            layout->addLayout(versionRow);
             auto *about = new QLabel("Program ustawień fotobudki: wszystkie ustawienia, wzory zdjęć, aparat i "
                                      "kamera. Zmiany zapisane przyciskiem „Zapisz” fotobudka odczytuje przy "
                                      "następnym uruchomieniu.",
@@ -250,6 +270,14 @@ void AdminWindow::bindControls()
             onOperatorEdit(view.widget, *view.spec, [this, control] { operatorEdited(control); });
         }
     }
+    connect(m_textStyles, &TextStylesPage::edited, this, [this] { m_form.model().setSettingsChanged(true); });
+    connect(m_textStyles, &TextStylesPage::charsetChosen, this, &AdminWindow::switchKeyboard);
+    connect(m_textStyles, &TextStylesPage::testRequested, this, [this] {
+        const ControlView &sample = m_views.at("Edit7");
+        ControlState state;
+        readControlState(sample.widget, *sample.spec, state);
+        m_textStyles->showSample(qs(state.text), m_form.adminCharset());
+    });
     for (const auto &[name, tabs] : m_pageControls) {
         const std::string pageControl = name;
         connect(tabs, &QTabWidget::currentChanged, this,
@@ -265,6 +293,15 @@ void AdminWindow::operatorEdited(const std::string &name)
     if (view.spec->kind == ControlKind::CheckBox) // its paired box follows
         guarded("setValue", [&] { m_form.setValue(name, state.checked ? "1" : "0"); });
     m_form.model().setSettingsChanged(true);
+    if (name == "combo_lang") {
+        const auto folders = boothLanguageFolders();
+        const int index = state.itemIndex;
+        guarded("LoadTextStyles", [&] {
+            m_textStyles->showLanguage(index >= 0 && index < static_cast<int>(folders.size()) ? folders[index] : "");
+        });
+    } else if (name == "cobadmlang" || name == "coblang") {
+        guarded("ChangeAdminLanguage", [this] { m_form.changeAdminLanguage(); });
+    }
     refresh();
 }
 
@@ -420,6 +457,40 @@ void AdminWindow::translateWindow(const std::string &adminLanguageFolder, FormMo
     m_caption = translateWidgets(*this, adminLanguageFolder, m_form.adminCharset(), &model);
 }
 
+void AdminWindow::loadTextStyles(const std::string &languageFolder, FormModel &model)
+{
+    m_textStyles->showLanguage(languageFolder);
+    m_textStyles->setTranslationsShown(isOn(getfieldbyini("Trans", "0")));
+    m_textStyles->showSample(qs(model.at("Edit7").text), m_form.adminCharset());
+}
+
+void AdminWindow::saveTextStyles(const std::string &languageFolder, const FormModel &)
+{
+    if (languageFolder != m_textStyles->folder())
+        m_textStyles->showLanguage(languageFolder);
+    m_textStyles->save();
+}
+
+void AdminWindow::adminLanguageChanged()
+{
+    if (m_patterns)
+        m_patterns->listPage()->showToggleCaption();
+}
+
+void AdminWindow::switchKeyboard(int charsetIndex)
+{
+    const LayoutChange change = m_keyboard->switchTo(keyboardLayoutOfIndex(charsetIndex));
+    if (!change.note.empty())
+        addtolog(change.note);
+}
+
+void AdminWindow::restoreKeyboard()
+{
+    const LayoutChange change = m_keyboard->restore();
+    if (!change.note.empty())
+        addtolog(change.note);
+}
+
 bool AdminWindow::writeAutostart(bool on)
 {
     return m_autostart->setEntry("Tomsel", programFolder() + "Tomsel", {"-delay"}, !on, true);
@@ -482,8 +553,10 @@ void AdminWindow::closeEvent(QCloseEvent *event)
     bool close = true;
     guarded("FormClose", [&] { close = m_form.formClose(); });
     m_closing = close;
-    if (close)
+    if (close) {
+        guarded("FormClose", [this] { restoreKeyboard(); });
         event->accept();
+    }
     else
         event->ignore();
     refresh();

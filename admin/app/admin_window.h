@@ -2,6 +2,7 @@
 
 #include "admin_form.h"
 #include "autostart.h"
+#include "keyboard_layout.h"
 #include "settings_page.h"
 #include "url_opener.h"
 
@@ -17,6 +18,7 @@ class QTabWidget;
 namespace velano::admin {
 
 class PatternPages;
+class TextStylesPage;
 
 // The operator's settings window (`TForm1`): a thin view over AdminForm. It creates a
 // widget for every control of the form, shows the model's state in them, writes the
@@ -48,6 +50,13 @@ public:
     void translateWindow(const std::string &adminLanguageFolder, FormModel &model) override;
     // Replaces the desktop's autostart layer (tests record with a fake).
     void setAutostart(std::unique_ptr<Autostart> autostart) { m_autostart = std::move(autostart); }
+    // Replaces the keyboard layout layer of "Strona kodowa" (tests record with a fake).
+    void setKeyboardLayout(std::unique_ptr<KeyboardLayout> keyboard) { m_keyboard = std::move(keyboard); }
+    // The styles and translations of the "Napisy" page.
+    void loadTextStyles(const std::string &languageFolder, FormModel &) override;
+    void saveTextStyles(const std::string &languageFolder, const FormModel &) override;
+    void adminLanguageChanged() override;
+    TextStylesPage *textStylesPage() const { return m_textStyles; }
     // The pattern pages "Tła i Ramki".
     void loadPrinterNames(FormModel &) override;
     void loadPatternLibrary(FormModel &) override;
@@ -67,6 +76,10 @@ private:
     void operatorEdited(const std::string &name);
     void pageControlChanged(const std::string &pageControl, int index);
     void openAboutLink(const std::string &label);
+    // "Strona kodowa" chose a character set: the keyboard follows; when the window
+    // closes the operator's own layout comes back.
+    void switchKeyboard(int charsetIndex);
+    void restoreKeyboard();
     // Shows the whole model in the widgets.
     void refresh();
     // Runs one core operation at the window's boundary: a failure is logged and shown.
@@ -75,12 +88,14 @@ private:
     AdminForm m_form;
     std::unique_ptr<UrlOpener> m_opener;
     std::unique_ptr<Autostart> m_autostart = makeAutostart();
+    std::unique_ptr<KeyboardLayout> m_keyboard = makeKeyboardLayout();
     ControlViews m_views;
     std::map<std::string, QTabWidget *> m_pageControls;
     QString m_caption; // the window caption in the admin language, once translated
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
     PatternPages *m_patterns = nullptr;
+    TextStylesPage *m_textStyles = nullptr;
 
     bool m_activated = false;
     bool m_closing = false;

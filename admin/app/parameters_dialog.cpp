@@ -32,7 +32,7 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     auto *sizeBox = new QGroupBox(text("param7", "Rozmiar"), this);
     auto *sizeLayout = new QVBoxLayout(sizeBox);
     m_size = new QButtonGroup(this);
-    const QString items[] = {text("param8", "152x102"), text("param9", "51x152"), QStringLiteral("inny")};
+    const QString items[] = {text("param8", "152x102"), text("param9", "51x152"), text("param10", "inny")};
     for (int i = 0; i < 3; ++i) {
         auto *button = new QRadioButton(items[i], sizeBox);
         button->setObjectName(QStringLiteral("Rozmiar%1").arg(i));
@@ -68,8 +68,8 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     pictureRow->addWidget(browse);
     const char *pictureKey = prefix == imaging::kFrames ? "param1" : prefix == imaging::kBackgrounds ? "param5" : "param6";
     auto *form = new QFormLayout;
-    form->addRow(tr("Szerokość [mm]"), m_width);
-    form->addRow(tr("Wysokość [mm]"), m_height);
+    form->addRow(text("param11", "Szerokość [mm]"), m_width);
+    form->addRow(text("param12", "Wysokość [mm]"), m_height);
     form->addRow(text("param2", "Ilość obszarów"), m_areas);
     form->addRow(text(pictureKey, prefix == imaging::kFrames ? "Ramka" : "Tło"), pictureRow);
 

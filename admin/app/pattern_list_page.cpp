@@ -89,7 +89,7 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
         for (int row = 0; row < m_grid->rowCount(); ++row)
             m_grid->item(row, Active)->setCheckState(m_list.rows()[row].active ? Qt::Checked : Qt::Unchecked);
         m_filling = false;
-        m_toggle->setText(m_list.toggleClears() ? "Odznacz wszystkie" : "Zaznacz wszystkie");
+        showToggleCaption();
     });
     // "Aktywny": written at once.
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -101,6 +101,13 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
             QMessageBox::warning(this, windowTitle(), toQt(error.what()));
         }
     });
+}
+
+void PatternListPage::showToggleCaption()
+{
+    const std::string &folder = m_form.adminLanguageFolder();
+    m_toggle->setText(toQt(m_list.toggleClears() ? getlangtext(folder, "deselectall", "Odznacz wszystkie")
+                                                 : getlangtext(folder, "selectall", "Zaznacz wszystkie")));
 }
 
 void PatternListPage::load(bool rebuild)

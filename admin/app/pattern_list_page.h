@@ -29,6 +29,9 @@ public:
     std::string currentSection() const;
     PatternList &list() { return m_list; }
     QTableWidget *grid() const { return m_grid; }
+    // The caption of "Odznacz wszystkie" / "Zaznacz wszystkie" in the admin language, as
+    // the next press of the button will act.
+    void showToggleCaption();
     // Adds an entry of a library through "Parametry"; emits entryAdded.
     void addEntry(const std::string &prefix);
 

@@ -83,7 +83,9 @@ QWidget *buildGroup(const Group &group, ControlViews &views, QWidget *parent)
             auto *row = new QHBoxLayout(field);
             row->setContentsMargins(0, 0, 0, 0);
             row->addWidget(widget);
-            row->addWidget(new QLabel(unit, field));
+            auto *unitLabel = new QLabel(unit, field);
+            unitLabel->setObjectName(QString::fromStdString("unit_" + spec->name)); // translated like any label
+            row->addWidget(unitLabel);
             row->addStretch(1);
         }
         const bool spans = spec->kind == ControlKind::CheckBox || spec->kind == ControlKind::Label ||

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <map>
 #include <vector>
@@ -65,9 +66,16 @@ public:
             caption = shown(m_file.firstValue());
         for (QWidget *widget : m_window.findChildren<QWidget *>()) {
             const std::string name = text(widget->objectName());
-            if (name.empty() || name.rfind("qt_", 0) == 0 || widget->property("tag").toInt() == 99)
+            if (name.empty() || name.rfind("qt_", 0) == 0)
                 continue;
             try {
+                if (widget->property("tag").toInt() == 99) {
+                    // Lists of language names: only the caption beside them is translated.
+                    if (QLabel *caption = captionOf(*widget))
+                        line("Label_" + name, [&] { return storedCaption(text(caption->text())); },
+                             [&](const std::string &v) { caption->setText(shown(v)); });
+                    continue;
+                }
                 translate(*widget, name);
                 hint(*widget, name);
             } catch (const std::exception &e) {
@@ -103,6 +111,13 @@ private:
             const int index = tabs->indexOf(&widget);
             line(name, [&] { return storedCaption(text(tabs->tabText(index))); },
                  [&](const std::string &v) { tabs->setTabText(index, shown(v)); });
+        } else if (auto *table = qobject_cast<QTableView *>(&widget)) {
+            // A grid keeps its column captions as name + "col" + column index.
+            QAbstractItemModel *columns = table->model();
+            for (int c = 0; columns && c < columns->columnCount(); ++c)
+                line(name + "col" + std::to_string(c),
+                     [&] { return storedCaption(text(columns->headerData(c, Qt::Horizontal).toString())); },
+                     [&](const std::string &v) { columns->setHeaderData(c, Qt::Horizontal, shown(v)); });
         } else if (auto *label = qobject_cast<QLabel *>(&widget)) {
             if (tag != 0 && tag != 1)
                 return;

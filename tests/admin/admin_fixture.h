@@ -32,8 +32,9 @@ public:
         return gateAccepts;
     }
     void closeSoon() override { ++closeRequests; }
-    void translateWindow(const std::string &, FormModel &) override
+    void translateWindow(const std::string &folder, FormModel &) override
     {
+        translated.push_back(folder);
         if (failTranslation)
             throw std::runtime_error("translation broke");
     }
@@ -46,7 +47,7 @@ public:
     void startCamera(const std::string &page, FormModel &) override { cameras.push_back(page); }
     void openHelp(const std::string &path) override { helpOpened.push_back(path); }
 
-    std::vector<std::string> messages, texts, gateCalls, cameras, helpOpened;
+    std::vector<std::string> messages, texts, gateCalls, cameras, helpOpened, translated;
     std::vector<bool> autostart;
     bool answerYes = true, gateAccepts = true, failTranslation = false, autostartWorks = true;
     int closeRequests = 0, patternStores = 0;

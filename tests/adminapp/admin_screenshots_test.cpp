@@ -44,7 +44,7 @@ TEST_P(AdminScreenshots, EveryPageOfTheMode)
     };
 
     testing::AdminWindowRig rig;
-    std::string config = "[options]\r\nshow_code_tab=1\r\n";
+    std::string config = "[options]\r\nshow_code_tab=1\r\nTrans=1\r\n"; // every optional page and group
     if (const char *language = GetParam().adminLanguage) {
         config += "language_admin=" + std::string(language) + "\r\n";
         fs::create_directories(rig.home.file(language));

@@ -72,7 +72,7 @@ TEST_F(AdminTranslationTest, FilledLanguageFileTranslatesCaptionsItemsAndHints)
                    "TabSheet21=General\r\nLabel_czekaj=Please wait\r\nLabel107=Maker//page\r\n"
                    "[HINTS]\r\nALCheckAutorun=Starts the booth once at the next logon\r\n");
     open("TomselAdmin", [](admin::AdminWindow &w) { w.findChild<QLabel *>("Label107")->setProperty("tag", 2); });
-    EXPECT_EQ(rig.window->windowTitle(), "Tomsel - Ustawienia"); // the caption names the product: tag 1
+    EXPECT_EQ(rig.window->windowTitle(), "Tomsel - Settings"); // the sister product's caption comes from the file
     auto *autorun = control<QCheckBox>("ALCheckAutorun");
     EXPECT_EQ(autorun->text(), "Start at\nlogon");
     EXPECT_EQ(autorun->toolTip(), "Starts the booth once at the next logon");

@@ -153,7 +153,8 @@ TEST_F(AdminWindowTest, AboutPageOpensTheChangeListAndTheLinks)
     rig.home.write("zmiany.txt", "1.0.0\n");
     open();
     rig.window->showPage("TabSheet6");
-    EXPECT_EQ(control<QLabel>("LabelVersion")->text(), "Wersja " VELANO_VERSION);
+    EXPECT_EQ(control<QLabel>("LabelVersion")->text(), "Wersja");
+    EXPECT_EQ(control<QLabel>("LabelVersionNumber")->text(), VELANO_VERSION);
     emit control<QLabel>("Label103")->linkActivated("#");
     emit control<QLabel>("Label107")->linkActivated("#");
     ASSERT_EQ(rig.opened.size(), 2u);

@@ -15,6 +15,26 @@ TEST(Text, Cp1250RoundTripKeepsPolishLetters)
     EXPECT_EQ(utf8ToCp1250("日本"), "??");
 }
 
+// A Russian language file is Windows-1251 on disk but read by the store as Windows-1250:
+// its texts come back through the other code page, and go to the file the same way.
+TEST(Text, OtherCodePagesTravelThroughTheStoresWindows1250Text)
+{
+    const std::string russian = "Нет доступа"; // bytes CD E5 F2 20 E4 EE F1 F2 F3 EF E0 in 1251
+    const std::string stored = cp1250ToUtf8("\xCD\xE5\xF2 \xE4\xEE\xF1\xF2\xF3\xEF\xE0");
+    EXPECT_EQ(fromCodePage(stored, 1251), russian);
+    EXPECT_EQ(toCodePage(russian, 1251), stored);
+    // Bytes 1250 leaves undefined still reach the other code page: 0x81 is "Ѓ" in 1251.
+    EXPECT_EQ(fromCodePage(cp1250ToUtf8("\x81"), 1251), "Ѓ");
+    EXPECT_EQ(fromCodePage("Zażółć", 1250), "Zażółć");
+    EXPECT_EQ(toCodePage("Zażółć", 1252), "Za?ó??"); // 1252 holds only the "ó"
+    EXPECT_EQ(toCodePage("日本", 1251), "??");
+    EXPECT_EQ(toCodePage("Zażółć Жук", 1250), "Zażółć ???");
+    EXPECT_EQ(codePageOfCharset(238), 1250);
+    EXPECT_EQ(codePageOfCharset(204), 1251);
+    EXPECT_EQ(codePageOfCharset(0), 1252);
+    EXPECT_EQ(codePageOfCharset(161), 1253);
+}
+
 struct IntCase {
     const char *text;
     int expected;
