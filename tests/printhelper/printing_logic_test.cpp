@@ -3,7 +3,6 @@
 #include "print_limit.h"
 #include "printer_state.h"
 
-#include "fakes/fake_printers.h"
 #include "helper_installation.h"
 
 #include <gtest/gtest.h>
