@@ -52,6 +52,12 @@ std::string libraryFolder(const std::string &prefix)
     return resolvePath(prefix).string() + "/";
 }
 
+bool entryExists(const std::string &section)
+{
+    const std::optional<EntryName> name = parseEntryName(section);
+    return name && config().load().hasSection(name->section());
+}
+
 std::string entryThumbnail(const EntryName &name)
 {
     return imaging::thumbnailPath(name.prefix, name.number);

@@ -23,6 +23,9 @@ struct EntryName {
 std::optional<EntryName> parseEntryName(const std::string &section);
 // The library folder of a prefix, spelled as it exists on disk.
 std::string libraryFolder(const std::string &prefix);
+// Whether the entry's section exists ("Szablon" also names the first entry of an empty
+// library, which does not).
+bool entryExists(const std::string &section);
 // The entry's thumbnail (FRAMES/thumb/img7.jpg).
 std::string entryThumbnail(const EntryName &name);
 

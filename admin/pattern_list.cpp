@@ -82,10 +82,9 @@ std::optional<size_t> PatternList::find(const std::string &section) const
     return std::nullopt;
 }
 
-size_t PatternList::refresh(const std::string &section)
+size_t PatternList::put(PatternRow row)
 {
-    PatternRow row = readRow(section);
-    if (const std::optional<size_t> at = find(section)) {
+    if (const std::optional<size_t> at = find(row.name)) {
         m_rows[*at] = std::move(row);
         return *at;
     }

@@ -30,8 +30,9 @@ public:
     bool loaded() const { return m_loaded; }
     // The row of a section; nullopt when it is not listed.
     std::optional<size_t> find(const std::string &section) const;
-    // Appends or refreshes the row of a section (after adding, copying or storing).
-    size_t refresh(const std::string &section);
+    // Appends a row read with readRow, or replaces the row of its section (after adding,
+    // copying or storing); returns its index.
+    size_t put(PatternRow row);
     void remove(const std::string &section);
 
     // The "Aktywny" box: written to the entry at once while the list is loaded.

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace velano::imaging;
@@ -109,9 +110,29 @@ void prepareSimulatedShots()
         }
 }
 
-// The booth's preview as the guest waits for it: the earlier shots were decoded as they
-// arrived, the last one has just been saved. Timed: its decoding (started as it arrives)
-// and the whole composition, archive copy and "tmp/tmp.jpg" included.
+// The box the booth's "TakePhoto" page shows a new shot in: 7/10 of a 1920 x 1080 window.
+constexpr int kShotBoxWidth = 1344;
+constexpr int kShotBoxHeight = 756;
+
+// What the booth does as a shot arrives: the page's look at the shot is asked for first,
+// then the composition's prefetch, so one decode serves both.
+void shotArrives(const ComposeRequest &request, const std::string &shot)
+{
+    prefetchShotFitting(shot, kShotBoxWidth, kShotBoxHeight);
+    prefetchComposition(request);
+}
+
+// The "TakePhoto" page's copy of the shot, made on a thread of its own.
+void showShot(const std::string &shot)
+{
+    benchmark::DoNotOptimize(encodeJpeg(shotFitting(shot, kShotBoxWidth, kShotBoxHeight), 90).size());
+}
+
+// The booth's preview as the guest waits for it: the earlier shots were decoded (and
+// shown) as they arrived, during the next countdown; the overlay was decoded for an
+// earlier guest. Timed from the moment the last shot is saved: its decode, the page's
+// look at it beside the composition (both on the machine's cores, as in the booth), and
+// the whole composition, archive copy and "tmp/tmp.jpg" included.
 void previewAfterLastShot(benchmark::State &state, int entry, int slots, int dpi)
 {
     prepareSimulatedShots();
@@ -119,7 +140,11 @@ void previewAfterLastShot(benchmark::State &state, int entry, int slots, int dpi
     ComposeRequest r = request(entry, slots, dpi, 0);
     for (int k = 1; k <= slots; ++k)
         r.shots[k - 1] = simulatedShotPath(k);
-    Compose(r); // earlier guests: the overlay and the earlier shots are decoded
+    for (int k = 1; k < slots; ++k) {
+        shotArrives(r, r.shots[k - 1]);
+        showShot(r.shots[k - 1]);
+    }
+    Compose(r); // an earlier guest's preview: the overlay is decoded
     const fs::path last = simulatedShotPath(slots);
     int round = 0;
     for (auto _ : state) {
@@ -129,8 +154,10 @@ void previewAfterLastShot(benchmark::State &state, int entry, int slots, int dpi
         fs::copy_file(last, fresh, fs::copy_options::overwrite_existing);
         r.shots[slots - 1] = fresh.string();
         state.ResumeTiming();
-        prefetchComposition(r);
+        shotArrives(r, fresh.string());
+        std::thread look(showShot, fresh.string());
         benchmark::DoNotOptimize(Compose(r).page.width());
+        look.join();
     }
     state.counters["dpi"] = dpi;
 }

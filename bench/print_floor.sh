@@ -68,13 +68,20 @@ grep -q 'Drukarka status: 0' "$helper"/logs/*.txt || { echo "print_floor.sh: kvD
 
 python3 - "$work"/round*.json <<'PY'
 import json, statistics, sys
-times = {}
+times, cpu = {}, {}
 for path in sys.argv[1:]:
     for result in json.load(open(path))["results"]:
         times.setdefault(result["command"], []).extend(result["times"])
+        cpu.setdefault(result["command"], []).append(result["user"] + result["system"])
 floor = statistics.median(times["floor"])
-print(f"\nMedians of {len(times['floor'])} runs each (wall clock), as ratios to the floor of the same rounds:")
+floor_cpu = statistics.median(cpu["floor"])
+# On a shared machine the wall clock includes waiting for a core; the CPU time (user +
+# system of every thread, hyperfine's mean of each round, the median over the rounds) is
+# printed beside it.
+print(f"\nMedians of {len(times['floor'])} runs each, as ratios to the floor of the same rounds:")
 for name in ("floor", "compose", "kvDoIt"):
     median = statistics.median(times[name])
-    print(f"  {name:8s} {median * 1000:7.1f} ms  = {median / floor:.2f} x floor")
+    used = statistics.median(cpu[name])
+    print(f"  {name:8s} wall {median * 1000:7.1f} ms = {median / floor:.2f} x floor"
+          f" | cpu {used * 1000:7.1f} ms = {used / floor_cpu:.2f} x floor")
 PY

@@ -21,10 +21,11 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <numbers>
 #include <thread>
+
+#include <unistd.h>
 
 namespace velano::imaging {
 namespace fs = std::filesystem;
@@ -52,31 +53,53 @@ std::string libraryFile(const std::string &prefix, const std::string &name)
 } // namespace
 
 // Copies the shot into the archive unless an identical copy is already there (the
-// preview and the print compose the same shots one after the other).
-void archiveShot(const std::string &shot, const Image *decodedFull)
+// preview and the print compose the same shots one after the other). A JPEG shot is
+// copied as it is, by the kernel, under a temporary name renamed at the end; any other
+// picture is stored as JPEG.
+void archiveShot(const std::string &shot)
 {
     const std::string target = archivePathForShot(shot);
-    std::error_code ec;
-    if (isJpegFile(shot)) {
-        const auto size = fs::file_size(shot, ec);
-        if (!ec && fs::exists(target, ec) && fs::file_size(target, ec) == size &&
-            fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
-            return;
-        std::string bytes;
-        {
-            std::ifstream in(shot, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        replaceFile(target, bytes);
+    if (!isJpegFile(shot)) {
+        writeJpeg(*DecodeCache::instance().shot(shot, 8), target);
         return;
     }
-    if (decodedFull)
-        writeJpeg(*decodedFull, target);
-    else
-        writeJpeg(loadPicture(shot), target);
+    std::error_code ec;
+    const auto size = fs::file_size(shot, ec);
+    if (!ec && fs::exists(target, ec) && fs::file_size(target, ec) == size &&
+        fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
+        return;
+    static std::atomic<unsigned> counter{0};
+    const fs::path part = fs::path(target).concat("." + std::to_string(::getpid()) + "." +
+                                                  std::to_string(counter++) + ".part");
+    fs::copy_file(shot, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        fs::rename(part, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw ComposeError("cannot archive " + shot + " as " + target + ": " + ec.message());
+    }
 }
 
 namespace {
+
+constexpr const char *kArchiveTask = "archive";
+
+// The archive copy of every shot, started on the worker threads; the composition waits
+// for them at its end (a copy already made as the shot arrived is not made again).
+void startArchiving(const std::vector<SlotJob> &jobs)
+{
+    for (const SlotJob &job : jobs)
+        if (job.w > 0 && job.h > 0 && isFile(job.shot))
+            DecodeCache::instance().prefetchTask(kArchiveTask, job.shot, [shot = job.shot] { archiveShot(shot); });
+}
+
+void finishArchiving(const std::vector<SlotJob> &jobs)
+{
+    for (const SlotJob &job : jobs)
+        if (job.w > 0 && job.h > 0)
+            DecodeCache::instance().runTask(kArchiveTask, job.shot, [shot = job.shot] { archiveShot(shot); });
+}
 
 // The slots that show a shot, in pixels at the request's resolution. The print helper
 // carries nine shots: a tenth slot shows the page.
@@ -146,9 +169,6 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
         fullWidth = photo->width();
         fullHeight = photo->height();
     }
-    if (request.archiveShots)
-        archiveShot(job.shot, jpeg ? nullptr : photo.get());
-
     return placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
 }
 
@@ -276,28 +296,70 @@ void prefetchComposition(const ComposeRequest &request)
     const std::string overlay = libraryFile(kFrames, request.pattern.overlayName());
     if (!overlay.empty() && page.width > 0 && page.height > 0)
         cache.prefetchOverlay(overlay, page.width, page.height);
-    for (const SlotJob &job : slotJobs(request)) {
+    const std::vector<SlotJob> jobs = slotJobs(request);
+    // The composition's copies in the archive are made now too.
+    if (request.archiveShots)
+        startArchiving(jobs);
+    for (const SlotJob &job : jobs) {
         if (job.w <= 0 || job.h <= 0 || !isFile(job.shot))
             continue;
-        // The composition's copy of a JPEG shot in the archive is made now too.
         if (!isJpegFile(job.shot)) {
             cache.prefetchShot(job.shot, 8);
             continue;
         }
-        if (request.archiveShots)
-            cache.post([shot = job.shot] {
-                try {
-                    archiveShot(shot, nullptr);
-                } catch (const std::exception &) {
-                    // The composition copies it again and reports a failure.
-                }
-            });
         try {
             cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
         } catch (const ImageError &) {
             // An unreadable shot is reported by the composition itself.
         }
     }
+}
+
+namespace {
+
+// The shot's own size, the size it is shown at in the box, and the DCT scale to decode at.
+struct Fitting {
+    Size full;
+    Size shown;
+    int scale = 8;
+};
+
+Fitting fitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0)
+        throw ImageError("cannot fit " + path + " into " + std::to_string(boxWidth) + "x" + std::to_string(boxHeight));
+    Fitting f;
+    if (!isJpegFile(path)) {
+        const DecodeCache::Decoded photo = DecodeCache::instance().shot(path, 8);
+        f.full = {photo->width(), photo->height()};
+    } else {
+        const JpegInfo info = readJpegInfo(path);
+        f.full = {info.width, info.height};
+    }
+    f.shown = ContainSize(f.full.width, f.full.height, boxWidth, boxHeight);
+    if (f.shown.width >= f.full.width || f.shown.height >= f.full.height)
+        f.shown = f.full;
+    if (isJpegFile(path))
+        f.scale = jpegScaleFor(f.full.width, f.full.height, f.shown.width, f.shown.height);
+    return f;
+}
+
+} // namespace
+
+Image shotFitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    const Fitting f = fitting(path, boxWidth, boxHeight);
+    const DecodeCache::Decoded photo = DecodeCache::instance().shot(path, f.scale);
+    if (photo->width() == f.shown.width && photo->height() == f.shown.height)
+        return *photo;
+    return resizeLanczos(photo->hasAlpha() ? toRgb(*photo) : *photo, f.shown.width, f.shown.height);
+}
+
+void prefetchShotFitting(const std::string &path, int boxWidth, int boxHeight)
+{
+    if (!isJpegFile(path))
+        return; // decoded whole on first use anyway
+    DecodeCache::instance().prefetchShot(path, fitting(path, boxWidth, boxHeight).scale);
 }
 
 ComposeResult Compose(const ComposeRequest &request)
@@ -346,9 +408,10 @@ ComposeResult Compose(const ComposeRequest &request)
     }
     const bool hasBackground = !background.empty();
 
-    if (request.archiveShots)
-        ensureFolder(resolvePath("arc"));
-    for (const SlotLayer &layer : prepareSlots(slotJobs(request), request, hasBackground))
+    const std::vector<SlotJob> jobs = slotJobs(request);
+    if (request.archiveShots && request.threads != 1)
+        startArchiving(jobs);
+    for (const SlotLayer &layer : prepareSlots(jobs, request, hasBackground))
         drawLayer(page, layer);
 
     if (!overlay.empty())
@@ -387,6 +450,8 @@ ComposeResult Compose(const ComposeRequest &request)
             ensureFolder(out.parent_path());
         replaceFile(request.outputPath, bytes);
     }
+    if (request.archiveShots)
+        finishArchiving(jobs);
     result.composed = true;
     result.page = std::move(page);
     result.jpeg = std::move(bytes);

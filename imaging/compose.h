@@ -70,6 +70,13 @@ ComposeResult Compose(const ComposeRequest &request);
 // Compose then finds the pictures ready, or waits for those still being decoded.
 void prefetchComposition(const ComposeRequest &request);
 
+// A shot scaled to fit within boxWidth x boxHeight (never enlarged), for the booth to show
+// the guest the shot just taken. It is decoded through the same cache as composition, at
+// the smallest DCT scale that covers the box; asked for (or prefetched) before the
+// composition's prefetch, that one decode serves both.
+Image shotFitting(const std::string &path, int boxWidth, int boxHeight);
+void prefetchShotFitting(const std::string &path, int boxWidth, int boxHeight);
+
 // A request as the booth builds it from the pattern's thumbnail path. A print is composed
 // at "dpiprinter"; a preview at "dpi_show" and a preview with noprint (a photo to send
 // away) at "dpi_share", either of which may be "auto": matched to the pages' photo box on
@@ -82,9 +89,9 @@ int screenDpi(const ComposeRequest &request, Size screen);
 
 // Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
 std::string archivePathForShot(const std::string &shot);
-// Keeps a shot in the archive (at archivePathForShot): a JPEG is copied unless an identical copy is
-// there, any other picture is encoded (from decodedFull when the caller has it decoded).
-void archiveShot(const std::string &shot, const Image *decodedFull = nullptr);
+// Keeps a shot in the archive (at archivePathForShot): a JPEG is copied unless an
+// identical copy is there, any other picture is stored as JPEG. Throws on failure.
+void archiveShot(const std::string &shot);
 
 // Turn of slot k from its "R" value: none for R <= 0, else 360 - R (720 - R when negative).
 int slotTurn(int r);

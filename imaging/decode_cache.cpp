@@ -5,6 +5,7 @@
 #include "resample.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,9 @@ namespace {
 
 // Enough for the shots and overlays of a ten-slot pattern's preview and print.
 constexpr size_t kBudgetBytes = 96u << 20;
+// Finished tasks (and failed decodes nobody collected) hold no picture; only the newest
+// are remembered.
+constexpr size_t kFinishedTasksKept = 64;
 
 // The file's identity as far as decoding goes: path, size and modification time.
 std::string fileKey(const std::string &path)
@@ -82,6 +86,13 @@ struct DecodeCache::Entry {
         std::lock_guard lock(mutex);
         return state == State::Done && image ? image->stride() * static_cast<size_t>(image->height()) : 0;
     }
+
+    // A finished task, or a decode that failed and was never asked for.
+    bool finishedWithoutPicture()
+    {
+        std::lock_guard lock(mutex);
+        return state == State::Done && (!image || image->empty());
+    }
 };
 
 struct DecodeCache::Impl {
@@ -124,13 +135,16 @@ struct DecodeCache::Impl {
     {
         std::lock_guard lock(mutex);
         size_t total = 0;
+        size_t tasks = 0;
         for (auto it = entries.begin(); it != entries.end();) {
             const size_t bytes = it->second->bytes();
-            if (bytes > 0 && total + bytes > kBudgetBytes) {
+            const bool task = it->second->finishedWithoutPicture();
+            if ((bytes > 0 && total + bytes > kBudgetBytes) || (task && tasks >= kFinishedTasksKept)) {
                 it = entries.erase(it);
                 continue;
             }
             total += bytes;
+            tasks += task ? 1 : 0;
             ++it;
         }
     }
@@ -199,6 +213,20 @@ std::string overlayKey(const std::string &path, int width, int height)
     return "overlay|" + fileKey(path) + "|" + std::to_string(width) + "x" + std::to_string(height);
 }
 
+std::string taskKey(const std::string &kind, const std::string &path)
+{
+    return "task|" + kind + "|" + fileKey(path);
+}
+
+// A task is an entry whose picture is empty.
+std::function<Image()> asDecode(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        work();
+        return Image();
+    };
+}
+
 } // namespace
 
 DecodeCache::Decoded DecodeCache::get(const std::string &key, std::function<Image()> decode)
@@ -230,14 +258,31 @@ void DecodeCache::post(std::function<void()> work)
     m_impl->queued.notify_one();
 }
 
+int DecodeCache::coveringScale(const std::string &path, int scaleNum)
+{
+    const std::string prefix = "shot|" + fileKey(path) + "|";
+    int best = scaleNum;
+    std::lock_guard lock(m_impl->mutex);
+    for (const auto &[key, entry] : m_impl->entries) {
+        if (!key.starts_with(prefix))
+            continue;
+        const int scale = std::atoi(key.c_str() + prefix.size());
+        if (scale >= scaleNum && (best == scaleNum || scale < best))
+            best = scale;
+    }
+    return best;
+}
+
 DecodeCache::Decoded DecodeCache::shot(const std::string &path, int scaleNum)
 {
-    return get(shotKey(path, scaleNum), [path, scaleNum] { return decodeShot(path, scaleNum); });
+    const int scale = coveringScale(path, scaleNum);
+    return get(shotKey(path, scale), [path, scale] { return decodeShot(path, scale); });
 }
 
 void DecodeCache::prefetchShot(const std::string &path, int scaleNum)
 {
-    prefetch(shotKey(path, scaleNum), [path, scaleNum] { return decodeShot(path, scaleNum); });
+    const int scale = coveringScale(path, scaleNum);
+    prefetch(shotKey(path, scale), [path, scale] { return decodeShot(path, scale); });
 }
 
 DecodeCache::Decoded DecodeCache::overlay(const std::string &path, int width, int height)
@@ -248,6 +293,16 @@ DecodeCache::Decoded DecodeCache::overlay(const std::string &path, int width, in
 void DecodeCache::prefetchOverlay(const std::string &path, int width, int height)
 {
     prefetch(overlayKey(path, width, height), [path, width, height] { return decodeOverlay(path, width, height); });
+}
+
+void DecodeCache::prefetchTask(const std::string &kind, const std::string &path, std::function<void()> work)
+{
+    prefetch(taskKey(kind, path), asDecode(std::move(work)));
+}
+
+void DecodeCache::runTask(const std::string &kind, const std::string &path, std::function<void()> work)
+{
+    get(taskKey(kind, path), asDecode(std::move(work)));
 }
 
 void DecodeCache::clear()

@@ -18,7 +18,9 @@ class DecodeCache {
 public:
     using Decoded = std::shared_ptr<const Image>;
 
-    // The shot decoded at scaleNum/8 (8: full size; the only size for PNG and BMP).
+    // The shot decoded at scaleNum/8 (8: full size; the only size for PNG and BMP), or at
+    // the smallest larger scale already decoded or asked for: one decode of a new shot
+    // serves both the booth's look at it and the composition.
     Decoded shot(const std::string &path, int scaleNum);
     void prefetchShot(const std::string &path, int scaleNum);
 
@@ -28,9 +30,12 @@ public:
 
     void clear();
 
-    // Other work of a composition that can start early (archiving a shot), on the same
-    // worker threads; it must not throw.
-    void post(std::function<void()> work);
+    // Other work on a file that a composition needs done once per version of the file
+    // (copying a shot into the archive), known by a name for the kind of work. Started
+    // early on the worker threads, or by runTask itself when nobody has started it yet;
+    // runTask waits for it and passes its failure on (a failed task runs again next time).
+    void prefetchTask(const std::string &kind, const std::string &path, std::function<void()> work);
+    void runTask(const std::string &kind, const std::string &path, std::function<void()> work);
 
     // The process's cache; its worker threads are as many as the machine's cores (at most 4).
     static DecodeCache &instance();
@@ -43,9 +48,11 @@ public:
 private:
     struct Entry;
     struct Impl;
+    int coveringScale(const std::string &path, int scaleNum);
     std::shared_ptr<Entry> entry(const std::string &key, std::function<Image()> decode);
     Decoded get(const std::string &key, std::function<Image()> decode);
     void prefetch(const std::string &key, std::function<Image()> decode);
+    void post(std::function<void()> work);
     std::unique_ptr<Impl> m_impl;
 };
 

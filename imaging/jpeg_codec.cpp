@@ -59,6 +59,70 @@ FilePtr openForReading(const std::string &path)
     return file;
 }
 
+// The decoder's source: the file read through one large buffer. Its fast Huffman path
+// needs a few kilobytes of coded data at hand for each block row, which the library's
+// stream source (4 KB at a time) rarely has; reading the whole file into fresh memory
+// instead costs as much again in page faults as it saves.
+constexpr size_t kSourceBufferBytes = 256 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub{};
+    std::FILE *file = nullptr;
+    std::unique_ptr<JOCTET[]> buffer{new JOCTET[kSourceBufferBytes]};
+    bool started = false;
+};
+
+void sourceInit(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<FileSource *>(cinfo->src)->started = false;
+}
+
+boolean sourceFill(j_decompress_ptr cinfo)
+{
+    auto *source = reinterpret_cast<FileSource *>(cinfo->src);
+    size_t count = std::fread(source->buffer.get(), 1, kSourceBufferBytes, source->file);
+    if (count == 0) {
+        if (!source->started)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF); // an error here: the stream is truncated
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    source->pub.next_input_byte = source->buffer.get();
+    source->pub.bytes_in_buffer = count;
+    source->started = true;
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr *source = cinfo->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        sourceFill(cinfo);
+    }
+    if (count > 0) {
+        source->next_input_byte += count;
+        source->bytes_in_buffer -= static_cast<size_t>(count);
+    }
+}
+
+void sourceTerm(j_decompress_ptr) {}
+
+void useFileSource(j_decompress_ptr cinfo, FileSource &source, std::FILE *file)
+{
+    source.file = file;
+    source.pub.init_source = sourceInit;
+    source.pub.fill_input_buffer = sourceFill;
+    source.pub.skip_input_data = sourceSkip;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = sourceTerm;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    cinfo->src = &source.pub;
+}
+
 struct Decompressor {
     jpeg_decompress_struct cinfo{};
     Decompressor() { std::memset(&cinfo, 0, sizeof cinfo); }
@@ -119,6 +183,7 @@ JpegInfo readJpegInfo(const std::string &path)
 Image readJpeg(const std::string &path, int minWidth, int minHeight)
 {
     FilePtr file = openForReading(path);
+    FileSource source;
     Decompressor d;
     JpegErrorManager errors;
     Image image;
@@ -126,7 +191,7 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     if (setjmp(errors.jump))
         throw ImageError("cannot read JPEG " + path + ": " + errors.message);
     jpeg_create_decompress(&d.cinfo);
-    jpeg_stdio_src(&d.cinfo, file.get());
+    useFileSource(&d.cinfo, source, file.get());
     jpeg_read_header(&d.cinfo, TRUE);
     checkPixelBudget(d.cinfo.image_width, d.cinfo.image_height, path);
     // The decoder's own buffers (a progressive file keeps every coefficient) are bounded

@@ -1,6 +1,7 @@
 #include "admin_window.h"
 
 #include "admin_language_file.h"
+#include "camera_pages.h"
 #include "window_translator.h"
 #include "control_widgets.h"
 #include "field_text.h"
@@ -57,11 +58,6 @@ const std::map<std::string, std::string> kNestedPageControls = {{kPatternDetailP
 QString noteOf(const std::string &page)
 {
     static const std::map<std::string, QString> notes = {
-        {"TabSheet22", "Podgląd obrazu z kamery internetowej, zdjęcie próbne i zapis ustawień chroma key pojawią się "
-                       "na tej stronie w kolejnej wersji programu. Pola „Podgląd live view” zapisuje już teraz "
-                       "przycisk „Zapisz” na stronach Ogólne i Szczegółowe."},
-        {"TabSheet23", "Podgląd z aparatu Canon, zdjęcie próbne, czasy naświetlania i zapis ustawień chroma key pojawią "
-                       "się na tej stronie w kolejnej wersji programu."},
         {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
                          "w kolejnej wersji programu."},
         {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
@@ -83,6 +79,7 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     setObjectName("TForm1");
     setMinimumSize(1024, 700);
     auto *layout = new QVBoxLayout(this);
+    m_cameras = new CameraPages(m_form, *this, m_views, [this] { refresh(); }, this);
     buildPages();
     layout->addWidget(m_waitLabel);
     m_gateLabel = new QLabel("Podaj kod administracyjny, aby zobaczyć ustawienia.", this);
@@ -169,6 +166,8 @@ void AdminWindow::buildPages()
             widget = page->name == "TntTabSheet2" ? static_cast<QWidget *>(m_patterns->listPage())
                                                   : static_cast<QWidget *>(m_patterns->detailPage());
             widget->setObjectName(qs(page->name));
+        } else if ((widget = m_cameras->build(page->name, tabs))) {
+            // "Kamera" and "Canon": the camera test pages.
         } else {
             widget = page->name == "TabSheet6" ? buildAboutPage(tabs)
                                                : buildSettingsPage(page->name, noteOf(page->name), inner, m_views, tabs);
@@ -322,7 +321,8 @@ void AdminWindow::pressButton(const std::string &name)
     } else {
         // The camera tests of the "Kamera" and "Canon" pages.
         guarded(spec.caption.c_str(), [&] {
-            throw std::logic_error("\"" + spec.caption + "\": ta funkcja nie jest jeszcze dostępna w tej wersji programu.");
+            if (!m_cameras->press(name))
+                throw std::logic_error("\"" + spec.caption + "\": nieznany przycisk.");
         });
     }
     refresh();
@@ -504,6 +504,16 @@ bool AdminWindow::runGate(const std::string &languageFolder, const std::string &
     const bool accepted = gate.run() == 1;
     m_gateLabel->hide();
     return accepted;
+}
+
+void AdminWindow::startCamera(const std::string &page, FormModel &)
+{
+    m_cameras->start(page);
+}
+
+void AdminWindow::releaseCameras()
+{
+    m_cameras->release();
 }
 
 void AdminWindow::closeSoon()

@@ -17,6 +17,7 @@ class QTabWidget;
 
 namespace velano::admin {
 
+class CameraPages;
 class PatternPages;
 class TextStylesPage;
 
@@ -63,6 +64,10 @@ public:
     void loadPatternList(FormModel &) override;
     void storePatterns(FormModel &) override;
     PatternPages *patternPages() const { return m_patterns; }
+    // The camera test pages "Kamera" and "Canon".
+    void startCamera(const std::string &page, FormModel &) override;
+    void releaseCameras() override;
+    CameraPages *cameraPages() const { return m_cameras; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +100,7 @@ private:
     QLabel *m_waitLabel = nullptr;
     QLabel *m_gateLabel = nullptr; // shown behind the keypad
     PatternPages *m_patterns = nullptr;
+    CameraPages *m_cameras = nullptr;
     TextStylesPage *m_textStyles = nullptr;
 
     bool m_activated = false;

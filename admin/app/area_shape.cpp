@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
+
 namespace velano::admin {
 
 TMyShape::TMyShape(LayoutModel &layout, int slot, QWidget *surface) : QWidget(surface), m_layout(layout), m_slot(slot)
@@ -31,9 +33,10 @@ void TMyShape::paintEvent(QPaintEvent *)
     const auto it = m_layout.areas().find(m_slot);
     if (it == m_layout.areas().end())
         return;
+    // The outline's right and bottom edges fall on the control's last pixels, not past them.
     QPolygon polygon;
     for (const PixelPoint &corner : it->second.corners())
-        polygon << QPoint(corner.x - x(), corner.y - y());
+        polygon << QPoint(std::clamp(corner.x - x(), 0, width() - 1), std::clamp(corner.y - y(), 0, height() - 1));
     QPainter painter(this);
     painter.setBrush(windowsColour(m_layout.selectedSlot() == m_slot ? kSelectedColour : kAreaColour));
     painter.setPen(Qt::black);

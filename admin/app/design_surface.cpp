@@ -3,6 +3,7 @@
 #include "area_shape.h"
 #include "paths.h"
 #include "pattern_qt.h"
+#include "text_draw.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -40,6 +41,11 @@ DesignSurface::DesignSurface(QWidget *parent) : QWidget(parent)
     m_signatureLine->setObjectName("podpislinia");
     for (QWidget *w : std::initializer_list<QWidget *>{m_caption, m_logo, m_code, m_signature})
         w->hide();
+    m_note = new QLabel(QStringLiteral("Brak wzoru do edycji. Nowy wzór dodasz na stronie „Lista”."), this);
+    m_note->setObjectName("labNoEntry");
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    m_note->setStyleSheet("color: #606060;");
 }
 
 void DesignSurface::showEntry(EditorEntry *entry)
@@ -48,6 +54,17 @@ void DesignSurface::showEntry(EditorEntry *entry)
     for (auto &[slot, shape] : m_shapes)
         delete shape;
     m_shapes.clear();
+    if (!entry) {
+        m_background = m_overlay = QPixmap();
+        for (QWidget *w : std::initializer_list<QWidget *>{m_caption, m_logo, m_code, m_signature})
+            w->hide();
+        setFixedSize(520, 140);
+        m_note->setGeometry(rect().adjusted(16, 16, -16, -16));
+        m_note->show();
+        update();
+        return;
+    }
+    m_note->hide();
     const LayoutModel &layout = entry->layout;
     setFixedSize(layout.surfaceWidth(), layout.surfaceHeight());
     const std::string folder = libraryFolder(entry->name.prefix);
@@ -105,7 +122,9 @@ void DesignSurface::showOverlays()
     m_caption->setVisible(!cap.text.empty());
     m_caption->setText(toQt(cap.text).replace(QStringLiteral("#13"), QStringLiteral("\n")));
     QFont font(toQt(cap.font));
-    font.setPixelSize(std::max(cap.size, 1));
+    // The booth and the thumbnails take the size as points drawn at 96 pixels per inch, so
+    // the letters come out a third larger than the size in millimetres: shown so here too.
+    font.setPixelSize(std::max(imaging::pointsToPixels(cap.size), 1));
     m_caption->setFont(font);
     m_caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(windowsColour(cap.colour).name()));
     m_caption->adjustSize();
@@ -138,6 +157,10 @@ void DesignSurface::showOverlays()
 void DesignSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!m_entry) {
+        painter.fillRect(rect(), QColor(0xf4, 0xf4, 0xf4)); // behind the note
+        return;
+    }
     painter.fillRect(rect(), Qt::white);
     if (!m_background.isNull())
         painter.drawPixmap(rect(), m_background);

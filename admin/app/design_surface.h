@@ -21,7 +21,8 @@ class DesignSurface final : public QWidget {
 public:
     explicit DesignSurface(QWidget *parent);
 
-    // Shows an entry (after it was opened or reloaded).
+    // Shows an entry (after it was opened or reloaded); null shows the note that there is
+    // no entry to edit.
     void showEntry(EditorEntry *entry);
     // The area shapes follow the model: new ones are made, freed ones removed.
     void syncAreas();
@@ -45,6 +46,7 @@ private:
     QLabel *m_code = nullptr;
     QFrame *m_signature = nullptr;
     QFrame *m_signatureLine = nullptr;
+    QLabel *m_note = nullptr; // shown when there is no entry
 };
 
 } // namespace velano::admin

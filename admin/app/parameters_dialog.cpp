@@ -3,6 +3,7 @@
 #include "langtext.h"
 #include "paths.h"
 #include "pattern_imports.h"
+#include "pattern_job.h"
 #include "pattern_qt.h"
 
 #include <QButtonGroup>
@@ -56,8 +57,8 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     m_picture = new QLineEdit(this);
     m_picture->setObjectName("edTlo");
     m_picture->setReadOnly(true);
-    auto *browse = new QPushButton(QStringLiteral("…"), this);
-    browse->setObjectName("browse");
+    m_browse = new QPushButton(QStringLiteral("…"), this);
+    m_browse->setObjectName("browse");
     m_preview = new QLabel(this);
     m_preview->setFixedSize(200, 140);
     m_preview->setAlignment(Qt::AlignCenter);
@@ -65,7 +66,7 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
 
     auto *pictureRow = new QHBoxLayout;
     pictureRow->addWidget(m_picture);
-    pictureRow->addWidget(browse);
+    pictureRow->addWidget(m_browse);
     const char *pictureKey = prefix == imaging::kFrames ? "param1" : prefix == imaging::kBackgrounds ? "param5" : "param6";
     auto *form = new QFormLayout;
     form->addRow(text("param11", "Szerokość [mm]"), m_width);
@@ -73,9 +74,9 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     form->addRow(text("param2", "Ilość obszarów"), m_areas);
     form->addRow(text(pictureKey, prefix == imaging::kFrames ? "Ramka" : "Tło"), pictureRow);
 
-    auto *addButton = new QPushButton(text("param3", "Dodaj"), this);
-    addButton->setObjectName("Dodaj");
-    addButton->setDefault(true);
+    m_add = new QPushButton(text("param3", "Dodaj"), this);
+    m_add->setObjectName("Dodaj");
+    m_add->setDefault(true);
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -83,9 +84,9 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     top->addLayout(form);
     layout->addLayout(top);
     layout->addWidget(m_preview, 0, Qt::AlignHCenter);
-    layout->addWidget(addButton, 0, Qt::AlignRight);
+    layout->addWidget(m_add, 0, Qt::AlignRight);
 
-    connect(browse, &QPushButton::clicked, this, [this] {
+    connect(m_browse, &QPushButton::clicked, this, [this] {
         const bool frames = m_prefix == imaging::kFrames;
         const QString filter = frames ? QStringLiteral("All(*.bmp *.png);;Portable Network Graphics(*.png);;Bitmap "
                                                        "Image File (*.bmp)")
@@ -94,21 +95,66 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
         if (!file.isEmpty())
             choosePicture(file);
     });
-    connect(addButton, &QPushButton::clicked, this, &ParametersDialog::add);
+    connect(m_add, &QPushButton::clicked, this, &ParametersDialog::add);
+    // The size fields count only for the custom size.
+    const auto customSize = [this](int choice) {
+        m_width->setEnabled(choice == static_cast<int>(PageChoice::Custom));
+        m_height->setEnabled(choice == static_cast<int>(PageChoice::Custom));
+    };
+    connect(m_size, &QButtonGroup::idClicked, this, customSize);
+    customSize(m_size->checkedId());
 }
 
 void ParametersDialog::choosePicture(const QString &file)
 {
-    try {
-        const std::optional<std::string> stored = importNewEntryPicture(m_prefix, file.toStdString());
-        if (!stored)
-            return; // a file of another kind: nothing happens
-        m_picture->setText(toQt(*stored));
-        const QPixmap picture(toQt(resolvePathUnder(libraryFolder(m_prefix), *stored).string()));
-        m_preview->setPixmap(picture.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    } catch (const std::exception &error) {
-        QMessageBox::warning(this, windowTitle(), toQt(error.what()));
+    if (m_busy)
+        return;
+    setBusy(true);
+    const QSize previewSize = m_preview->size();
+    runPatternJob(
+        this,
+        [prefix = m_prefix, file = file.toStdString(), previewSize] {
+            std::pair<std::string, QImage> imported;
+            const std::optional<std::string> stored = importNewEntryPicture(prefix, file);
+            if (!stored)
+                return imported; // a file of another kind: nothing happens
+            imported.first = *stored;
+            const QImage picture(toQt(resolvePathUnder(libraryFolder(prefix), *stored).string()));
+            if (!picture.isNull())
+                imported.second = picture.scaled(previewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return imported;
+        },
+        [this](const JobResult<std::pair<std::string, QImage>> &result) {
+            setBusy(false);
+            if (!result.value) {
+                QMessageBox::warning(this, windowTitle(), toQt(result.error));
+                return;
+            }
+            if (result.value->first.empty())
+                return;
+            m_picture->setText(toQt(result.value->first));
+            m_preview->setPixmap(QPixmap::fromImage(result.value->second));
+            emit pictureImported(m_picture->text());
+        });
+}
+
+void ParametersDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_browse->setEnabled(!busy);
+    m_add->setEnabled(!busy);
+    if (busy) {
+        m_preview->setPixmap(QPixmap());
+        m_preview->setText(QStringLiteral("Proszę czekać…"));
+    } else {
+        m_preview->setText(QString());
     }
+}
+
+void ParametersDialog::reject()
+{
+    if (!m_busy)
+        QDialog::reject();
 }
 
 NewEntryParams ParametersDialog::params() const
@@ -124,16 +170,30 @@ NewEntryParams ParametersDialog::params() const
 
 void ParametersDialog::add()
 {
-    if (m_prefix == imaging::kBackgrounds && !m_picture->text().isEmpty()) {
-        const PageSize page = pageSizeFor(params());
-        try {
-            fitBackgroundToPage(m_prefix, m_picture->text().toStdString(), page.width, page.height);
-        } catch (const std::exception &error) {
-            QMessageBox::warning(this, windowTitle(), toQt(error.what()));
-            return;
-        }
+    if (m_busy)
+        return;
+    if (m_prefix != imaging::kBackgrounds || m_picture->text().isEmpty()) {
+        accept();
+        return;
     }
-    accept();
+    const PageSize page = pageSizeFor(params());
+    const QPixmap preview = m_preview->pixmap();
+    setBusy(true);
+    runPatternJob(
+        this,
+        [prefix = m_prefix, name = m_picture->text().toStdString(), page] {
+            fitBackgroundToPage(prefix, name, page.width, page.height);
+            return true;
+        },
+        [this, preview](const JobResult<bool> &result) {
+            setBusy(false);
+            m_preview->setPixmap(preview);
+            if (!result.value) {
+                QMessageBox::warning(this, windowTitle(), toQt(result.error));
+                return;
+            }
+            accept();
+        });
 }
 
 } // namespace velano::admin

@@ -7,13 +7,16 @@
 #include "langtext.h"
 #include "log.h"
 #include "pattern_imports.h"
+#include "pattern_job.h"
+#include "pattern_pickers.h"
 #include "pattern_qt.h"
+#include "wait_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,10 +25,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -70,43 +74,63 @@ PatternDetailPage::PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *over
 
     // The tools beside the surface scroll on their own when the window is low.
     auto *tools = new QWidget(this);
+    m_tools = tools;
     auto *right = new QVBoxLayout(tools);
     right->setContentsMargins(0, 0, 0, 0);
     right->addWidget(buildAreaTools());
     if (auto *tabs = qobject_cast<QTabWidget *>(overlayPages)) {
         buildOverlayPages(tabs);
         tabs->setParent(tools);
+        // Every page caption stays in sight, in small type, rather than behind scroll arrows.
+        QFont small = tabs->tabBar()->font();
+        small.setPointSize(8);
+        tabs->tabBar()->setFont(small);
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
         right->addWidget(tabs);
     }
     right->addStretch();
-    auto *toolScroll = new QScrollArea(this);
-    toolScroll->setWidget(tools);
-    toolScroll->setWidgetResizable(true);
-    toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolScroll->setMinimumWidth(tools->sizeHint().width() + 24);
-    toolScroll->setFrameShape(QFrame::NoFrame);
+    m_toolScroll = new QScrollArea(this);
+    m_toolScroll->setWidget(tools);
+    m_toolScroll->setWidgetResizable(true);
+    m_toolScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_toolScroll->setFrameShape(QFrame::NoFrame);
+    tools->installEventFilter(this);
+    fitToolColumn();
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(scroll, 1);
-    middle->addWidget(toolScroll);
+    middle->addWidget(m_toolScroll);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildFields());
     layout->addLayout(middle, 1);
 
-    m_wait = new QLabel(toQt("Prosze czekac trwa zapis..."), this);
-    m_wait->setObjectName("PanelWait");
-    m_wait->setAlignment(Qt::AlignCenter);
-    m_wait->setStyleSheet("background: #fff8d0; border: 1px solid #b0a060; padding: 16px;");
-    m_wait->hide();
+    m_wait = new WaitPanel(this);
 
     connect(m_surface, &DesignSurface::areaChanged, this, [this] {
         showAreaFields();
         markChanged();
     });
+    m_entryControls.push_back(tools);
+    showNoEntry();
 }
 
 PatternDetailPage::~PatternDetailPage() = default;
+
+void PatternDetailPage::fitToolColumn()
+{
+    // As wide as the tools need: the page captions change with the language and the mode.
+    const int bar = m_toolScroll->verticalScrollBar()->sizeHint().width();
+    m_toolScroll->setFixedWidth(m_tools->minimumSizeHint().width() + bar + 4);
+}
+
+bool PatternDetailPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tools && event->type() == QEvent::LayoutRequest)
+        fitToolColumn();
+    return QWidget::eventFilter(watched, event);
+}
 
 QSpinBox *PatternDetailPage::spin(const char *name, int low, int high)
 {
@@ -149,6 +173,7 @@ QWidget *PatternDetailPage::buildFields()
     auto *save = button("Button20", "Zapisz", box);
     auto *copy = button("Button21", "Kopia", box);
     auto *back = button("Button23", "Zamknij", box);
+    auto *help = button("ALButton12", "Pomoc", box);
 
     grid->addWidget(named<QLabel>("lbSzablon", "Szablon", box), 0, 0);
     grid->addWidget(m_templates, 0, 1);
@@ -165,12 +190,16 @@ QWidget *PatternDetailPage::buildFields()
     grid->addWidget(named<QLabel>("lbOpis", "Opis", box), 2, 3);
     grid->addWidget(m_opis, 2, 4);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {zoom, save, copy, back})
+    for (QPushButton *b : {zoom, save, copy, help, back})
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 5, 3, 1);
 
     connect(m_templates, &QComboBox::activated, this, [this](int index) {
         const QString name = m_templates->itemText(index);
+        // The edits of the entry shown are offered for storing before another is opened.
+        if (m_entry && m_entry->name.section() != name.toStdString() && m_model.patternsChanged() &&
+            ask("message75", "Zapisać zmiany?"))
+            store(true, true);
         openEntry(name.toStdString());
         emit templateChosen(name);
     });
@@ -190,23 +219,44 @@ QWidget *PatternDetailPage::buildFields()
     connect(browse, &QPushButton::clicked, this, [this] {
         if (!m_entry)
             return;
+        if (m_entry->name.prefix == imaging::kIdentifiers)
+            return tell("message22", "Opcja niedostępna");
         const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
         const QString file = QFileDialog::getOpenFileName(
             this, "Tło/Ramka", QString(),
             backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
         if (file.isEmpty())
             return;
-        const ImportResult result = ChoosePicture(m_entry->name.prefix, file.toStdString());
-        if (!result.imported()) {
-            tell(result.message.c_str(), result.message == "message22" ? "Opcja niedostępna" : "Niepoprawny format pliku");
-            return;
-        }
-        m_picture->setText(toQt(result.fileName));
-        markChanged();
+        // A large picture takes a while to be written into the library.
+        const std::string section = m_entry->name.section();
+        m_wait->begin();
+        runPatternJob(
+            this, [prefix = m_entry->name.prefix, file = file.toStdString()] { return ChoosePicture(prefix, file); },
+            [this, section](const JobResult<ImportResult> &result) {
+                m_wait->end();
+                if (!result.value) {
+                    addtolog("pattern picture: " + result.error);
+                    QMessageBox::warning(this, windowTitle(), toQt(result.error));
+                    return;
+                }
+                if (!result.value->imported())
+                    return tell(result.value->message.c_str(), "Niepoprawny format pliku");
+                if (!m_entry || m_entry->name.section() != section)
+                    return;
+                m_picture->setText(toQt(result.value->fileName));
+                m_entry->picture = result.value->fileName;
+                m_surface->showEntry(m_entry.get());
+                markChanged();
+            });
     });
     connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
+    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton12"); });
+    // Without an entry only "Szablon", "Pomoc" and "Zamknij" have something to do.
+    for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != m_templates && w != back && w != help && !qobject_cast<QLabel *>(w))
+            m_entryControls.push_back(w);
     connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
     return box;
 }
@@ -217,47 +267,60 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    // Two fields a row, each with its caption (the caption's buddy is the field, so the
+    // language file names the caption by the field's name).
+    const auto pairRow = [this](QGridLayout *grid, int row, const std::pair<const char *, QSpinBox *> (&fields)[2]) {
+        for (int i = 0; i < 2; ++i) {
+            auto *caption = new QLabel(toQt(fields[i].first), grid->parentWidget());
+            caption->setBuddy(fields[i].second);
+            fields[i].second->setParent(grid->parentWidget());
+            grid->addWidget(caption, row, i * 2);
+            grid->addWidget(fields[i].second, row, i * 2 + 1);
+        }
+    };
+    const auto grid = [](QGroupBox *group) {
+        auto *g = new QGridLayout(group);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+        g->setVerticalSpacing(4);
+        return g;
+    };
+
     auto *current = named<QGroupBox>("group_edTop", "Aktualne ustawienia wybranego", box);
-    auto *form = new QFormLayout(current);
-    form->addRow(toQt("Góra"), spin("edTop", -10000, 10000));
-    form->addRow("Lewa", spin("edLeft", -10000, 10000));
-    form->addRow(toQt("Szerokość"), spin("edWith_", 0, 10000));
-    form->addRow(toQt("Wysokość"), spin("edHigth_", 0, 10000));
-    form->addRow("Nr", spin("edNr", 1, kMaxAreas));
-    form->addRow("Obrót", spin("edRotate", -360, 720));
+    QGridLayout *form = grid(current);
+    pairRow(form, 0, {{"Góra", spin("edTop", -10000, 10000)}, {"Lewa", spin("edLeft", -10000, 10000)}});
+    pairRow(form, 1, {{"Szerokość", spin("edWith_", 0, 10000)}, {"Wysokość", spin("edHigth_", 0, 10000)}});
+    pairRow(form, 2, {{"Nr", spin("edNr", 1, kMaxAreas)}, {"Obrót", spin("edRotate", -360, 720)}});
     m_sizeLabel = new QLabel(current);
     m_sizeLabel->setObjectName("lbHandW");
-    form->addRow(m_sizeLabel);
+    form->addWidget(m_sizeLabel, 3, 0, 1, 4);
     auto *row = new QHBoxLayout;
     auto *prev = button("butPrev", "<", current);
     auto *apply = button("butAkual", "Popraw", current);
     auto *next = button("btnext", ">", current);
     row->addWidget(prev);
-    row->addWidget(apply);
+    row->addWidget(apply, 1);
     row->addWidget(next);
-    form->addRow(row);
+    form->addLayout(row, 4, 0, 1, 4);
     auto *areaButtons = new QHBoxLayout;
     auto *newArea = button("Button18", "Nowy obszar", current);
     auto *deleteArea = button("Button19", toQt("Usuń obszar"), current);
     areaButtons->addWidget(newArea);
     areaButtons->addWidget(deleteArea);
-    form->addRow(areaButtons);
+    form->addLayout(areaButtons, 5, 0, 1, 4);
 
     auto *all = named<QGroupBox>("group_widthinx", "Zmien ustawienia dla wszystkich", box);
-    auto *allForm = new QFormLayout(all);
-    allForm->addRow(toQt("Szerokość"), spin("widthinx", 0, 10000));
-    allForm->addRow(toQt("Wysokość"), spin("higthinx", 0, 10000));
-    allForm->addRow(toQt("Przesuń w dół"), spin("offtop", -10000, 10000));
-    allForm->addRow(toQt("Przesuń w prawo"), spin("offletf", -10000, 10000));
+    QGridLayout *allForm = grid(all);
+    pairRow(allForm, 0, {{"Szerokość", spin("widthinx", 0, 10000)}, {"Wysokość", spin("higthinx", 0, 10000)}});
+    pairRow(allForm, 1, {{"Przesuń w dół", spin("offtop", -10000, 10000)}, {"Przesuń w prawo", spin("offletf", -10000, 10000)}});
     auto *applyAll = button("butPopraw", "Popraw", all);
-    allForm->addRow(applyAll);
+    allForm->addWidget(applyAll, 2, 0, 1, 4);
 
     auto *generate = named<QGroupBox>("group_illinie", "Generuj nowe obszary", box);
-    auto *genForm = new QFormLayout(generate);
-    genForm->addRow("Linie", spin("illinie", 1, 25));
-    genForm->addRow("Kolumny", spin("ilkol", 1, 25));
+    QGridLayout *genForm = grid(generate);
+    pairRow(genForm, 0, {{"Linie", spin("illinie", 1, 25)}, {"Kolumny", spin("ilkol", 1, 25)}});
     auto *generateButton = button("IndexBtn", "Generuj", generate);
-    genForm->addRow(generateButton);
+    genForm->addWidget(generateButton, 1, 0, 1, 4);
 
     layout->addWidget(current);
     layout->addWidget(all);
@@ -338,6 +401,17 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
             connect(s, &QSpinBox::valueChanged, this, overlayChanged);
         }
     };
+    const auto colour = [&](QFormLayout *form, const char *name, const char *caption) {
+        auto *picker = new ColourButton(name, form->parentWidget());
+        m_colours[name] = picker;
+        form->addRow(toQt(caption), picker);
+        connect(picker, &ColourButton::colourChosen, this, overlayChanged);
+    };
+    const auto fontPicker = [&](QFormLayout *form, FontButton *&field, const char *name, const char *caption) {
+        field = new FontButton(name, form->parentWidget());
+        form->addRow(toQt(caption), field);
+        connect(field, &FontButton::familyChosen, this, overlayChanged);
+    };
     const auto text = [&](QFormLayout *form, QLineEdit *&field, const char *name, const char *caption) {
         field = edit(name, form->parentWidget());
         form->addRow(toQt(caption), field);
@@ -347,8 +421,9 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
     if (QFormLayout *f = page("TabSheet7")) {
         spins(f, {{"labakt", "góra"}, {"labakt_", "lewa"}});
         text(f, m_captionText, "labtxt", "Tekst");
-        text(f, m_captionFont, "FontComboBox6", "Nazwa");
-        spins(f, {{"ColorComboBox6", "Kolor"}, {"rsSuperEdit24", "Rozmiar"}});
+        fontPicker(f, m_captionFont, "FontComboBox6", "Nazwa");
+        colour(f, "ColorComboBox6", "Kolor");
+        spins(f, {{"rsSuperEdit24", "Rozmiar"}});
         popraw(f, "PoprawText");
     }
     if (QFormLayout *f = page("TabSheet8")) {
@@ -444,7 +519,9 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
     }
     if (QFormLayout *f = page("TabSheet11")) {
         spins(f, {{"RxSpinEdit7", "góra"}, {"RxSpinEdit8", "lewa"}, {"RxSpinEdit9", "szerokość"},
-                  {"RxSpinEdit10", "wysokość"}, {"ColorComboBox7", "Kolor"}, {"rsSuperEdit30", "Rozmiar"}});
+                  {"RxSpinEdit10", "wysokość"}});
+        colour(f, "ColorComboBox7", "Kolor");
+        spins(f, {{"rsSuperEdit30", "Rozmiar"}});
         // The entry's "write_fotoo" (the settings page's own "Pokaż" is a setting of the booth).
         m_signatureShow = check("write_fotoo", toQt("Pokaż"), f->parentWidget());
         f->addRow(m_signatureShow);
@@ -452,8 +529,10 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         popraw(f, "PoprawPodpis");
     }
     if (QFormLayout *f = page("TabSheet12")) {
-        spins(f, {{"labc", "góra"}, {"labc_", "lewa"}, {"ColorComboBox8", "Kolor"}, {"RxSpinEdit13", "Rozmiar"}});
-        text(f, m_codeFont, "FontComboBox7", "Czcionka");
+        spins(f, {{"labc", "góra"}, {"labc_", "lewa"}});
+        fontPicker(f, m_codeFont, "FontComboBox7", "Czcionka");
+        colour(f, "ColorComboBox8", "Kolor");
+        spins(f, {{"RxSpinEdit13", "Rozmiar"}});
         m_codeShow = check("shcode", toQt("Pokaż"), f->parentWidget());
         f->addRow(m_codeShow);
         connect(m_codeShow, &QCheckBox::clicked, this, overlayChanged);
@@ -497,7 +576,7 @@ void PatternDetailPage::removeTemplate(const std::string &name)
     if (index >= 0)
         m_templates->removeItem(index);
     if (m_entry && m_entry->name.section() == name)
-        m_entry.reset();
+        showNoEntry();
 }
 
 void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
@@ -507,8 +586,38 @@ void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
         m_printers->addItem(toQt(name));
 }
 
+void PatternDetailPage::showNoEntry()
+{
+    m_surface->showEntry(nullptr);
+    m_entry.reset();
+    m_showing = true;
+    for (const char *name : {"w_f", "h_f"}) {
+        m_spins.at(name)->setMinimum(0);
+        m_spins.at(name)->setSpecialValueText(QStringLiteral(" ")); // shown blank
+        m_spins.at(name)->setValue(0);
+    }
+    m_picture->clear();
+    m_opis->clear();
+    m_paper->clear();
+    m_sizeLabel->clear();
+    m_showing = false;
+    for (QWidget *w : m_entryControls)
+        w->setEnabled(false);
+    m_model.setPatternsChanged(false);
+}
+
 void PatternDetailPage::openEntry(const std::string &section)
 {
+    // The first entry of an empty library is offered in "Szablon" but does not exist:
+    // nothing is opened rather than an entry made up of defaults.
+    if (!entryExists(section)) {
+        addTemplate(section);
+        m_templates->setCurrentIndex(m_templates->findText(toQt(section)));
+        showNoEntry();
+        return;
+    }
+    for (QWidget *w : m_entryControls)
+        w->setEnabled(true);
     const int scale = m_entry && m_entry->name.section() == section ? m_entry->layout.scale() : kOpenScale;
     m_entry = std::make_unique<EditorEntry>(OpenEntry(section, scale));
     addTemplate(section);
@@ -532,6 +641,10 @@ void PatternDetailPage::showEntryFields()
 {
     m_showing = true;
     const EditorEntry &e = *m_entry;
+    for (const char *name : {"w_f", "h_f"}) {
+        m_spins.at(name)->setSpecialValueText(QString());
+        m_spins.at(name)->setMinimum(1);
+    }
     m_spins.at("w_f")->setValue(e.widthMm);
     m_spins.at("h_f")->setValue(e.heightMm);
     m_active->setChecked(e.active);
@@ -589,24 +702,29 @@ void PatternDetailPage::showOverlayFields()
     m_showing = true;
     const EditorEntry &e = *m_entry;
     const std::pair<const char *, int> values[] = {
-        {"labakt", e.caption.top},       {"labakt_", e.caption.left},      {"ColorComboBox6", e.caption.colour},
-        {"rsSuperEdit24", e.caption.size}, {"llogoy", e.logo.top},          {"llogox", e.logo.left},
-        {"llogow", e.logo.width},        {"llogoh", e.logo.height},        {"RxSpinEdit7", e.signature.top},
-        {"RxSpinEdit8", e.signature.left}, {"RxSpinEdit9", e.signature.width}, {"RxSpinEdit10", e.signature.height},
-        {"ColorComboBox7", e.signature.colour}, {"rsSuperEdit30", e.signature.penSize}, {"labc", e.code.top},
-        {"labc_", e.code.left},          {"ColorComboBox8", e.code.colour}, {"RxSpinEdit13", e.code.size}};
+        {"labakt", e.caption.top},         {"labakt_", e.caption.left},        {"rsSuperEdit24", e.caption.size},
+        {"llogoy", e.logo.top},            {"llogox", e.logo.left},            {"llogow", e.logo.width},
+        {"llogoh", e.logo.height},         {"RxSpinEdit7", e.signature.top},   {"RxSpinEdit8", e.signature.left},
+        {"RxSpinEdit9", e.signature.width}, {"RxSpinEdit10", e.signature.height}, {"rsSuperEdit30", e.signature.penSize},
+        {"labc", e.code.top},              {"labc_", e.code.left},             {"RxSpinEdit13", e.code.size}};
     for (const auto &[name, value] : values)
         if (m_spins.count(name))
             m_spins.at(name)->setValue(value);
+    const std::pair<const char *, int> colours[] = {
+        {"ColorComboBox6", e.caption.colour}, {"ColorComboBox7", e.signature.colour}, {"ColorComboBox8", e.code.colour}};
+    for (const auto &[name, value] : colours)
+        if (m_colours.count(name))
+            m_colours.at(name)->setColour(value);
+    for (const auto &[field, family] : {std::pair{m_captionFont, e.caption.font}, std::pair{m_codeFont, e.code.font}})
+        if (field)
+            field->setFamily(toQt(family));
     const auto setText = [](QLineEdit *field, const std::string &value) {
         if (field)
             field->setText(toQt(value));
     };
     setText(m_captionText, e.caption.text);
-    setText(m_captionFont, e.caption.font);
     setText(m_logoFile, e.logo.file);
     setText(m_background, e.background);
-    setText(m_codeFont, e.code.font);
     setText(m_id, e.id);
     setText(m_maskId, e.maskId);
     setText(m_titleId, e.titleId);
@@ -626,12 +744,18 @@ void PatternDetailPage::readOverlayFields()
     const auto t = [](QLineEdit *field, const std::string &fallback) {
         return field ? field->text().toStdString() : fallback;
     };
+    const auto c = [&](const char *name, int fallback) {
+        return m_colours.count(name) ? m_colours.at(name)->colour() : fallback;
+    };
+    const auto f = [](FontButton *field, const std::string &fallback) {
+        return field ? field->family().toStdString() : fallback;
+    };
     e.caption.top = v("labakt", e.caption.top);
     e.caption.left = v("labakt_", e.caption.left);
-    e.caption.colour = v("ColorComboBox6", e.caption.colour);
+    e.caption.colour = c("ColorComboBox6", e.caption.colour);
     e.caption.size = v("rsSuperEdit24", e.caption.size);
     e.caption.text = t(m_captionText, e.caption.text);
-    e.caption.font = t(m_captionFont, e.caption.font);
+    e.caption.font = f(m_captionFont, e.caption.font);
     e.logo.top = v("llogoy", e.logo.top);
     e.logo.left = v("llogox", e.logo.left);
     e.logo.width = v("llogow", e.logo.width);
@@ -640,15 +764,15 @@ void PatternDetailPage::readOverlayFields()
     e.signature.left = v("RxSpinEdit8", e.signature.left);
     e.signature.width = v("RxSpinEdit9", e.signature.width);
     e.signature.height = v("RxSpinEdit10", e.signature.height);
-    e.signature.colour = v("ColorComboBox7", e.signature.colour);
+    e.signature.colour = c("ColorComboBox7", e.signature.colour);
     e.signature.penSize = v("rsSuperEdit30", e.signature.penSize);
     if (m_signatureShow)
         e.signature.show = m_signatureShow->isChecked();
     e.code.top = v("labc", e.code.top);
     e.code.left = v("labc_", e.code.left);
-    e.code.colour = v("ColorComboBox8", e.code.colour);
+    e.code.colour = c("ColorComboBox8", e.code.colour);
     e.code.size = v("RxSpinEdit13", e.code.size);
-    e.code.font = t(m_codeFont, e.code.font);
+    e.code.font = f(m_codeFont, e.code.font);
     if (m_codeShow)
         e.code.show = m_codeShow->isChecked();
     e.id = t(m_id, e.id);
@@ -685,21 +809,14 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     const std::string section = m_entry->name.section();
     // The thumbnail takes a while: the store runs on a worker unless the caller waits.
     auto copy = std::make_shared<EditorEntry>(*m_entry);
-    auto work = [copy, withThumbnail]() -> std::pair<StoreResult, std::string> {
-        try {
-            return {StoreEntry(*copy, withThumbnail), std::string()};
-        } catch (const std::exception &error) {
-            return {StoreResult::Stored, error.what()};
-        }
-    };
-    auto finish = [this, copy, section, withThumbnail](const std::pair<StoreResult, std::string> &result) {
-        m_wait->hide();
-        if (!result.second.empty()) {
-            addtolog("pattern store: " + result.second);
-            QMessageBox::warning(this, windowTitle(), toQt(result.second));
+    auto work = [copy, withThumbnail] { return StoreEntry(*copy, withThumbnail); };
+    auto finish = [this, copy, section, withThumbnail](const JobResult<StoreResult> &result) {
+        if (!result.value) {
+            addtolog("pattern store: " + result.error);
+            QMessageBox::warning(this, windowTitle(), toQt(result.error));
             return false;
         }
-        if (result.first == StoreResult::MissingPicture) {
+        if (*result.value == StoreResult::MissingPicture) {
             tell(kMissingPictureMessage, "Brak Tła/Ramki");
             return false;
         }
@@ -713,18 +830,20 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
             emit stored(toQt(section));
         return true;
     };
-    if (wait || !withThumbnail)
-        return finish(work());
-    m_wait->adjustSize();
-    m_wait->move((width() - m_wait->width()) / 2, (height() - m_wait->height()) / 2);
-    m_wait->show();
-    m_wait->raise();
-    auto *watcher = new QFutureWatcher<std::pair<StoreResult, std::string>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, finish] {
-        finish(watcher->result());
-        watcher->deleteLater();
+    if (wait || !withThumbnail) {
+        JobResult<StoreResult> result;
+        try {
+            result.value = work();
+        } catch (const std::exception &error) {
+            result.error = error.what();
+        }
+        return finish(result);
+    }
+    m_wait->begin();
+    runPatternJob(this, work, [this, finish](const JobResult<StoreResult> &result) {
+        m_wait->end();
+        finish(result);
     });
-    watcher->setFuture(QtConcurrent::run(work));
     return true;
 }
 

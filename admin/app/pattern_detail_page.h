@@ -12,14 +12,18 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QSpinBox;
 
 namespace velano::admin {
 
 class AdminForm;
 class AdminUi;
+class ColourButton;
 class DesignSurface;
+class FontButton;
 class FormModel;
+class WaitPanel;
 
 // The page "Szczegóły" of "Tła i Ramki": one entry's page fields, the design surface in a
 // scroll area, the area tools and the overlay pages, the zoom switch and "Zapisz".
@@ -55,6 +59,9 @@ public:
     // A control of the page by object name, for the window's tests.
     template <typename T> T *control(const char *name) const { return findChild<T *>(name); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The entry was stored with its thumbnail (the list refreshes its row).
     void stored(const QString &section);
@@ -62,12 +69,17 @@ signals:
     void backToList();
     // Another template was chosen in "Szablon".
     void templateChosen(const QString &section);
+    // "Pomoc" (the help topic of the button named).
+    void helpRequested(const QString &button);
 
 private:
+    void fitToolColumn();
     QWidget *buildFields();
     QWidget *buildAreaTools();
     void buildOverlayPages(QWidget *pages);
     QSpinBox *spin(const char *name, int low, int high);
+    // The page without an entry: a note on the surface, the entry's tools disabled.
+    void showNoEntry();
     void showEntryFields();
     void readPageFields();
     void showAreaFields();
@@ -84,8 +96,11 @@ private:
     FormModel &m_model;
     std::unique_ptr<EditorEntry> m_entry;
     DesignSurface *m_surface = nullptr;
+    QWidget *m_tools = nullptr;
+    QScrollArea *m_toolScroll = nullptr;
     bool m_showing = false; // the program fills the fields: no change is marked
     std::map<std::string, QSpinBox *> m_spins;
+    std::map<std::string, ColourButton *> m_colours;
     QComboBox *m_templates = nullptr;
     QComboBox *m_printers = nullptr;
     QCheckBox *m_active = nullptr;
@@ -95,17 +110,18 @@ private:
     QLineEdit *m_background = nullptr;
     QLineEdit *m_opis = nullptr;
     QLineEdit *m_captionText = nullptr;
-    QLineEdit *m_captionFont = nullptr;
+    FontButton *m_captionFont = nullptr;
     QLineEdit *m_logoFile = nullptr;
     QCheckBox *m_logoProportion = nullptr;
     QCheckBox *m_signatureShow = nullptr;
     QCheckBox *m_codeShow = nullptr;
-    QLineEdit *m_codeFont = nullptr;
+    FontButton *m_codeFont = nullptr;
     QLineEdit *m_id = nullptr;
     QLineEdit *m_maskId = nullptr;
     QLineEdit *m_titleId = nullptr;
     QLabel *m_sizeLabel = nullptr;
-    QLabel *m_wait = nullptr;
+    std::vector<QWidget *> m_entryControls; // enabled only while an entry is shown
+    WaitPanel *m_wait = nullptr;
 };
 
 } // namespace velano::admin

@@ -4,10 +4,10 @@
 #include "langtext.h"
 #include "log.h"
 #include "parameters_dialog.h"
-#include "pattern_entries.h"
+#include "pattern_job.h"
 #include "pattern_qt.h"
+#include "wait_panel.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,7 +16,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace velano::admin {
 
@@ -62,12 +61,14 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
     auto *remove = make("ALButton30", toQt("Usuń"));
     m_toggle = make("ALButton31", "Odznacz wszystkie");
     auto *rebuild = make("ALButton14", "Odbuduj miniatury");
+    auto *help = make("ALButton11", "Pomoc");
     auto *close = make("ALButton1", "Zamknij");
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addFrame, m_addBackground, m_addIdentifier, copy, remove, m_toggle, rebuild})
         buttons->addWidget(b);
     buttons->addStretch();
+    buttons->addWidget(help);
     buttons->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -83,6 +84,17 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
     connect(remove, &QPushButton::clicked, this, &PatternListPage::deleteSelected);
     connect(rebuild, &QPushButton::clicked, this, [this] { load(true); });
     connect(close, &QPushButton::clicked, this, &PatternListPage::closeRequested);
+    connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton11"); });
+    m_wait = new WaitPanel(this);
+    // "Kopia" and "Usuń" act on the selected row: there is none in an empty list.
+    const auto rowButtons = [this, copy, remove] {
+        const bool selected = !currentSection().empty();
+        copy->setEnabled(selected);
+        remove->setEnabled(selected);
+    };
+    connect(m_grid, &QTableWidget::currentCellChanged, this, rowButtons);
+    connect(m_grid->model(), &QAbstractItemModel::rowsRemoved, this, rowButtons);
+    rowButtons();
     connect(m_toggle, &QPushButton::clicked, this, [this] {
         m_list.toggleAll();
         m_filling = true;
@@ -113,29 +125,30 @@ void PatternListPage::showToggleCaption()
 void PatternListPage::load(bool rebuild)
 {
     // The list and its thumbnails are made on a worker; the grid is filled when done.
-    auto *watcher = new QFutureWatcher<std::pair<PatternList, std::vector<QImage>>>(this);
     const bool mirror = m_form.mirrorMode();
     m_addBackground->setVisible(!mirror);
     m_addIdentifier->setVisible(!mirror);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        auto [list, pictures] = watcher->result();
-        m_list = std::move(list);
-        fillGrid(pictures);
-        watcher->deleteLater();
-        emit loaded();
-    });
-    watcher->setFuture(QtConcurrent::run([mirror, rebuild] {
-        PatternList list;
-        std::vector<QImage> pictures;
-        try {
+    m_wait->begin();
+    runPatternJob(
+        this,
+        [mirror, rebuild] {
+            PatternList list;
+            std::vector<QImage> pictures;
             list.load(mirror, rebuild);
             for (const PatternRow &row : list.rows())
                 pictures.push_back(rowImage(row));
-        } catch (const std::exception &error) {
-            addtolog(std::string("pattern list: ") + error.what());
-        }
-        return std::make_pair(std::move(list), std::move(pictures));
-    }));
+            return std::make_pair(std::move(list), std::move(pictures));
+        },
+        [this](const JobResult<std::pair<PatternList, std::vector<QImage>>> &result) {
+            m_wait->end();
+            if (result.value) {
+                m_list = result.value->first;
+                fillGrid(result.value->second);
+            } else {
+                addtolog("pattern list: " + result.error);
+            }
+            emit loaded();
+        });
 }
 
 void PatternListPage::fillGrid(const std::vector<QImage> &pictures)
@@ -168,13 +181,34 @@ void PatternListPage::setRow(int row, const PatternRow &entry, const QImage &pic
     m_filling = filling;
 }
 
+PatternListPage::PreparedRow PatternListPage::prepareRow(const std::string &section)
+{
+    PatternRow row = PatternList::readRow(section);
+    QImage picture = rowImage(row);
+    return {std::move(row), std::move(picture)};
+}
+
+void PatternListPage::showPreparedRow(const PreparedRow &prepared)
+{
+    const int index = static_cast<int>(m_list.put(prepared.row));
+    if (index >= m_grid->rowCount())
+        m_grid->insertRow(index);
+    setRow(index, m_list.rows()[static_cast<size_t>(index)], prepared.picture);
+    m_grid->selectRow(index);
+}
+
 void PatternListPage::refreshRow(const std::string &section)
 {
-    const size_t index = m_list.refresh(section);
-    if (static_cast<int>(index) >= m_grid->rowCount())
-        m_grid->insertRow(static_cast<int>(index));
-    setRow(static_cast<int>(index), m_list.rows()[index], rowImage(m_list.rows()[index]));
-    m_grid->selectRow(static_cast<int>(index));
+    m_wait->begin();
+    runPatternJob(
+        this, [section] { return prepareRow(section); },
+        [this, section](const JobResult<PreparedRow> &result) {
+            m_wait->end();
+            if (!result.value)
+                return failed("pattern row", result.error);
+            showPreparedRow(*result.value);
+            emit rowRefreshed(toQt(section));
+        });
 }
 
 void PatternListPage::selectRow(const std::string &section)
@@ -192,15 +226,33 @@ std::string PatternListPage::currentSection() const
 void PatternListPage::addEntry(const std::string &prefix)
 {
     ParametersDialog dialog(prefix, m_form.adminLanguageFolder(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    try {
-        const std::string section = AddEntry(prefix, dialog.params());
-        refreshRow(section);
-        emit entryAdded(toQt(section));
-    } catch (const std::exception &error) {
-        QMessageBox::warning(this, windowTitle(), toQt(error.what()));
-    }
+    if (dialog.exec() == QDialog::Accepted)
+        addEntry(prefix, dialog.params());
+}
+
+void PatternListPage::addEntry(const std::string &prefix, const NewEntryParams &params)
+{
+    m_wait->begin();
+    runPatternJob(
+        this, [prefix, params] { return prepareRow(AddEntry(prefix, params)); },
+        [this](const JobResult<PreparedRow> &result) {
+            m_wait->end();
+            if (!result.value)
+                return failed("pattern add", result.error);
+            showPreparedRow(*result.value);
+            emit entryAdded(toQt(result.value->row.name));
+        });
+}
+
+bool PatternListPage::busy() const
+{
+    return m_wait->busy();
+}
+
+void PatternListPage::failed(const char *what, const std::string &error)
+{
+    addtolog(std::string(what) + ": " + error);
+    QMessageBox::warning(this, windowTitle(), toQt(error));
 }
 
 void PatternListPage::deleteSelected()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pattern_entries.h"
 #include "pattern_list.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@ namespace velano::admin {
 
 class AdminForm;
 class AdminUi;
+class WaitPanel;
 
 // The page "Lista" of "Tła i Ramki": the grid of entries with their thumbnails, the
 // "Aktywny" boxes written at once, and the buttons that add, copy and delete entries.
@@ -23,7 +25,8 @@ public:
 
     // Fills the grid; the thumbnails are made off the UI thread. loaded() follows.
     void load(bool rebuild);
-    // Reads one entry's row again (its thumbnail made when missing) and selects it.
+    // Reads one entry's row again (its thumbnail made when missing, off the UI thread) and
+    // selects it; rowRefreshed() follows.
     void refreshRow(const std::string &section);
     void selectRow(const std::string &section);
     std::string currentSection() const;
@@ -32,24 +35,40 @@ public:
     // The caption of "Odznacz wszystkie" / "Zaznacz wszystkie" in the admin language, as
     // the next press of the button will act.
     void showToggleCaption();
-    // Adds an entry of a library through "Parametry"; emits entryAdded.
+    // Adds an entry of a library through "Parametry"; the entry and its thumbnail are made
+    // off the UI thread, then entryAdded() follows.
     void addEntry(const std::string &prefix);
+    // The same without the dialog, with the parameters it would give.
+    void addEntry(const std::string &prefix, const NewEntryParams &params);
+    // True while the list, a row or a new entry is being made (the waiting panel shows).
+    bool busy() const;
 
 signals:
     void loaded();
+    void rowRefreshed(const QString &section);
     void entryAdded(const QString &section);
     void entryDeleted(const QString &section);
     // "Kopia" on the list: the selected entry is copied and opened.
     void copyRequested(const QString &section);
     void closeRequested();
+    // "Pomoc" (the help topic of the button named).
+    void helpRequested(const QString &button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A row as a worker prepares it: the entry's row and its grid picture.
+    struct PreparedRow {
+        PatternRow row;
+        QImage picture;
+    };
+    static PreparedRow prepareRow(const std::string &section);
+    void showPreparedRow(const PreparedRow &prepared);
     void fillGrid(const std::vector<QImage> &pictures);
     void setRow(int row, const PatternRow &entry, const QImage &picture);
     void deleteSelected();
+    void failed(const char *what, const std::string &error);
 
     AdminUi &m_ui;
     const AdminForm &m_form;
@@ -58,6 +77,7 @@ private:
     QPushButton *m_toggle = nullptr;
     QPushButton *m_addBackground = nullptr; // the libraries of the sister product only
     QPushButton *m_addIdentifier = nullptr;
+    WaitPanel *m_wait = nullptr;
     bool m_filling = false;
 };
 

@@ -25,9 +25,11 @@ PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPage
         emit showPage("TntTabSheet1");
     });
     connect(m_list, &PatternListPage::copyRequested, this, [this](const QString &section) {
-        m_detail->openEntry(section.toStdString());
-        m_detail->copyShown();
+        // "Szczegóły" opens the list's entry when it is shown; the copy is opened after it.
         emit showPage("TntTabSheet1");
+        if (!m_detail->hasEntry() || m_detail->entry()->name.section() != section.toStdString())
+            m_detail->openEntry(section.toStdString());
+        m_detail->copyShown();
     });
     connect(m_list, &PatternListPage::entryDeleted, this,
             [this](const QString &section) { m_detail->removeTemplate(section.toStdString()); });
@@ -36,6 +38,8 @@ PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPage
     connect(m_detail, &PatternDetailPage::templateChosen, this,
             [this](const QString &section) { m_list->selectRow(section.toStdString()); });
     connect(m_detail, &PatternDetailPage::backToList, this, [this] { emit showPage("TntTabSheet2"); });
+    connect(m_list, &PatternListPage::helpRequested, this, &PatternPages::showHelp);
+    connect(m_detail, &PatternDetailPage::helpRequested, this, &PatternPages::showHelp);
 }
 
 void PatternPages::loadPrinterNames()
@@ -60,6 +64,16 @@ void PatternPages::loadPatternList()
 void PatternPages::storePatterns()
 {
     m_detail->store(true, true);
+}
+
+void PatternPages::showHelp(const QString &button)
+{
+    try {
+        m_form.showHelp(button.toStdString());
+    } catch (const std::exception &error) {
+        addtolog("Pomoc: " + std::string(error.what()));
+        QMessageBox::warning(m_detail, m_detail->windowTitle(), toQt(error.what()));
+    }
 }
 
 void PatternPages::openSelected()

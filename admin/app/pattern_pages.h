@@ -40,6 +40,9 @@ signals:
     void showPage(const QString &page);
 
 private:
+    // "Pomoc" on either page: the page's help topic.
+    void showHelp(const QString &button);
+
     AdminUi &m_ui;
     AdminForm &m_form;
     PatternListPage *m_list = nullptr;

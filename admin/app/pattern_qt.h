@@ -22,6 +22,11 @@ inline QColor windowsColour(int colour)
     return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
+inline int windowsColourOf(const QColor &colour)
+{
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
 // An RGB or RGBA picture as a QImage (copied).
 QImage toQImage(const imaging::Image &image);
 

@@ -206,7 +206,7 @@ void BoothWindow::takePhoto(int photoNumber)
 // The shot on the "TakePhoto" page, scaled off the UI thread to most of the screen.
 void BoothWindow::showShot(const std::string &path, int photoNumber)
 {
-    const QSize fit(width() * 7 / 10, height() * 7 / 10);
+    const QSize fit = shotPreviewFit(size());
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, path] {
         watcher->deleteLater();

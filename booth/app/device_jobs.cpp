@@ -12,6 +12,7 @@
 #include "printer_setup.h"
 #include "send_effect.h"
 #include "settings.h"
+#include "shot_preview.h"
 #include "video_capture.h"
 
 #include <QFutureWatcher>
@@ -191,9 +192,11 @@ void DeviceJobs::takePhoto(int photoNumber, const VisitState &visit, std::functi
 
 void DeviceJobs::prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot)
 {
-    // The shot is decoded at the preview's scale while the guest poses for the next one,
-    // so the finished preview waits only for the last shot's decoding.
+    // The shot is decoded while the guest poses for the next one, so the finished preview
+    // waits only for the last shot's decoding; once, at the larger of the scales that the
+    // "TakePhoto" page's look at it and the preview need (the page's asked for first).
     try {
+        prefetchShotPreview(shot, shotPreviewFit(m_window.size()));
         std::vector<std::string> shots(static_cast<size_t>(std::max(photoNumber, 1)));
         shots.back() = shot;
         imaging::prefetchComposition(

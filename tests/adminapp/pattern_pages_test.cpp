@@ -10,11 +10,20 @@
 #include "pattern_entries.h"
 #include "pattern_list_page.h"
 #include "pattern_pages.h"
+#include "pattern_pickers.h"
+#include "parameters_dialog.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -83,6 +92,15 @@ protected:
         return IniFile(resolvePath("config.ini")).find(section, key);
     }
     QSpinBox *spin(const char *name) const { return m_detail->control<QSpinBox>(name); }
+    // Fills the list page and waits until it is filled.
+    static bool loadList(PatternListPage &list)
+    {
+        QObject listening;
+        bool loaded = false;
+        QObject::connect(&list, &PatternListPage::loaded, &listening, [&] { loaded = true; });
+        list.load(false);
+        return waitUntil([&] { return loaded; });
+    }
     static void screenshot(QWidget *widget, const char *name)
     {
         const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots";
@@ -127,10 +145,7 @@ TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
 {
     PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 600);
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     ASSERT_EQ(list.grid()->rowCount(), 2);
     const QImage before = list.grid()->item(1, 3)->data(Qt::DecorationRole).value<QPixmap>().toImage();
     ASSERT_FALSE(before.isNull());
@@ -168,13 +183,39 @@ TEST_F(PatternPagesTest, SaveAtTheSmallScaleIsNotStoredWhenTheOperatorSaysNo)
     EXPECT_EQ(m_detail->surface()->size(), QSize(1520, 1020));
 }
 
+// Choosing another template in "Szablon" offers to store the edits first.
+TEST_F(PatternPagesTest, ChoosingAnotherTemplateOffersToStoreTheEdits)
+{
+    m_detail->setTemplates({"FRAMES1", "FRAMES2"});
+    m_detail->openEntry("FRAMES1");
+    spin("edLeft")->setValue(100);
+    auto *templates = m_detail->control<QComboBox>("ComboBox8");
+    const int other = templates->findText("FRAMES2");
+    ASSERT_GE(other, 0);
+    templates->setCurrentIndex(other);
+    emit templates->activated(other);
+    EXPECT_EQ(m_ui.asked, std::vector<std::string>{"message75"});
+    EXPECT_EQ(ini("FRAMES1", "X4"), "25"); // the last area loaded was the one edited
+    EXPECT_EQ(m_detail->entry()->name.section(), "FRAMES2");
+    EXPECT_FALSE(m_model.patternsChanged());
+}
+
+// The entry shown is deleted on the list: the surface lets go of its areas with it.
+TEST_F(PatternPagesTest, DeletingTheShownEntryEmptiesTheSurface)
+{
+    m_detail->openEntry("FRAMES1");
+    ASSERT_FALSE(m_detail->surface()->findChildren<TMyShape *>().isEmpty());
+    m_detail->removeTemplate("FRAMES1");
+    EXPECT_FALSE(m_detail->hasEntry());
+    EXPECT_TRUE(m_detail->surface()->findChildren<TMyShape *>().isEmpty());
+    EXPECT_FALSE(m_detail->grab().isNull()); // painting needs no entry
+    EXPECT_FALSE(m_detail->control<QWidget>("Button20")->isEnabled());
+}
+
 TEST_F(PatternPagesTest, ActiveBoxIsWrittenAtOnceAndTheWheelMovesRows)
 {
     PatternListPage list(m_ui, m_form, nullptr);
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     list.grid()->item(1, 4)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(ini("FRAMES2", "ACTIVE"), "0");
 
@@ -190,10 +231,7 @@ TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
     PatternListPage list(m_ui, m_form, nullptr);
     list.resize(1000, 400);
     list.show();
-    bool loaded = false;
-    QObject::connect(&list, &PatternListPage::loaded, [&] { loaded = true; });
-    list.load(false);
-    ASSERT_TRUE(waitUntil([&] { return loaded; }));
+    ASSERT_TRUE(loadList(list));
     screenshot(&list, "patterns_list.png");
 
     m_detail->openEntry("FRAMES1");
@@ -201,6 +239,119 @@ TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
     spin("edRotate")->setValue(30);
     screenshot(m_detail.get(), "patterns_design.png");
     EXPECT_TRUE(fs::exists(fs::path(VELANO_BINARY_DIR) / "screenshots/patterns_design.png"));
+}
+
+
+// Answers the next modal dialog of type Dialog with answer(dialog) from the event loop.
+template <typename Dialog> void answerNextDialog(std::function<void(Dialog *)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(10);
+}
+
+TEST_F(PatternPagesTest, ColourAndFontChosenInTheirDialogsAreStoredAsTheEntryKeepsThem)
+{
+    m_detail->openEntry("FRAMES1");
+    m_detail->control<QLineEdit>("labtxt")->setText("Wesele");
+    m_detail->entry()->caption.text = "Wesele";
+
+    // Pure green marks transparency: the caption chosen green is stored as the near green.
+    answerNextDialog<QColorDialog>([](QColorDialog *d) {
+        d->setCurrentColor(QColor(0, 255, 0));
+        d->accept();
+    });
+    m_detail->control<ColourButton>("ColorComboBox6")->button()->click();
+    EXPECT_EQ(m_detail->entry()->caption.colour, 65280);
+
+    const QString family = QFontDatabase::families().value(0);
+    ASSERT_FALSE(family.isEmpty());
+    answerNextDialog<QFontDialog>([family](QFontDialog *d) {
+        d->setCurrentFont(QFont(family));
+        d->accept();
+    });
+    m_detail->control<FontButton>("FontComboBox6")->button()->click();
+    EXPECT_EQ(m_detail->entry()->caption.font, family.toStdString());
+    EXPECT_TRUE(m_model.patternsChanged());
+
+    answerNextDialog<QColorDialog>([](QColorDialog *d) {
+        d->setCurrentColor(QColor(10, 20, 200));
+        d->accept();
+    });
+    m_detail->control<ColourButton>("ColorComboBox7")->button()->click();
+
+    ASSERT_TRUE(m_detail->store(true, true));
+    EXPECT_EQ(ini("FRAMES1", "LC"), "2412580");
+    EXPECT_EQ(ini("FRAMES1", "LF"), family.toStdString());
+    EXPECT_EQ(ini("FRAMES1", "colorpen"), std::to_string(10 | 20 << 8 | 200 << 16));
+
+    // Opened again, the stored near green shows as the green the operator chose.
+    m_detail->openEntry("FRAMES1");
+    EXPECT_EQ(m_detail->control<ColourButton>("ColorComboBox6")->colour(), 65280);
+}
+
+// A frame bitmap of a camera's size: keying it and writing the PNG takes a while, and the
+// dialog must keep turning meanwhile.
+TEST_F(PatternPagesTest, ParametersImportRunsOffTheUiThread)
+{
+    QImage bitmap(3000, 2000, QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            bitmap.setPixel(x, y, (x / 100 + y / 100) % 2 ? qRgb(255, 0, 0) : qRgb(x % 256, y % 256, (x * y) % 256));
+    const fs::path chosen = m_home.root() / "duza-ramka.bmp";
+    ASSERT_TRUE(bitmap.save(QString::fromStdString(chosen.string()), "BMP"));
+
+    ParametersDialog dialog("FRAMES", "lang_pol_admin", nullptr);
+    QString imported;
+    QObject::connect(&dialog, &ParametersDialog::pictureImported, [&](const QString &name) { imported = name; });
+    bool loopTurned = false;
+    QTimer::singleShot(0, [&] { loopTurned = loopTurned || imported.isEmpty(); });
+    dialog.choosePicture(QString::fromStdString(chosen.string()));
+    EXPECT_TRUE(dialog.busy());
+    EXPECT_FALSE(dialog.findChild<QPushButton *>("Dodaj")->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !imported.isEmpty(); }, 60000));
+    EXPECT_TRUE(loopTurned); // the event loop ran while the picture was imported
+    EXPECT_EQ(imported, "duza-ramka.png");
+    EXPECT_FALSE(dialog.busy());
+    EXPECT_TRUE(dialog.findChild<QPushButton *>("Dodaj")->isEnabled());
+    const QImage stored(QString::fromStdString(m_home.file("FRAMES/duza-ramka.png").string()));
+    ASSERT_EQ(stored.size(), QSize(3000, 2000));
+    EXPECT_EQ(qAlpha(stored.pixel(150, 50)), 0);   // red: keyed out
+    EXPECT_EQ(qAlpha(stored.pixel(50, 50)), 255); // the picture stays
+    const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
+    fs::create_directories(folder);
+    dialog.show();
+    dialog.grab().save(QString::fromStdString((folder / "patterns-parametry.png").string()));
+}
+
+// A new entry's thumbnail is made on a worker; the row and the entry follow.
+TEST_F(PatternPagesTest, AddingAnEntryMakesItsRowOffTheUiThread)
+{
+    PatternListPage list(m_ui, m_form, nullptr);
+    ASSERT_TRUE(loadList(list));
+    QString added;
+    QObject::connect(&list, &PatternListPage::entryAdded, [&](const QString &section) { added = section; });
+
+    NewEntryParams params;
+    params.size = PageChoice::Strip51x152;
+    params.areas = 3;
+    params.picture = "ramka.png";
+    list.addEntry("FRAMES", params);
+    EXPECT_TRUE(list.busy());
+    EXPECT_FALSE(list.findChild<QWidget *>("PanelWait")->isHidden());
+    ASSERT_TRUE(waitUntil([&] { return !added.isEmpty(); }));
+    EXPECT_EQ(added, "FRAMES3");
+    EXPECT_FALSE(list.busy());
+    ASSERT_EQ(list.grid()->rowCount(), 3);
+    EXPECT_EQ(list.currentSection(), "FRAMES3");
+    EXPECT_FALSE(list.grid()->item(2, 3)->data(Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_TRUE(fs::exists(entryThumbnail({"FRAMES", 3})));
 }
 
 } // namespace
@@ -266,6 +417,171 @@ TEST(PatternPagesInTheWindow, SisterProductListsItsBackgroundsAndOffersToAddThem
     EXPECT_EQ(list->currentSection(), std::string(imaging::kBackgrounds) + "1");
     EXPECT_FALSE(list->findChild<QPushButton *>("ALButton28")->isHidden());
     EXPECT_FALSE(list->findChild<QPushButton *>("ALButton29")->isHidden());
+}
+
+
+// "Kopia" on the list: the copy takes the next number, opens on "Szczegóły" and gets its
+// own row and thumbnail.
+TEST(PatternPagesInTheWindow, KopiaOnTheListCopiesAndOpensTheEntry)
+{
+    testing::AdminWindowRig rig;
+    fs::create_directories(rig.home.file("FRAMES"));
+    QImage overlay(152, 102, QImage::Format_RGBA8888);
+    overlay.fill(Qt::transparent);
+    ASSERT_TRUE(overlay.save(QString::fromStdString(rig.home.file("FRAMES/ramka.png").string())));
+    admin::NewEntryParams params;
+    params.areas = 2;
+    params.picture = "ramka.png";
+    ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES1");
+    rig.start("VelanoAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    admin::PatternListPage *list = pages->listPage();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 1 && !list->busy(); }));
+
+    list->findChild<QPushButton *>("Button21_list")->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return list->grid()->rowCount() == 2 && !list->busy(); }));
+    EXPECT_EQ(list->currentSection(), "FRAMES2");
+    EXPECT_EQ(pages->detailPage()->entry()->name.section(), "FRAMES2");
+    EXPECT_TRUE(pages->detailPage()->isVisible()); // "Szczegóły" is shown
+    const IniDocument config = IniFile(resolvePath("config.ini")).load();
+    for (const char *key : {"W", "H", "name", "X2", "W2"})
+        EXPECT_EQ(config.value("FRAMES2", key), config.value("FRAMES1", key)) << key;
+    EXPECT_EQ(config.value("FRAMES", "count"), "2");
+    EXPECT_TRUE(fs::exists(admin::entryThumbnail({"FRAMES", 2})));
+}
+
+// With no entry in any library "Szablon" still names the first frame, which does not
+// exist: the details page opens nothing and writes nothing.
+TEST(PatternPagesInTheWindow, EmptyLibraryOpensNoEntry)
+{
+    testing::AdminWindowRig rig;
+    rig.start("TomselAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    ASSERT_TRUE(rig.waitUntil([&] { return !pages->listPage()->busy(); }));
+    rig.window->showPage("TntTabSheet1");
+    admin::PatternDetailPage *detail = pages->detailPage();
+    EXPECT_FALSE(detail->hasEntry());
+
+    for (const char *name : {"Button21_list", "ALButton30"}) // nothing to copy or delete
+        EXPECT_FALSE(pages->listPage()->findChild<QWidget *>(name)->isEnabled()) << name;
+    auto *templates = detail->control<QComboBox>("ComboBox8");
+    const int first = templates->findText("FRAMES1");
+    ASSERT_GE(first, 0);
+    templates->setCurrentIndex(first);
+    emit templates->activated(first);
+    EXPECT_FALSE(detail->hasEntry());
+    for (const char *name : {"Button20", "Button21", "Image21", "SpeedButton1"})
+        EXPECT_FALSE(detail->control<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(detail->control<QWidget>("Button23")->isEnabled());
+    detail->save(true);
+    EXPECT_FALSE(IniFile(resolvePath("config.ini")).load().hasSection("FRAMES1"));
+    EXPECT_TRUE(rig.answers.boxes().empty());
+}
+
+TEST(PatternPagesInTheWindow, PomocOpensTheHelpTopicOfEachPage)
+{
+    testing::AdminWindowRig rig;
+    rig.start("VelanoAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    pages->listPage()->findChild<QPushButton *>("ALButton11")->click();
+    pages->detailPage()->control<QPushButton>("ALButton12")->click();
+    const std::vector<QUrl> expected = {
+        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton11"))),
+        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton12")))};
+    EXPECT_EQ(rig.opened, expected);
+    EXPECT_NE(expected[0], expected[1]);
+}
+
+// Pictures of "Tła i Ramki" in the window at 1280 x 800: the list, and a four-area frame
+// with a caption, a logo and the signature area at both preview scales.
+TEST(PatternPagesInTheWindow, Screenshots)
+{
+    testing::AdminWindowRig rig;
+    const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
+    fs::create_directories(folder);
+    fs::create_directories(rig.home.file("FRAMES"));
+    fs::create_directories(rig.home.file("PATTERNS"));
+
+    // A cream frame with a hole for each of four photos and a band for the caption.
+    const QRectF holes[] = {{6, 6, 68, 36}, {78, 6, 68, 36}, {6, 46, 68, 36}, {78, 46, 68, 36}};
+    QImage frame(1520, 1020, QImage::Format_ARGB32);
+    frame.fill(QColor(246, 238, 222));
+    {
+        QPainter p(&frame);
+        p.setPen(QPen(QColor(176, 141, 87), 12));
+        p.drawRect(frame.rect().adjusted(10, 10, -10, -10));
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        for (const QRectF &hole : holes)
+            p.fillRect(QRectF(hole.x() * 10, hole.y() * 10, hole.width() * 10, hole.height() * 10), Qt::transparent);
+    }
+    ASSERT_TRUE(frame.save(QString::fromStdString(rig.home.file("FRAMES/kremowa.png").string())));
+    QImage logo(400, 140, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter p(&logo);
+        p.setBrush(QColor(40, 70, 140));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(logo.rect(), 30, 30);
+        p.setPen(Qt::white);
+        QFont font;
+        font.setPixelSize(80);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(logo.rect(), Qt::AlignCenter, "LOGO");
+    }
+    ASSERT_TRUE(logo.save(QString::fromStdString(rig.home.file("PATTERNS/logo.png").string())));
+
+    admin::NewEntryParams params;
+    params.areas = 4;
+    params.picture = "kremowa.png";
+    ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES1");
+    IniFile(resolvePath("config.ini")).update([&](IniDocument &doc) {
+        for (int k = 1; k <= 4; ++k) {
+            const std::string n = std::to_string(k);
+            const QRectF &hole = holes[k - 1];
+            doc.setValue("FRAMES1", "X" + n, std::to_string(static_cast<int>(hole.x())));
+            doc.setValue("FRAMES1", "Y" + n, std::to_string(static_cast<int>(hole.y())));
+            doc.setValue("FRAMES1", "W" + n, std::to_string(static_cast<int>(hole.width())));
+            doc.setValue("FRAMES1", "H" + n, std::to_string(static_cast<int>(hole.height())));
+        }
+        const std::pair<const char *, const char *> keys[] = {
+            {"opis", "Wesele, cztery zdjęcia"}, {"LTXT", "Ania i Tomek#1314.12.2026"}, {"LX", "84"}, {"LY", "8"},
+            {"LS", "5"}, {"LC", "5592405"}, {"LF", "DejaVu Serif"}, {"LLOGO", "logo.png"}, {"LLX", "118"},
+            {"LLY", "86"}, {"LLW", "28"}, {"LLH", "10"}, {"write_fotoo", "1"}, {"PPX", "68"}, {"PPLY", "84"},
+            {"PPW", "40"}, {"PPH", "15"}, {"colorpen", "16711680"}, {"sizepen", "3"}};
+        for (const auto &[key, value] : keys)
+            doc.setValue("FRAMES1", key, value);
+    });
+    fs::remove(admin::entryThumbnail({"FRAMES", 1})); // made again at load for the layout above
+    params.size = admin::PageChoice::Strip51x152;
+    params.areas = 3;
+    ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES2");
+
+    rig.start("VelanoAdmin", "7259");
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+    admin::PatternPages *pages = rig.window->patternPages();
+    ASSERT_TRUE(rig.waitUntil([&] { return pages->listPage()->grid()->rowCount() == 2 && !pages->listPage()->busy(); }));
+    const auto save = [&](const char *name) {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const fs::path file = folder / name;
+        EXPECT_TRUE(rig.window->grab().save(QString::fromStdString(file.string()))) << file;
+    };
+    rig.window->showPage("TntTabSheet2");
+    save("patterns-list.png");
+
+    rig.window->showPage("TntTabSheet1");
+    admin::PatternDetailPage *detail = pages->detailPage();
+    ASSERT_TRUE(detail->hasEntry());
+    EXPECT_EQ(detail->surface()->size(), QSize(608, 408));
+    save("patterns-design-scale4.png");
+    detail->control<QPushButton>("Image21")->click();
+    EXPECT_EQ(detail->surface()->size(), QSize(1520, 1020));
+    save("patterns-design-scale10.png");
+    EXPECT_TRUE(rig.answers.boxes().empty());
 }
 
 } // namespace

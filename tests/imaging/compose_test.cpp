@@ -1,6 +1,7 @@
 #include "compose.h"
 
 #include "codecs.h"
+#include "decode_cache.h"
 #include "signature.h"
 
 #include "support/temp_home.h"
@@ -504,6 +505,71 @@ TEST_F(ComposeTest, PrefetchOfAMissingOrBrokenShotLeavesTheErrorToTheComposition
     EXPECT_NO_THROW(prefetchComposition(makeComposeRequest(thumb(), {missing, broken}, true, false, "", false)));
     EXPECT_THROW(compose({broken}), ImageError);
     EXPECT_THROW(compose({broken}), ImageError); // a failure is not kept
+}
+
+TEST_F(ComposeTest, ArchiveHoldsTheShotsOwnBytesOrTheCompositionFails)
+{
+    pattern("W=152\r\nH=102\r\nW1=40\r\nX2=60\r\nW2=40\r\n");
+    const std::string s1 = shot("tmp/shot1.jpg", solid(600, 400, 200, 20, 20));
+    const std::string s2 = shot("tmp/shot2.jpg", solid(600, 400, 20, 200, 20));
+    // Started as the shots arrive, finished by the composition: copies, not re-encodes.
+    prefetchComposition(makeComposeRequest(thumb(), {s1, s2}, true, false, "", false));
+    ASSERT_TRUE(compose({s1, s2}, true).composed);
+    EXPECT_EQ(m_home.read("arc/shot1.jpg"), m_home.read("tmp/shot1.jpg"));
+    EXPECT_EQ(m_home.read("arc/shot2.jpg"), m_home.read("tmp/shot2.jpg"));
+
+    // A copy that cannot be made is reported; the page itself was written first.
+    const std::string s3 = shot("tmp/shot3.jpg", solid(600, 400, 20, 20, 200));
+    fs::create_directories(m_home.file("arc/shot3.jpg/blocked"));
+    fs::remove(m_home.file("tmp/tmp.jpg"));
+    EXPECT_THROW(compose({s3}, true), ComposeError);
+    EXPECT_TRUE(fs::exists(m_home.file("tmp/tmp.jpg")));
+    EXPECT_TRUE(fs::is_directory(m_home.file("arc/shot3.jpg")));
+}
+
+struct FittingCase {
+    const char *name;
+    const char *file;
+    int width, height;       // the shot
+    int boxWidth, boxHeight; // where it is shown
+    int shownWidth, shownHeight;
+};
+
+class ShotFitting : public ComposeTest, public ::testing::WithParamInterface<FittingCase> {};
+
+TEST_P(ShotFitting, FitsTheBoxKeepingItsProportionsNeverEnlarged)
+{
+    const FittingCase &c = GetParam();
+    const std::string s = shot(c.file, solid(c.width, c.height, 90, 120, 150));
+    const Image shown = shotFitting(s, c.boxWidth, c.boxHeight);
+    EXPECT_EQ(shown.width(), c.shownWidth);
+    EXPECT_EQ(shown.height(), c.shownHeight);
+    EXPECT_TRUE(near(shown.pixel(shown.width() / 2, shown.height() / 2), 90, 120, 150));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shots, ShotFitting,
+    ::testing::Values(FittingCase{"LandscapeByWidth", "tmp/a.jpg", 1600, 1200, 400, 400, 400, 300},
+                      FittingCase{"LandscapeByHeight", "tmp/b.jpg", 1600, 900, 1000, 450, 800, 450},
+                      FittingCase{"PortraitByHeight", "tmp/c.jpg", 900, 1600, 1000, 400, 225, 400},
+                      FittingCase{"SmallerThanTheBox", "tmp/d.jpg", 300, 200, 1344, 756, 300, 200},
+                      FittingCase{"BitmapShot", "tmp/e.bmp", 800, 600, 400, 400, 400, 300}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ComposeTest, OneDecodeOfANewShotServesEverySmallerScale)
+{
+    const std::string s = shot("tmp/shot1.jpg", solid(1600, 1200, 90, 120, 150));
+    DecodeCache cache;
+    cache.prefetchShot(s, 4); // the booth's look at the shot, asked for first
+    const DecodeCache::Decoded half = cache.shot(s, 1);
+    EXPECT_EQ(half->width(), 800);
+    EXPECT_EQ(cache.shot(s, 3), half);
+    EXPECT_EQ(cache.shot(s, 4), half);
+    // A larger scale than any decoded is a decode of its own.
+    EXPECT_EQ(cache.shot(s, 8)->width(), 1600);
+    // The page composed from a larger decode than its slots need is the same page.
+    pattern("W=152\r\nH=102\r\nX1=0\r\nY1=0\r\nW1=152\r\nH1=102\r\n");
+    EXPECT_TRUE(near(compose({s}, true).page.pixel(200, 140), 90, 120, 150));
 }
 
 } // namespace
