@@ -2,6 +2,7 @@
 // texts and the print limit.
 #include "print_limit.h"
 #include "printer_state.h"
+#include "printers.h"
 
 #include "helper_installation.h"
 
