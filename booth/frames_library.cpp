@@ -4,6 +4,7 @@
 #include "paths.h"
 #include "text.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velano::booth {
@@ -27,7 +28,8 @@ std::vector<std::string> FramesLibrary::listActivePatterns()
                 m_maker(n, thumbnail);
         }
     }
-    return imaging::ListActivePatterns(imaging::kFrames);
+    // The stand-in's thumbnails are kept whatever their size.
+    return imaging::ListActivePatterns(imaging::kFrames, m_maker ? std::nullopt : m_thumbnailBox);
 }
 
 int FramesLibrary::findPatternByThumb(const std::string &thumbnail)
@@ -43,6 +45,12 @@ int FramesLibrary::countSlots(int entry)
 bool FramesLibrary::wantsSignature(int entry)
 {
     return imaging::WantsSignature(imaging::kFrames, entry);
+}
+
+imaging::Size patternThumbnailBox(imaging::Size window)
+{
+    const double unit = std::clamp(0.018 * std::min(window.width, window.height), 11.0, 30.0);
+    return {window.width, static_cast<int>(30 * unit)};
 }
 
 const std::string &sampleJpeg()

@@ -9,7 +9,13 @@ namespace velano {
 namespace {
 
 const char *kHintDefault = "Domyślne hasło \"7259\".\n\rPamiętaj by zmienić je \n\rna znane tylko Tobie.";
+// The booth's hint says only that the factory code still works: its digits are printed
+// in every manual, and a guest may open the keypad. It is a text of its own, so an older
+// language file whose hint carries the digits is never shown at the booth.
+const char *kBoothHintDefault = "Kod fabryczny jest nadal w użyciu. Zmień go w programie VelanoAdmin.";
 const char *kDamagedDefault = "Uszkodzony rejestr wprowadź hasło defaultowe";
+const char *kWrongCodeDefault = "Błędny kod";
+const char *kNoCodeDefault = "Nie wpisano kodu";
 // The last two digits of the service code; kept as an encoded setting, not in the code.
 const char *kServiceSuffixDefault = "38";
 
@@ -33,7 +39,7 @@ void PasswordGate::show()
         m_timeOutTicks = parseInt(getfieldbyini("TimeOutPass", "10"), 0);
     } else {
         const std::string stored = readCode(m_options.product, true);
-        const std::string hint = getlangtext(kBlankLanguageFolder, "OP_uwaga_pass", kHintDefault);
+        const std::string hint = getlangtext(kBlankLanguageFolder, "OP_uwaga_pass_kiosk", kBoothHintDefault);
         m_hint = stored == kDefaultCode ? hint : std::string();
         m_charset = parseInt(getlangtext(kBlankLanguageFolder, "CHARSET", "238"), 238);
         m_font = getlangtext(kBlankLanguageFolder, "FONT", "Arial");
@@ -107,6 +113,9 @@ PasswordGate::Outcome PasswordGate::ok(std::chrono::system_clock::time_point now
     outcome.accepted = m_entered == stored || m_entered == serviceCode(now);
     m_accepted = outcome.accepted;
     m_closed = true;
+    if (!outcome.accepted && m_options.copy == Copy::Booth)
+        outcome.refusal = m_entered.empty() ? getlangtext(kBlankLanguageFolder, "OP_brak_kodu", kNoCodeDefault)
+                                            : getlangtext(kBlankLanguageFolder, "OP_zly_kod", kWrongCodeDefault);
     return outcome;
 }
 

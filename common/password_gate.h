@@ -21,11 +21,16 @@ public:
         bool accepted = false;
         // Non-empty when the stored code was damaged: the message the window shows.
         std::string damagedMessage;
+        // The booth's copy, when the code was refused: what the window shows for a moment
+        // before it closes ("no code entered" and "wrong code" read differently).
+        std::string refusal;
     };
 
     static constexpr const char *kDefaultCode = "7259";
     static constexpr int kBoothTimerMs = 5000;
     static constexpr int kAdminTickMs = 1000;
+    // How long the booth's window shows a refusal before it closes.
+    static constexpr int kRefusalShownMs = 1200;
 
     explicit PasswordGate(Options options);
 
@@ -33,7 +38,9 @@ public:
     // arms the idle timer. Call once, when the window is shown.
     void show();
 
-    const std::string &hint() const { return m_hint; } // "" when not shown
+    // "" when not shown. The booth's copy, which a guest may see, never carries the code's
+    // digits; the admin's copy on the operator's screen does.
+    const std::string &hint() const { return m_hint; }
     int charset() const { return m_charset; }
     const std::string &fontName() const { return m_font; }
     // The timer interval the window runs, 0 when it waits without limit.

@@ -1,5 +1,6 @@
 #include "pattern_library.h"
 
+#include "codecs.h"
 #include "log.h"
 #include "paths.h"
 #include "settings.h"
@@ -59,6 +60,24 @@ int walkEntries(const IniDocument &config, const std::string &prefix, Visit visi
         ++n;
     }
     return n;
+}
+
+// A thumbnail is made when it is missing, and, when the size it is shown at is known,
+// when it has another size or cannot be read.
+bool thumbnailWanted(const std::string &thumbnail, const PatternEntry &entry, std::optional<Size> box)
+{
+    std::error_code ec;
+    if (!fs::exists(thumbnail, ec))
+        return true;
+    if (!box)
+        return false;
+    const Size wanted = thumbnailSize(entry.pageWidthMm(), entry.pageHeightMm(), *box);
+    try {
+        const JpegInfo info = readJpegInfo(thumbnail);
+        return info.width != wanted.width || info.height != wanted.height;
+    } catch (const std::exception &) {
+        return true;
+    }
 }
 
 } // namespace
@@ -241,7 +260,7 @@ std::vector<int> ListEntries(const std::string &prefix)
     return entries;
 }
 
-std::vector<std::string> ListActivePatterns(const std::string &prefix)
+std::vector<std::string> ListActivePatterns(const std::string &prefix, std::optional<Size> box)
 {
     const IniDocument config = loadConfig();
     std::vector<std::string> thumbnails;
@@ -252,9 +271,9 @@ std::vector<std::string> ListActivePatterns(const std::string &prefix)
         if (name.empty() || !entry.active() || !fs::is_regular_file(resolvePath(prefix + "/" + name), ec))
             return false;
         const std::string thumbnail = thumbnailPath(prefix, n);
-        if (!fs::exists(thumbnail, ec)) {
+        if (thumbnailWanted(thumbnail, entry, box)) {
             try {
-                MakeThumbnail(n, thumbnail, prefix);
+                MakeThumbnail(n, thumbnail, prefix, box.value_or(kDefaultThumbnailBox));
             } catch (const std::exception &error) {
                 addtolog("thumbnail " + thumbnail + ": " + error.what());
             }

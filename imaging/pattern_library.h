@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inifile.h"
+#include "resample.h"
 
 #include <optional>
 #include <string>
@@ -138,12 +139,21 @@ int CountSlots(const std::string &prefix, int entry);
 bool WantsSignature(const std::string &prefix, int entry);
 // Numbers of the existing entries in walking order (gaps skipped, at most "count").
 std::vector<int> ListEntries(const std::string &prefix);
-// Thumbnail paths of the entries offered to guests: "name" exists in the library folder
-// and "ACTIVE" is on. A missing thumbnail is made first (a failure is logged and the
-// entry is still listed).
-std::vector<std::string> ListActivePatterns(const std::string &prefix = kFrames);
+// The box a thumbnail is made to fill where the size it is shown at is unknown: 300
+// pixels wide, as high as the page's proportions ask.
+inline constexpr Size kDefaultThumbnailBox{300, 0};
+// The size of a page's thumbnail in a box: as large as fits with the page's proportions
+// (a box height of 0 limits only the width).
+Size thumbnailSize(int pageWidthMm, int pageHeightMm, Size box);
 
-// Draws and saves the booth's thumbnail of an entry (300 pixels wide, JPEG).
-void MakeThumbnail(int entry, const std::string &thumbnail, const std::string &prefix = kFrames);
+// Thumbnail paths of the entries offered to guests: "name" exists in the library folder
+// and "ACTIVE" is on. A missing thumbnail is made first, in the box when one is given
+// (the size the pages show it at), and so is one of another size than the box asks or
+// that cannot be read; a failure is logged and the entry is still listed.
+std::vector<std::string> ListActivePatterns(const std::string &prefix = kFrames, std::optional<Size> box = {});
+
+// Draws and saves the booth's thumbnail of an entry (JPEG), sized by thumbnailSize.
+void MakeThumbnail(int entry, const std::string &thumbnail, const std::string &prefix = kFrames,
+                   Size box = kDefaultThumbnailBox);
 
 } // namespace velano::imaging

@@ -10,6 +10,8 @@
 #include "slot_layer.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace velano::imaging {
@@ -17,8 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The page is drawn at least at this resolution and then scaled to the thumbnail's size.
 constexpr int kThumbnailDpi = 72;
-constexpr int kThumbnailWidth = 300;
 
 std::string existingFile(const std::string &relative)
 {
@@ -31,12 +33,29 @@ std::string existingFile(const std::string &relative)
 
 } // namespace
 
-void MakeThumbnail(int number, const std::string &thumbnail, const std::string &prefix)
+Size thumbnailSize(int pageWidthMm, int pageHeightMm, Size box)
+{
+    if (pageWidthMm <= 0 || pageHeightMm <= 0 || box.width <= 0)
+        return {};
+    int width = box.width;
+    int height = static_cast<int>(truncToInt(static_cast<double>(pageHeightMm) * width / pageWidthMm));
+    if (box.height > 0 && height > box.height) {
+        height = box.height;
+        width = static_cast<int>(truncToInt(static_cast<double>(pageWidthMm) * height / pageHeightMm));
+    }
+    return {std::max(width, 1), std::max(height, 1)};
+}
+
+void MakeThumbnail(int number, const std::string &thumbnail, const std::string &prefix, Size box)
 {
     const PatternEntry entry = PatternEntry::load(prefix, number);
     const ComposeSettings settings = readComposeSettings();
-    const int r = kThumbnailDpi;
     const int widthMm = entry.pageWidthMm(), heightMm = entry.pageHeightMm();
+    const Size size = thumbnailSize(widthMm, heightMm, box);
+    if (size.width <= 0)
+        throw ImageError("invalid page size of " + prefix + std::to_string(number));
+    // Drawn at no less than the thumbnail's own resolution, so the scaling only ever shrinks.
+    const int r = std::max(kThumbnailDpi, static_cast<int>(std::ceil(size.width * 25.4 / widthMm)));
     const int pageWidth = mmToPixelsTrunc(widthMm, r), pageHeight = mmToPixelsTrunc(heightMm, r);
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ImageError("invalid page size of " + prefix + std::to_string(number));
@@ -62,8 +81,7 @@ void MakeThumbnail(int number, const std::string &thumbnail, const std::string &
     if (!overlay.empty())
         stretchOver(page, readPng(overlay), 0, 0, pageWidth, pageHeight);
 
-    const int height = static_cast<int>(truncToInt(static_cast<double>(heightMm) * kThumbnailWidth / widthMm));
-    const Image small = resizeLanczos(page, kThumbnailWidth, std::max(height, 1));
+    const Image small = resizeLanczos(page, size.width, size.height);
     const fs::path target(thumbnail);
     ensureFolder(target.parent_path());
     writeJpeg(small, thumbnail, kJpegQuality);

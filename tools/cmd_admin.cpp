@@ -5,6 +5,7 @@
 
 #include "admin_form.h"
 #include "catalogue.h"
+#include "settings_reference.h"
 
 #include <algorithm>
 #include <iostream>
@@ -89,6 +90,13 @@ Registration saveCommand(
          std::cout << "saved\n";
          return 0;
      }});
+
+Registration referenceCommand({"admin reference", "admin reference   (the settings reference in Markdown, docs/settings.md)",
+                               [](Args &args) {
+                                   args.finish();
+                                   std::cout << admin::settingsReference();
+                                   return 0;
+                               }});
 
 } // namespace
 } // namespace velano::tool

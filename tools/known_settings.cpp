@@ -1,6 +1,7 @@
 #include "known_settings.h"
 
 #include "catalogue.h"
+#include "program_settings.h"
 #include "text.h"
 
 #include <algorithm>
@@ -9,36 +10,6 @@ namespace velano::tool {
 namespace {
 
 using enum SettingType;
-
-// Keys of "options" that the programs read but the admin program's catalogue does not
-// edit: the booth's, print helper's and pad's own settings and the operations features.
-struct ProgramKey {
-    const char *key;
-    SettingType type;
-};
-constexpr ProgramKey kProgramKeys[] = {
-    // booth
-    {"reboot", Flag}, {"showmemotrace", Flag}, {"delay_email", Integer}, {"TimePrepare", Integer},
-    {"PortComDevice", Text}, {"write_fotoo", Flag}, {"showpodg", Flag}, {"kvmessageFontSize", Integer},
-    {"kvmessageFontColor", Integer}, {"kvmessageFontNamee", Text}, {"TimeOutPass", Integer},
-    {"servicecode", Text},
-    // camera
-    {"czas_picture", Integer}, {"Rotate_SHOW", Flag}, {"offshow_m", Integer}, {"offshow_x", Integer},
-    {"offshow_y", Integer}, {"imgthumb", Text},
-    // printing
-    {"print_exe", Flag}, {"dpiprinter", Integer}, {"dpi_show", Integer}, {"PaperName", Text}, {"check_job", Flag},
-    {"printer_watch", Flag}, {"printer_resume", Flag}, {"printer_watch_seconds", Integer},
-    // signature pad
-    {"SignLiniaWidth", Integer}, {"SignLiniaColor", Text}, {"SignBacgroundColor", Text}, {"sizepen", Integer},
-    {"Charsettxt", Integer}, {"ExitCode", Integer},
-    // sharing
-    {"email_from", Text}, {"email_cafile", Text}, {"email_tlsverify", Flag}, {"securei", Text},
-    {"user_from", Text}, {"gallery_server", Text}, {"http_timeout_ms", Integer}, {"upload_key", Text},
-    {"upload_fbword", Text}, {"upload_fbletter", Text}, {"faceopis", Text},
-    // fleet status
-    {"mqtt_broker", Text}, {"mqtt_booth", Text}, {"mqtt_user", Text}, {"mqtt_password", Text},
-    {"mqtt_cafile", Text},
-};
 
 SettingType typeOf(admin::Stored stored)
 {
@@ -82,8 +53,9 @@ const std::vector<KnownSetting> &knownOptions()
         for (const admin::CatalogueEntry &entry : admin::catalogue())
             if (equalsNoCase(entry.section, admin::kOptionsSection))
                 keys.push_back({entry.key, typeOf(entry.stored)});
-        for (const ProgramKey &key : kProgramKeys)
-            keys.push_back({key.key, key.type});
+        for (const admin::ProgramSetting &setting : admin::programSettings())
+            if (equalsNoCase(setting.section, admin::kOptionsSection))
+                keys.push_back({setting.key, typeOf(setting.stored)});
         return keys;
     }();
     return kKeys;

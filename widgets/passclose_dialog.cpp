@@ -13,13 +13,28 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velano::widgets {
+namespace {
+
+constexpr int kAdminWidth = 168;
+
+// The side of the booth's keys: a 24th of the screen's width (about 1.2 cm on a booth's
+// screen), never smaller than the admin's keys.
+int touchKeySide(int screenWidth)
+{
+    return std::max(50, screenWidth / 24);
+}
+
+} // namespace
 
 PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_gate(std::move(options))
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_touch(options.copy == PasswordGate::Copy::Booth),
+      m_gate(std::move(options))
 {
     setObjectName("Tpassclose");
-    setFixedWidth(168);
+    setFixedWidth(kAdminWidth);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_entry = new QLineEdit(this);
@@ -28,16 +43,16 @@ PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
     m_entry->setReadOnly(true);
     layout->addWidget(m_entry);
 
-    auto *keys = new QGridLayout();
-    keys->setSpacing(2);
+    m_keys = new QGridLayout();
+    m_keys->setSpacing(2);
     const char *captions[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "BS", "0", "OK"};
     for (int i = 0; i < 12; ++i) {
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("SpeedButton%1").arg(i + 1));
         button->setText(captions[i]);
-        button->setAutoRaise(true); // flat
+        button->setAutoRaise(!m_touch); // flat on the operator's screen, visible keys for fingers
         button->setMinimumSize(50, 40);
-        keys->addWidget(button, i / 3, i % 3);
+        m_keys->addWidget(button, i / 3, i % 3);
         const QString caption = captions[i];
         connect(button, &QToolButton::clicked, this, [this, caption] {
             if (caption == "BS") {
@@ -50,7 +65,7 @@ PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
             }
         });
     }
-    layout->addLayout(keys);
+    layout->addLayout(m_keys);
 
     m_hint = new QLabel(this);
     m_hint->setObjectName("Label1");
@@ -90,11 +105,37 @@ void PassCloseDialog::prepare()
     font.setBold(true);
     m_hint->setFont(font);
     m_hint->setText(QString::fromStdString(m_gate.hint()));
+    if (m_touch)
+        sizeForTouch();
     if (m_gate.timerIntervalMs() > 0)
         m_timer->start(m_gate.timerIntervalMs());
     adjustSize();
     if (const QScreen *screen = this->screen())
         move(screen->geometry().center() - rect().center());
+}
+
+void PassCloseDialog::sizeForTouch()
+{
+    const QScreen *screen = this->screen();
+    const int side = touchKeySide(screen ? screen->geometry().width() : 0);
+    const int gap = std::max(2, side / 10);
+    m_keys->setSpacing(gap);
+    layout()->setContentsMargins(gap, gap, gap, gap);
+    layout()->setSpacing(gap);
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        button->setFixedSize(side, side);
+        QFont font = button->font();
+        font.setPixelSize(side * 2 / 5);
+        button->setFont(font);
+    }
+    QFont entryFont = m_entry->font();
+    entryFont.setPixelSize(side * 2 / 5);
+    m_entry->setFont(entryFont);
+    m_entry->setMinimumHeight(side * 3 / 4);
+    QFont hintFont = m_hint->font();
+    hintFont.setPixelSize(std::max(12, side / 4));
+    m_hint->setFont(hintFont);
+    setFixedWidth(3 * side + 4 * gap);
 }
 
 void PassCloseDialog::pressDigit(char digit)
@@ -121,11 +162,16 @@ void PassCloseDialog::refreshEntry()
 
 void PassCloseDialog::pressOk()
 {
+    if (m_refusing)
+        return;
     m_timer->stop();
     const PasswordGate::Outcome outcome = m_gate.ok(clock().now());
     const int result = outcome.accepted ? 1 : 0;
     if (outcome.damagedMessage.empty()) {
-        done(result);
+        if (outcome.refusal.empty())
+            done(result);
+        else
+            showRefusal(outcome.refusal);
         return;
     }
     // The operator reads why the stored code was reset before the gate closes.
@@ -134,6 +180,17 @@ void PassCloseDialog::pressOk()
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, result] { done(result); });
     box->open();
+}
+
+void PassCloseDialog::showRefusal(const std::string &text)
+{
+    // The keys go dead and the reason stays long enough to be read; then the gate closes.
+    m_refusing = true;
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setEnabled(false);
+    m_hint->setText(QString::fromStdString(text));
+    adjustSize();
+    QTimer::singleShot(PasswordGate::kRefusalShownMs, this, [this] { done(0); });
 }
 
 } // namespace velano::widgets

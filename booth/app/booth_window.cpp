@@ -352,6 +352,7 @@ void BoothWindow::layoutChildren()
 void BoothWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_library.setThumbnailBox(patternThumbnailBox({width(), height()}));
     layoutChildren();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 namespace velano::admin {
@@ -77,6 +78,18 @@ TEST_F(AdminTool, UsageErrorsExitWithTwoAndOneLine)
         EXPECT_EQ(result.status, 2) << args.at(1);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
+}
+
+TEST(AdminReference, CommittedPageIsWhatTheToolWritesNow)
+{
+    const auto result = testing::runTool({"admin", "reference"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::ifstream file(std::string(VELANO_SOURCE_DIR) + "/docs/settings.md", std::ios::binary);
+    ASSERT_TRUE(file) << "docs/settings.md is missing";
+    std::ostringstream committed;
+    committed << file.rdbuf();
+    EXPECT_TRUE(committed.str() == result.out)
+        << "docs/settings.md is out of date; regenerate it with: velano-tool admin reference > docs/settings.md";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "eds/eds_simulator.h"
 #include "paths.h"
 #include "support/temp_home.h"
+#include "support/web_camera_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -83,15 +84,7 @@ TEST_F(DeviceCapture, CanonShotThatNeverArrivesEndsWithStatus8)
 
 void writeSetUp(const velano::testing::TempHome &home, const std::string &device)
 {
-    TGraphConfig config;
-    config.VCapSource = device;
-    config.WantAudio = false;
-    config.VCapMode.subType = MediaGuid::fromFourCC("YUY2");
-    config.VCapMode.width = 320;
-    config.VCapMode.height = 240;
-    config.VCapMode.bitCount = 16;
-    std::ofstream out(home.file("config.dat"), std::ios::binary);
-    config.SaveToStream(out);
+    testing::writeWebCameraSetUp(home.file("config.dat"), device);
 }
 
 TEST_F(DeviceCapture, WebCameraShotIsStoredAsABitmap)

@@ -44,9 +44,38 @@ TEST_F(Gate, FreshSystemStoresTheDefaultShowsTheHintAndAcceptsIt)
     PasswordGate gate = booth();
     gate.show();
     EXPECT_EQ(unscramble(userCode()), "7259");
-    EXPECT_NE(gate.hint().find("Domyślne hasło \"7259\"."), std::string::npos);
     EXPECT_TRUE(enter(gate, "7259").accepted);
     EXPECT_TRUE(gate.closed());
+}
+
+TEST_F(Gate, BoothHintSaysTheDefaultIsInUseWithoutItsDigitsAdminHintShowsThem)
+{
+    // An older language file beside the programs whose hint carries the code.
+    home.write("defaults.txt", "[options]\r\nOP_uwaga_pass=Default code \"7259\".\r\n");
+    PasswordGate boothGate = booth();
+    boothGate.show();
+    EXPECT_NE(boothGate.hint().find("nadal w użyciu"), std::string::npos) << boothGate.hint();
+    EXPECT_EQ(boothGate.hint().find_first_of("0123456789"), std::string::npos) << boothGate.hint();
+
+    PasswordGate admin({Copy::Admin, "Velano", "lang_pol_admin", false});
+    admin.show();
+    EXPECT_NE(admin.hint().find("Domyślne hasło \"7259\"."), std::string::npos);
+}
+
+TEST_F(Gate, BoothRefusalTellsAWrongCodeFromNoneAdminRefusesSilently)
+{
+    struct Case {
+        Copy copy;
+        std::string typed;
+        std::string refusal;
+    };
+    for (const Case &c : {Case{Copy::Booth, "1111", "Błędny kod"}, Case{Copy::Booth, "", "Nie wpisano kodu"},
+                          Case{Copy::Booth, "7259", ""}, Case{Copy::Admin, "1111", ""}}) {
+        PasswordGate gate({c.copy, "Velano", "lang_pol_admin", false});
+        gate.show();
+        const auto outcome = enter(gate, c.typed);
+        EXPECT_EQ(outcome.refusal, c.refusal) << "typed '" << c.typed << "'";
+    }
 }
 
 TEST_F(Gate, ChangedCodeHidesTheHintAndRefusesTheDefault)

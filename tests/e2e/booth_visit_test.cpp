@@ -12,7 +12,10 @@
 #include "fakes/fake_platform.h"
 #include "fakes/fake_shell.h"
 #include "image.h"
+#include "settings.h"
 #include "support/temp_home.h"
+#include "support/web_camera_setup.h"
+#include "video_capture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,6 +68,7 @@ protected:
         unsetenv("VELANO_VIRTUAL_PRINTER");
         unsetenv("VELANO_CAMERA");
         unsetenv("VELANO_CAMERA_SIM");
+        unsetenv("VELANO_VIDEO_TEST");
     }
 
     // The configuration with extra options lines (CR LF each) and pattern keys.
@@ -132,6 +136,42 @@ protected:
 
     bool sheetPrinted() const { return !fs::is_empty(sheets); }
 
+    // The guest starts a visit and picks the pattern; true once the count-down shows.
+    bool poseForTheFirstShot(booth::BoothWindow &w)
+    {
+        if (!waitUntil([&] { return showing(w, "StartAnimation"); }, 30000))
+            return false;
+        guest(w, "StartAnimation", "GoToNextPage");
+        if (!waitUntil([&] { return showing(w, "SelectPattern"); }, 20000))
+            return false;
+        guest(w, "SelectPattern", "SelectedPattern-patt0");
+        return waitUntil([&] { return showing(w, "CountDown"); }, 30000);
+    }
+
+    // The live overlay goes when the shot is taken.
+    bool overlayGoesWithTheShot(booth::BoothWindow &w, QLabel &overlay)
+    {
+        return waitUntil([&] { return showing(w, "TakePhoto"); }, 20000) &&
+               waitUntil([&] { return !overlay.isVisible(); }, 5000);
+    }
+
+    // Distinct pictures shown in the live overlay within a few seconds (at most three);
+    // the last one into lastFrame.
+    std::set<qint64> overlayFrames(QLabel &overlay, QImage &lastFrame)
+    {
+        std::set<qint64> frames;
+        waitUntil(
+            [&] {
+                if (overlay.isVisible() && !overlay.pixmap().isNull()) {
+                    frames.insert(overlay.pixmap().cacheKey());
+                    lastFrame = overlay.pixmap().toImage();
+                }
+                return frames.size() >= 3;
+            },
+            8000);
+        return frames;
+    }
+
     testing::TempHome home;
     fs::path sheets;
     std::unique_ptr<booth::BoothWindow> window;
@@ -147,6 +187,9 @@ TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
     EXPECT_TRUE(fs::exists(home.file("patterns/tmp/SelectPattern-data.js")));
+    // The pattern's thumbnail was drawn for the size the page shows it at on this window.
+    const imaging::JpegInfo thumbnail = imaging::readJpegInfo(home.file("FRAMES/thumb/img1.jpg").string());
+    EXPECT_EQ(thumbnail.height, booth::patternThumbnailBox({w.width(), w.height()}).height) << thumbnail.width;
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
     ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
@@ -166,31 +209,41 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheSimulatedCameraReachTheWindowWhilePosi
 {
     configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
     booth::BoothWindow &w = start();
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
-    guest(w, "StartAnimation", "GoToNextPage");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
-    guest(w, "SelectPattern", "SelectedPattern-patt0");
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "CountDown"); }, 30000)) << trace(w);
+    ASSERT_TRUE(poseForTheFirstShot(w)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 
     // Distinct frames arrive in the overlay over the page while the guest poses.
     auto *overlay = w.findChild<QLabel *>("cap_");
     ASSERT_NE(overlay, nullptr);
-    std::set<qint64> frames;
-    waitUntil(
-        [&] {
-            if (overlay->isVisible() && !overlay->pixmap().isNull())
-                frames.insert(overlay->pixmap().cacheKey());
-            return frames.size() >= 3;
-        },
-        8000);
-    EXPECT_GE(frames.size(), 3u) << trace(w);
+    QImage frame;
+    EXPECT_GE(overlayFrames(*overlay, frame).size(), 3u) << trace(w);
     EXPECT_GT(overlay->width(), w.width() / 2);
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     w.grab().save(QString::fromStdString((shots / "booth-live-view.png").string()));
-    // The overlay goes when the shot is taken.
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "TakePhoto"); }, 20000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
-    EXPECT_TRUE(waitUntil([&] { return !overlay->isVisible(); }, 5000)) << trace(w);
+    EXPECT_TRUE(overlayGoesWithTheShot(w, *overlay)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+}
+
+TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
+{
+    // The web camera is GStreamer's test picture in the mode "config.dat" sets up.
+    setenv("VELANO_VIDEO_TEST", "1", 1);
+    configure("showpodg=1\r\ndelay_odlicz=4\r\n", "");
+    setfieldbyini("canon", "0", false);
+    testing::writeWebCameraSetUp(home.file("config.dat"), kTestCameraName);
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(poseForTheFirstShot(w)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+
+    // The camera's frames (its mode's size, the test picture's light first bar) keep
+    // arriving in the overlay over the page while the guest poses.
+    auto *overlay = w.findChild<QLabel *>("cap_");
+    ASSERT_NE(overlay, nullptr);
+    QImage frame;
+    EXPECT_GE(overlayFrames(*overlay, frame).size(), 3u) << trace(w);
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_GT(qGray(frame.pixel(10, 10)), 120) << "the test picture's first bar is light";
+    EXPECT_GT(overlay->width(), w.width() / 2);
+    EXPECT_TRUE(overlayGoesWithTheShot(w, *overlay)) << w.flow().state().CurrentUrl << "\n" << trace(w);
 }
 
 TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)

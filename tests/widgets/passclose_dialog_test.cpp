@@ -1,5 +1,5 @@
-// The operator's keypad as the admin program shows it: its idle time-out, the right
-// and wrong codes through the keypad, the damaged stored code.
+// The operator's keypad as the admin program shows it (its idle time-out, the right and
+// wrong codes, the damaged stored code) and as the booth shows it on its touch screen.
 #include "passclose_dialog.h"
 
 #include "settings.h"
@@ -10,9 +10,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace velano {
 namespace {
@@ -78,6 +81,68 @@ TEST_F(PassCloseAdminCopyTest, DamagedStoredCodeIsReportedAndReset)
     ASSERT_EQ(answers.boxes().size(), 1u);
     EXPECT_EQ(answers.boxes()[0].text, "Uszkodzony rejestr wprowadź hasło defaultowe");
     EXPECT_EQ(getfieldbyini("passd", "", true, kOptions, true, "Velano", true), "7259");
+}
+
+class PassCloseBoothCopyTest : public ::testing::Test {
+protected:
+    PassCloseBoothCopyTest() { gate.start(); }
+
+    testing::TempHome home;
+    widgets::PassCloseDialog gate{{PasswordGate::Copy::Booth, "Velano", "", true}, nullptr};
+};
+
+TEST_F(PassCloseBoothCopyTest, TouchSizedKeysOnTheScreenAndTheHintWithoutTheCode)
+{
+    const QRect screen = gate.screen()->geometry();
+    for (QToolButton *key : gate.findChildren<QToolButton *>()) {
+        EXPECT_GE(key->width(), std::max(50, screen.width() / 24)) << key->text().toStdString();
+        EXPECT_EQ(key->height(), key->width());
+    }
+    EXPECT_TRUE(screen.contains(gate.frameGeometry())) << "the keypad runs off the screen";
+    const QString hint = gate.findChild<QLabel *>("Label1")->text();
+    EXPECT_FALSE(hint.isEmpty());
+    EXPECT_FALSE(hint.contains("7259"));
+
+    const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    gate.grab().save(QString::fromStdString((shots / "booth-keypad.png").string()));
+}
+
+TEST_F(PassCloseBoothCopyTest, RefusalIsShownForAMomentThenTheGateCloses)
+{
+    struct Case {
+        std::string typed;
+        QString shown;
+    };
+    for (const Case &c : {Case{"1234", "Błędny kod"}, Case{"", "Nie wpisano kodu"}}) {
+        widgets::PassCloseDialog booth({PasswordGate::Copy::Booth, "Velano", "", true}, nullptr);
+        int result = -1;
+        QObject::connect(&booth, &QDialog::finished, [&](int r) { result = r; });
+        booth.start();
+        testing::typeCode(&booth, c.typed);
+        // Still open, saying why, with dead keys: a second OK changes nothing.
+        QApplication::processEvents();
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(booth.findChild<QLabel *>("Label1")->text(), c.shown);
+        EXPECT_FALSE(booth.findChild<QToolButton *>("SpeedButton12")->isEnabled());
+        if (!c.typed.empty())
+            booth.grab().save(QString::fromStdString(
+                (std::filesystem::path(VELANO_BINARY_DIR) / "screenshots" / "booth-keypad-refused.png").string()));
+        QElapsedTimer t;
+        t.start();
+        while (result < 0 && t.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(result, 0) << c.typed;
+        EXPECT_GE(t.elapsed(), 800);
+    }
+}
+
+TEST_F(PassCloseBoothCopyTest, RightCodeClosesAtOnce)
+{
+    int result = -1;
+    QObject::connect(&gate, &QDialog::finished, [&](int r) { result = r; });
+    testing::typeCode(&gate, "7259");
+    EXPECT_EQ(result, 1);
 }
 
 } // namespace

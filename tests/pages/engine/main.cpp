@@ -104,6 +104,16 @@ const QString kSettle = R"JS(
   });
 )JS";
 
+// The page's timers are stopped before it is settled and grabbed: a count-down would
+// otherwise restart its number's entry (drawn from transparent) between the settling
+// and the grab, or reach its end and flash.
+const QString kFreeze = R"JS(
+  (function () {
+    var last = setTimeout(function () {}, 0);
+    for (var id = 0; id <= last; ++id) { clearTimeout(id); clearInterval(id); }
+  })()
+)JS";
+
 // The page is settled again (a timer may have started an animation since the grab),
 // then every shown element is measured. Decoration marked aria-hidden may leave the
 // screen; what an element with clipped overflow hides stays inside it.
@@ -212,6 +222,7 @@ int main(int argc, char **argv)
         // draws the skin's effects at a few frames a second), two frames are drawn and
         // the window gets a moment to show the last one.
         pause(1500);
+        evaluate(*view->page(), kFreeze);
         evaluate(*view->page(), "(function () {" + kSettle + "})()");
         evaluate(*view->page(), "window.__drawn = false; requestAnimationFrame(function () {"
                                 " requestAnimationFrame(function () { window.__drawn = true; }); });");
