@@ -56,12 +56,6 @@ bool isFile(const fs::path &path)
     return fs::is_regular_file(path, ec);
 }
 
-void removeFile(const fs::path &path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 std::string bool01(bool on)
 {
     return on ? "1" : "0";

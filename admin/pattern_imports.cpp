@@ -29,12 +29,6 @@ bool sameFile(const fs::path &a, const fs::path &b)
     return equalsNoCase(fs::absolute(a).lexically_normal().string(), fs::absolute(b).lexically_normal().string());
 }
 
-void removeFile(const fs::path &path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 // The target in a folder under the chosen file's name; a different file of that name and
 // the thumbnail of an older naming are removed first.
 fs::path prepareTarget(const std::string &folder, const fs::path &chosen)

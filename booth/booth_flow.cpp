@@ -27,16 +27,13 @@ struct BoothFlow::Context {
 
 namespace {
 
+// The finished photo of the visit, relative to the program folder.
+constexpr const char *kFinishedPhoto = "tmp/tmp.jpg";
+
 bool finishedPhotoExists()
 {
     std::error_code ec;
     return fs::exists(PageDataWriter::finishedPhoto(), ec);
-}
-
-void removeFile(const fs::path &path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
 }
 
 // "patt3" -> 3, "act2" -> 2: the number after a fixed prefix; garbage counts as 0.
@@ -55,8 +52,7 @@ std::string maskPassword(const std::string &credentials)
 } // namespace
 
 BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library)
-    : m_effects(effects), m_library(library),
-      m_pageData(m_settings, library, [this](const std::string &line) { trace(line); })
+    : m_effects(effects), m_library(library)
 {
 }
 
@@ -102,8 +98,8 @@ void BoothFlow::startUp(const FlowSettings &settings)
     m_state.CopiesMax = settings.copiesMax;
     m_statusTicks = 0;
     m_noInternetChecks = 0;
-    ensureFolder(resolvePath("tmp"));
-    ensureFolder(resolvePath("arc"));
+    m_effects.ensureFolder("tmp");
+    m_effects.ensureFolder("arc");
     m_effects.deleteFolder("patterns/tmp");
     m_effects.deleteFolder("tmp");
     if (settings.limitOn && settings.printsMade >= settings.printLimit) {
@@ -148,13 +144,7 @@ void BoothFlow::showPage(int index)
 
 void BoothFlow::writePageData(const std::string &page)
 {
-    // A script that cannot be written leaves the page without its data; the guest
-    // still gets the page.
-    try {
-        m_pageData.write(page, m_state);
-    } catch (const std::exception &e) {
-        AddLog("WritePageData " + page + ": " + e.what(), true);
-    }
+    m_effects.writePageData(page, m_state);
 }
 
 void BoothFlow::closeSignaturePad()
@@ -277,7 +267,7 @@ void BoothFlow::arrivalActions(Context &c)
     }
     if (p == "SelectPattern") {
         rereadPaperAndLimit();
-        removeFile(PageDataWriter::finishedPhoto());
+        m_effects.deleteFile(kFinishedPhoto);
         if (m_state.StartPage == StartAnimation)
             restartInactivityTimer();
         else
@@ -320,9 +310,8 @@ void BoothFlow::arrivalActions(Context &c)
             m_effects.showLivePreview(false);
         disableTimer(TimerId::Out);
         m_effects.hideDrawingPanel();
-        const fs::path finished = PageDataWriter::finishedPhoto();
-        removeFile(finished);
-        trace("delete " + finished.string());
+        m_effects.deleteFile(kFinishedPhoto);
+        trace("delete " + PageDataWriter::finishedPhoto().string());
         // A new visit's shots begin: the finishing page must be loaded afresh for it,
         // whatever the last visit left here.
         m_state.MakeFinishUrl.clear();
@@ -614,7 +603,7 @@ void BoothFlow::takePhoto()
         s.PhotoNumber += 1;
     } else {
         s.PhotoNumber += 1;
-        removeFile(resolvePath("tmp/podpis.bmp"));
+        m_effects.deleteFile("tmp/podpis.bmp");
         s.ShotsDone = true;
         if (s.PageIndex == EditFinishPhoto)
             s.EditIndex = 1;
@@ -656,7 +645,7 @@ void BoothFlow::makeFinishPhoto(Context &c)
     VisitState &s = m_state;
     disableTimer(TimerId::Out);
     s.PhotoOnEdit = 0;
-    s.PrintFile = archiveFileName("print");
+    s.PrintFile = ArchiveFileName("print", "", false);
     closeSignaturePad();
     s.PageIndex = AcceptFinishPhoto;
     if (!m_settings.acceptFoto) {

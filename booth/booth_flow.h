@@ -149,7 +149,6 @@ private:
     PatternCatalog &m_library;
     FlowSettings m_settings;
     VisitState m_state;
-    PageDataWriter m_pageData;
     std::array<bool, kTimerCount> m_timerOn{};
     int m_statusTicks = 0;       // TimerStart ticks, 0 to 10
     int m_noInternetChecks = 0;  // consecutive checks with code 20

@@ -157,8 +157,7 @@ void BoothFlow::automaticSwitchOff()
         int minutes = static_cast<std::int16_t>(offtime * 60);
         if (minutes >= 1440)
             minutes = 0;
-        setfieldbyini("min", "1", false);
-        setfieldbyini("offtime", std::to_string(minutes), false);
+        m_effects.saveSwitchOffMinutes(minutes);
         offtime = minutes;
     }
     if (offtime >= 1440)

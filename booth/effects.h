@@ -1,5 +1,7 @@
 #pragma once
 
+#include "visit_state.h"
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -90,9 +92,24 @@ public:
     // Ends every running pad process.
     virtual void endSignaturePad() = 0;
 
-    // Deletes a folder below the program folder ("tmp", "patterns/tmp") with its content;
-    // failures are ignored (the next visit overwrites what it needs).
+    // Files of the visit, named relative to the program folder; failures are logged or
+    // ignored, never reported back (the next step rewrites what it needs).
+    // Creates a folder when missing ("tmp", "arc").
+    virtual void ensureFolder(const std::string &relative) = 0;
+    // Deletes a folder ("tmp", "patterns/tmp") with its content.
     virtual void deleteFolder(const std::string &relative) = 0;
+    // Deletes one file ("tmp/tmp.jpg"); a missing file is no fault.
+    virtual void deleteFile(const std::string &relative) = 0;
+    // Writes the data script of a page (named without regard to case) and records in
+    // state what the page was given: the pattern list, the photo on edit with its sticker
+    // categories, the copies offered (see PageDataWriter).
+    virtual void writePageData(const std::string &page, VisitState &state) = 0;
+    // Keeps the shots of a visit that ends unfinished in the archive; returns how many
+    // were archived now (a shot the composition archived already is not counted).
+    virtual int archiveShots(const std::vector<std::string> &shots) = 0;
+
+    // Settings: the switch-off time converted from hours to minutes is stored back.
+    virtual void saveSwitchOffMinutes(int minutes) = 0;
 
     // The status code changed (0 = no fault).
     virtual void statusCodeChanged(int code) = 0;

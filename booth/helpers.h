@@ -32,11 +32,4 @@ HelperCommand signaturePadCommand(const std::string &selectedFrame);
 HelperCommand printHelperCommand();
 inline constexpr int kHelperWaitMilliseconds = 60000;
 
-// The file name part of a path ("\" or "/" separated).
-std::string fileNameOf(const std::string &path);
-
-// The archive path "arc/Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg" in the
-// program folder; the archive folder is created.
-std::string archiveFileName(const std::string &kind);
-
 } // namespace velano::booth

@@ -26,12 +26,6 @@ void copyFile(const fs::path &from, const fs::path &to, bool overwrite)
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
-void removeFile(const fs::path &path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 } // namespace
 
 // Every value the scripts carry goes through here, so a file or folder name with a

@@ -2,6 +2,7 @@
 
 #include "booth_flow.h"
 #include "frames_library.h"
+#include "visit_files.h"
 #include "virtual_timers.h"
 
 #include "clock.h"
@@ -32,14 +33,17 @@ void writeSample(const std::string &path)
 
 } // namespace
 
-class ReplaySession::Booth final : public BoothEffects {
+class ReplaySession::Booth final : public VisitFileEffects {
 public:
     Booth(std::ostream &out, std::ostream *trace, std::shared_ptr<ManualClock> clock, PatternCatalog *catalog,
           const FlowSettings *settings)
         : m_out(out), m_trace(trace), m_clock(std::move(clock)), m_timers(*m_clock),
           m_library([](int, const std::string &thumbnail) { writeSample(thumbnail); }),
-          m_flow(*this, catalog ? *catalog : static_cast<PatternCatalog &>(m_library))
+          m_flow(*this, catalog ? *catalog : static_cast<PatternCatalog &>(m_library)),
+          m_files(m_flow.settings(), catalog ? *catalog : static_cast<PatternCatalog &>(m_library),
+                  [this](const std::string &line) { this->trace(line); })
     {
+        useFiles(m_files);
         if (settings)
             m_settings = *settings;
     }
@@ -187,11 +191,6 @@ public:
         print("signpad end");
         m_padRunning = false;
     }
-    void deleteFolder(const std::string &relativePath) override
-    {
-        std::error_code ec;
-        fs::remove_all(resolvePath(relativePath), ec);
-    }
     void statusCodeChanged(int code) override { print("status " + std::to_string(code)); }
     void showStatusPanel(bool, const std::string &) override {}
     void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
@@ -250,6 +249,7 @@ private:
     VirtualTimers m_timers;
     FramesLibrary m_library;
     BoothFlow m_flow;
+    VisitFiles m_files;
     std::optional<FlowSettings> m_settings;
     std::deque<std::function<void()>> m_queue;
     bool m_cameraOk = true;

@@ -63,18 +63,6 @@ OverlayGeometry liveOverlayGeometry(int windowWidth, int windowHeight, int frame
     return g;
 }
 
-std::string ArchiveFileName(const std::string &Kind, const std::string &FileName)
-{
-    const fs::path folder = resolvePath("arc");
-    ensureFolder(folder);
-    if (!FileName.empty()) {
-        const fs::path path = resolvePathUnder(folder, FileName);
-        ensureFolder(path.parent_path());
-        return path.string();
-    }
-    return (folder / ("Img" + formatStamp(clock().now()) + "_" + Kind + ".jpg")).string();
-}
-
 std::string shotFileName(int photoNumber, const std::string &extension)
 {
     return "Img" + formatStamp(clock().now()) + "_" + std::to_string(photoNumber) + extension;

@@ -43,10 +43,6 @@ struct OverlayGeometry {
 OverlayGeometry liveOverlayGeometry(int windowWidth, int windowHeight, int frameWidth, int frameHeight,
                                     const CaptureSettings &settings);
 
-// The archive path in "arc" of the program folder: the file name given, or
-// "Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg"; folders are created.
-std::string ArchiveFileName(const std::string &Kind, const std::string &FileName = "");
-
 // "Img" + local time "yyyymmddhhnnss" + "_" + photo number + extension.
 std::string shotFileName(int photoNumber, const std::string &extension);
 

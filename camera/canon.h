@@ -10,7 +10,7 @@
 // loop: its poll timer and the camera's events (download, progress, state) run there.
 // The camera's own thread does the device work meanwhile, so no call blocks for a shot.
 
-#include "canon_tables.h"
+#include "eds/exposure_tables.h"
 #include "eds/eds.h"
 #include "filename_proc.h"
 

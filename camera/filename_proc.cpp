@@ -1,6 +1,7 @@
 #include "filename_proc.h"
 
 #include "clock.h"
+#include "paths.h"
 
 #include <cctype>
 #include <cstdio>
@@ -79,8 +80,7 @@ std::string twoDigits(int n)
 
 std::string cameraFileExtension(const std::string &cameraFileName)
 {
-    const size_t slash = cameraFileName.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? cameraFileName : cameraFileName.substr(slash + 1);
+    const std::string name = fileNameOf(cameraFileName);
     const size_t point = name.rfind('.');
     return point == std::string::npos ? std::string() : name.substr(point);
 }

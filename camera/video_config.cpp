@@ -37,17 +37,6 @@ uint32_t readUnsigned(const std::vector<std::string> &items, const char *name)
     return static_cast<uint32_t>(value);
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 MediaGuid readGuid(const std::vector<std::string> &items, const char *name)
 {
     const std::vector<uint8_t> bytes = fromHex(commaTextValue(items, name));
@@ -119,8 +108,8 @@ std::vector<uint8_t> fromHex(const std::string &text)
     const std::string padded = text.size() % 2 ? "0" + text : text;
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < padded.size(); i += 2) {
-        const int hi = hexDigit(padded[i]);
-        const int lo = hexDigit(padded[i + 1]);
+        const int hi = hexDigitValue(padded[i]);
+        const int lo = hexDigitValue(padded[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));

@@ -36,8 +36,9 @@ std::map<std::string, HeldLock> g_locks;
 
 } // namespace
 
-void writeFileAtomically(const fs::path &path, std::string_view bytes)
+void writeFileAtomically(const fs::path &path, std::string_view bytes, FileDurability durability)
 {
+    const bool durable = durability == FileDurability::Durable;
     static thread_local std::mt19937 random{std::random_device{}()};
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     // A name already taken (a write cut short left it, or a forked process drew the
@@ -65,7 +66,7 @@ void writeFileAtomically(const fs::path &path, std::string_view bytes)
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((durable && ::fsync(fd) != 0) || ::close(fd) != 0) {
         const auto error = systemError("cannot flush", temp);
         ::unlink(temp.c_str());
         throw error;
@@ -76,6 +77,8 @@ void writeFileAtomically(const fs::path &path, std::string_view bytes)
         throw error;
     }
     // Make the rename itself durable.
+    if (!durable)
+        return;
     if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

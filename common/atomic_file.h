@@ -7,10 +7,18 @@
 
 namespace velano {
 
+// How far a replacement is made durable. Settings and job files are flushed to disk
+// before the rename (Durable). Pictures that the next visit makes again skip the flush
+// (Replaceable), which would cost more than composing them; a reader still never sees
+// half of one.
+enum class FileDurability { Durable, Replaceable };
+
 // Replaces a whole file safely: the bytes go to a temporary file in the same folder,
-// are flushed to disk, then renamed over the old file, so a power cut leaves either
-// the old or the new file, never half of one. Throws std::runtime_error on failure.
-void writeFileAtomically(const std::filesystem::path &path, std::string_view bytes);
+// are flushed to disk (when Durable), then renamed over the old file, so a power cut
+// leaves either the old or the new file, never half of one. Throws std::runtime_error
+// on failure.
+void writeFileAtomically(const std::filesystem::path &path, std::string_view bytes,
+                         FileDurability durability = FileDurability::Durable);
 
 // Removes the temporary files writeFileAtomically left for path when a write was cut
 // short (a kill or a power cut between create and rename). Only files of that naming

@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include "clock.h"
 #include "text.h"
 
 #include <cstdlib>
@@ -93,6 +94,32 @@ void ensureFolder(const fs::path &folder)
     fs::create_directories(folder, ec);
     if (ec && !fs::is_directory(folder))
         throw fs::filesystem_error("cannot create folder", folder, ec);
+}
+
+void removeFile(const fs::path &path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::string fileNameOf(std::string_view path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string ArchiveFileName(const std::string &kind, const std::string &fileName, bool createFolders)
+{
+    const fs::path folder = resolvePath("arc");
+    if (createFolders)
+        ensureFolder(folder);
+    if (!fileName.empty()) {
+        const fs::path path = resolvePathUnder(folder, fileName);
+        if (createFolders)
+            ensureFolder(path.parent_path());
+        return path.string();
+    }
+    return (folder / ("Img" + formatStamp(clock().now()) + "_" + kind + ".jpg")).string();
 }
 
 } // namespace velano

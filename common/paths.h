@@ -27,5 +27,16 @@ bool staysInside(std::string_view name);
 
 // Creates a folder (and its parents) when missing; the missing parts take the given spelling.
 void ensureFolder(const std::filesystem::path &folder);
+// Removes a file when it is there; a missing file or a failure is no error (what it
+// held is rewritten or no longer needed).
+void removeFile(const std::filesystem::path &path);
+
+// The file name part of a stored or full path ("\" or "/" separated).
+std::string fileNameOf(std::string_view path);
+
+// The archive path in "arc" of the program folder: the file name given, or
+// "Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg". The folders are created
+// unless createFolders is false (the visit flow names the file; its effects write it).
+std::string ArchiveFileName(const std::string &kind, const std::string &fileName = "", bool createFolders = true);
 
 } // namespace velano

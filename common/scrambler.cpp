@@ -1,5 +1,7 @@
 #include "scrambler.h"
 
+#include "text.h"
+
 #include <cstdint>
 #include <random>
 
@@ -31,17 +33,6 @@ uint16_t checkWord(std::string_view plain)
     for (unsigned char c : plain)
         sum = sum * 131u + c;
     return static_cast<uint16_t>(sum ^ (sum >> 16));
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 void appendHex(std::string &out, uint8_t byte)
@@ -76,8 +67,8 @@ std::string unscramble(std::string_view scrambled)
         return {};
     std::string bytes;
     for (size_t i = 0; i < scrambled.size(); i += 2) {
-        const int hi = hexValue(scrambled[i]);
-        const int lo = hexValue(scrambled[i + 1]);
+        const int hi = hexDigitValue(scrambled[i]);
+        const int lo = hexDigitValue(scrambled[i + 1]);
         if (hi < 0 || lo < 0)
             return {};
         bytes += static_cast<char>(hi * 16 + lo);

@@ -31,6 +31,9 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 
+// The value of a hexadecimal digit in either case, -1 for any other character.
+int hexDigitValue(char c);
+
 // Integer text as the system converts it: surrounding blanks allowed, an optional sign,
 // decimal digits only; anything else (or an overflow) gives the fallback.
 int parseInt(std::string_view text, int fallback = 0);

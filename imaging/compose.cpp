@@ -50,6 +50,8 @@ std::string libraryFile(const std::string &prefix, const std::string &name)
     return isFile(path) ? path.string() : std::string();
 }
 
+} // namespace
+
 // Copies the shot into the archive unless an identical copy is already there (the
 // preview and the print compose the same shots one after the other). A JPEG shot is
 // copied as it is, by the kernel, under a temporary name renamed at the end; any other
@@ -78,6 +80,8 @@ void archiveShot(const std::string &shot)
         throw ComposeError("cannot archive " + shot + " as " + target + ": " + ec.message());
     }
 }
+
+namespace {
 
 constexpr const char *kArchiveTask = "archive";
 

@@ -89,6 +89,9 @@ int screenDpi(const ComposeRequest &request, Size screen);
 
 // Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
 std::string archivePathForShot(const std::string &shot);
+// Keeps a shot in the archive (at archivePathForShot): a JPEG is copied unless an
+// identical copy is there, any other picture is stored as JPEG. Throws on failure.
+void archiveShot(const std::string &shot);
 
 // Turn of slot k from its "R" value: none for R <= 0, else 360 - R (720 - R when negative).
 int slotTurn(int r);

@@ -32,13 +32,6 @@ Image layOutSheet(const Image &page, bool cutWidth)
     return layout;
 }
 
-std::string ArchiveFileName(const std::string &kind)
-{
-    const fs::path arc = resolvePath("arc");
-    ensureFolder(arc);
-    return (arc / ("Img" + formatStamp(clock().now()) + "_" + kind + ".jpg")).string();
-}
-
 PrintSettings readPrintSettings()
 {
     PrintSettings settings;

@@ -18,9 +18,6 @@ namespace velano::imaging {
 // sheet holding two strips.
 Image layOutSheet(const Image &page, bool cutWidth);
 
-// "arc/Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg" in the program folder.
-std::string ArchiveFileName(const std::string &kind);
-
 // What a program reads once at its start for printing. The margins are read by the
 // caller (readPrintMargins), the booth at its start, the print helper once a job runs.
 struct PrintSettings {

@@ -32,6 +32,11 @@ std::string number(double value)
 
 } // namespace
 
+double toPoints(int hundredthsMm)
+{
+    return hundredthsMm * 72.0 / 2540.0;
+}
+
 std::string encodeJpeg(const RgbRaster &image, int quality)
 {
     if (image.width <= 0 || image.height <= 0 || !image.pixels || image.stride < image.width * 3)

@@ -16,6 +16,9 @@ struct PdfSheetError : std::runtime_error {
 // What both the virtual printer and CUPS receive.
 std::string makeSheetPdf(const RgbRaster &image, const PagePlacement &placement, int jpegQuality = 95);
 
+// A paper length in hundredths of a millimetre as PDF points (1/72 inch).
+double toPoints(int hundredthsMm);
+
 // The image as a baseline JPEG. Throws PdfSheetError when the encoder fails.
 std::string encodeJpeg(const RgbRaster &image, int quality);
 

@@ -147,11 +147,6 @@ std::vector<PaperInfo> listPapers(OpenPrinter &printer)
     return papers;
 }
 
-double toPoints(int hundredthsMm)
-{
-    return hundredthsMm * 72.0 / 2540.0;
-}
-
 class CupsPrinters final : public Printers {
 public:
     std::vector<std::string> printerNames() override

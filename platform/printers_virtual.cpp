@@ -37,11 +37,6 @@ int toPixels(int hundredthsMm)
     return static_cast<int>(hundredthsMm * kDotsPerInch / 2540.0 + 0.5);
 }
 
-double toPoints(int hundredthsMm)
-{
-    return hundredthsMm * 72.0 / 2540.0;
-}
-
 std::string timeStamp()
 {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

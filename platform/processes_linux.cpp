@@ -10,36 +10,88 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <thread>
 
 namespace velano {
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string normalised(std::string name)
+std::string lowered(std::string text)
 {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
-        name.resize(name.size() - 4);
-    return name;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
-// Every process of this machine with the path of its executable.
-std::vector<std::pair<pid_t, std::string>> processTable()
+// Lower case, without a ".exe" suffix: the form both sides of a comparison take.
+std::string normalised(const std::string &name)
 {
-    std::vector<std::pair<pid_t, std::string>> table;
-    std::error_code ec;
-    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
-            continue;
-        std::error_code linkError;
-        const fs::path exe = fs::read_symlink(it->path() / "exe", linkError);
-        if (!linkError)
-            table.emplace_back(static_cast<pid_t>(std::stol(name)), exe.string());
+    std::string result = lowered(name);
+    if (result.size() > 4 && result.compare(result.size() - 4, 4, ".exe") == 0)
+        result.resize(result.size() - 4);
+    return result;
+}
+
+// What a look-up asks for, prepared once for a whole scan.
+struct Wanted {
+    bool isPath = false;
+    std::string text; // normalised name or path
+
+    explicit Wanted(const std::string &program)
+    {
+        isPath = program.find('/') != std::string::npos;
+        if (!isPath) {
+            text = normalised(program);
+            return;
+        }
+        // The executable link is always the real path: a program named through a linked
+        // folder is the same file.
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(program, ec);
+        text = normalised(ec ? program : real.string());
     }
-    return table;
+
+    bool matches(const ProcessInfo &process) const
+    {
+        if (text.empty())
+            return false;
+        if (isPath)
+            return !process.executable.empty() && normalised(process.executable) == text;
+        if (!process.executable.empty())
+            return normalised(fs::path(process.executable).filename().string()) == text;
+        // The kernel keeps the first 15 characters of a program's name.
+        return !process.name.empty() && normalised(process.name) == text.substr(0, 15);
+    }
+};
+
+std::string firstLine(const fs::path &file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The state letter after the name in "pid (name) S ...": Z (zombie) and X (dead) have ended.
+bool hasEnded(const fs::path &processDir)
+{
+    const std::string stat = firstLine(processDir / "stat");
+    const size_t paren = stat.rfind(')');
+    if (paren == std::string::npos || paren + 2 >= stat.size())
+        return true; // gone while being read
+    return stat[paren + 2] == 'Z' || stat[paren + 2] == 'X';
+}
+
+std::vector<pid_t> findMatching(const Wanted &wanted, const std::string &procRoot)
+{
+    std::vector<pid_t> found;
+    const pid_t self = getpid();
+    for (const ProcessInfo &process : listProcesses(procRoot))
+        if (process.pid != self && !process.ended && wanted.matches(process))
+            found.push_back(process.pid);
+    return found;
 }
 
 QStringList arguments(const std::vector<std::string> &argv)
@@ -82,39 +134,65 @@ public:
         return true;
     }
 
-    bool isRunning(const std::string &name) override
-    {
-        for (const auto &[pid, exe] : processTable())
-            if (processNameMatches(name, exe))
-                return true;
-        return false;
-    }
+    bool isRunning(const std::string &program) override { return !findProcesses(program).empty(); }
 
-    bool terminate(const std::string &name) override
+    bool terminate(const std::string &program) override
     {
         bool result = false;
-        bool matched = false;
-        for (const auto &[pid, exe] : processTable()) {
-            if (pid == getpid() || !processNameMatches(name, exe))
-                continue;
-            matched = true;
+        const std::vector<pid_t> found = findProcesses(program);
+        for (pid_t pid : found)
             result = ::kill(pid, SIGKILL) == 0;
-        }
-        return matched && result;
+        return !found.empty() && result;
     }
 };
 
 } // namespace
 
-bool processNameMatches(const std::string &wanted, const std::string &executablePath)
+std::vector<ProcessInfo> listProcesses(const std::string &procRoot)
 {
-    const std::string want = normalised(wanted);
-    // The kernel marks a replaced executable " (deleted)"; it is still the same program.
-    std::string path = executablePath;
-    const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-        path.resize(path.size() - deleted.size());
-    return want == normalised(path) || want == normalised(fs::path(path).filename().string());
+    std::vector<ProcessInfo> table;
+    std::error_code ec;
+    for (fs::directory_iterator it(procRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry.empty() || !std::all_of(entry.begin(), entry.end(), ::isdigit))
+            continue;
+        ProcessInfo process;
+        process.pid = static_cast<pid_t>(std::stol(entry));
+        std::error_code linkError;
+        process.executable = fs::read_symlink(it->path() / "exe", linkError).string();
+        // The kernel marks an executable replaced on disk " (deleted)"; it is still the
+        // program that was started.
+        const std::string deleted = " (deleted)";
+        if (process.executable.size() > deleted.size() &&
+            process.executable.compare(process.executable.size() - deleted.size(), deleted.size(), deleted) == 0)
+            process.executable.resize(process.executable.size() - deleted.size());
+        process.name = firstLine(it->path() / "comm");
+        process.ended = hasEnded(it->path());
+        table.push_back(std::move(process));
+    }
+    return table;
+}
+
+bool processMatches(const std::string &program, const ProcessInfo &process)
+{
+    return Wanted(program).matches(process);
+}
+
+std::vector<pid_t> findProcesses(const std::string &program, const std::string &procRoot)
+{
+    return findMatching(Wanted(program), procRoot);
+}
+
+bool endProcesses(const std::string &program, std::chrono::milliseconds wait)
+{
+    const Wanted wanted(program);
+    bool ended = false;
+    for (pid_t pid : findMatching(wanted, "/proc"))
+        ended = ::kill(pid, SIGKILL) == 0 || ended;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!findMatching(wanted, "/proc").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ended;
 }
 
 std::unique_ptr<Processes> makeProcesses()

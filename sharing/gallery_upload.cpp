@@ -1,6 +1,7 @@
 #include "gallery_upload.h"
 
 #include "clock.h"
+#include "paths.h"
 #include "http_client.h"
 #include "settings.h"
 #include "share_settings.h"
@@ -82,11 +83,6 @@ std::string textBeforeLinkEnd(const std::string &rest)
 {
     const size_t at = rest.find(kLinkEnd);
     return at == std::string::npos ? std::string() : rest.substr(0, at);
-}
-
-std::string fileNameOf(const std::string &path)
-{
-    return std::filesystem::path(path).filename().string();
 }
 
 std::string galleryLink(const std::string &photoPath)

@@ -27,7 +27,6 @@ bool hasLinkEnd(const std::string &rest);
 
 // The photo's address in the gallery: "gallery_server" + "/galeriam/" + its file name.
 std::string galleryLink(const std::string &photoPath);
-std::string fileNameOf(const std::string &path);
 
 // E-mail variant. 0 answered, -1 error, -2 no answer; any other result than 0 also sets
 // status code 20 in the report.

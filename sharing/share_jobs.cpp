@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "email.h"
 #include "gallery_upload.h"
+#include "paths.h"
 #include "settings.h"
 #include "sms_gateway.h"
 #include "url_encode.h"

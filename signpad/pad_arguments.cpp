@@ -1,13 +1,13 @@
 #include "pad_arguments.h"
 
+#include "paths.h"
 #include "text.h"
 
 namespace velano::signpad {
 
 int entryNumberFromFileName(const std::string &path)
 {
-    const size_t slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = fileNameOf(path);
     long long number = 0;
     for (char ch : name) {
         if (ch < '0' || ch > '9')

@@ -21,12 +21,6 @@
 namespace velano::signpad {
 namespace {
 
-std::string fileNameOf(const std::string &path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Parses "saved" / "failed reason" answers.
 std::pair<CloseOutcome, QString> outcomeOf(const QByteArray &answer)
 {
@@ -88,17 +82,12 @@ SignpadStart startSignpad(const std::string &program, const std::string &selecte
 
 bool isSignpadRunning(const std::string &program)
 {
-    return makeProcesses()->isRunning(program);
+    return !findProcesses(program).empty();
 }
 
 bool endSignpads(const std::string &program, int waitMs)
 {
-    const std::unique_ptr<Processes> processes = makeProcesses();
-    const bool ended = processes->terminate(program);
-    const QDeadlineTimer deadline(waitMs);
-    while (ended && processes->isRunning(program) && !deadline.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ended;
+    return endProcesses(program, std::chrono::milliseconds(waitMs));
 }
 
 const char *closeOutcomeName(CloseOutcome outcome)

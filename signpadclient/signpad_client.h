@@ -37,7 +37,7 @@ struct SignpadStart {
 // without waiting, with the thumbnail's file name, unless a pad of this program runs.
 SignpadStart startSignpad(const std::string &program, const std::string &selectedFrame);
 
-// Whether a pad of this program runs (program: the pad's full path or its bare name).
+// Whether a pad of this program runs (program as for findProcesses).
 bool isSignpadRunning(const std::string &program);
 
 // Ends every running pad of this program at once, without saving (the other page

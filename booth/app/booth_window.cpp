@@ -51,8 +51,10 @@ BoothPlatform makeBoothPlatform()
 }
 
 BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent)
-    : QWidget(parent), m_platform(std::move(platform)), m_flow(*this, m_library)
+    : QWidget(parent), m_platform(std::move(platform)), m_flow(*this, m_library),
+      m_files(m_flow.settings(), m_library, [this](const std::string &line) { trace(line); })
 {
+    useFiles(m_files);
     setObjectName("TForm1");
     setWindowTitle("Velano");
     setAutoFillBackground(true);
@@ -285,14 +287,6 @@ void BoothWindow::closeSignaturePadWindow()
 void BoothWindow::endSignaturePad()
 {
     m_pad->end();
-}
-
-void BoothWindow::deleteFolder(const std::string &relative)
-{
-    if (relative.empty())
-        return;
-    std::error_code ec;
-    fs::remove_all(resolvePath(relative), ec);
 }
 
 void BoothWindow::statusCodeChanged(int) {}

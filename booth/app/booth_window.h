@@ -4,6 +4,7 @@
 #include "booth_jobs.h"
 #include "effects.h"
 #include "frames_library.h"
+#include "visit_files.h"
 
 #include "audio.h"
 #include "power.h"
@@ -53,7 +54,7 @@ BoothPlatform makeBoothPlatform();
 
 // The booth's main window (`TForm1`): the guest pages in the embedded browser, the
 // fault panel over them, the trace memo, the timers, and the effects of the visit flow.
-class BoothWindow final : public QWidget, public BoothEffects {
+class BoothWindow final : public QWidget, public VisitFileEffects {
     Q_OBJECT
 public:
     // The device work is made by makeJobs once the window exists (it draws over it and
@@ -68,6 +69,8 @@ public:
 
     const BoothFlow &flow() const { return m_flow; }
     BoothFlow &flow() { return m_flow; }
+    // The platform's process look-ups, for the device work (a print helper already at work).
+    Processes &processes() { return *m_platform.processes; }
     Browser &browser() { return *m_browser; }
     FaultPanel &statusPanel() { return *m_panel; }
 
@@ -84,7 +87,6 @@ public:
     void startSignaturePad(const std::string &commandLine, const std::string &argument) override;
     void closeSignaturePadWindow() override;
     void endSignaturePad() override;
-    void deleteFolder(const std::string &relative) override;
     void statusCodeChanged(int code) override;
     void showStatusPanel(bool visible, const std::string &caption) override;
     void startTimer(TimerId id, std::chrono::milliseconds interval) override;
@@ -115,6 +117,7 @@ private:
     BoothPlatform m_platform;
     FramesLibrary m_library;
     BoothFlow m_flow;
+    VisitFiles m_files;
     std::unique_ptr<BoothJobs> m_jobsOwner;
     BoothJobs *m_jobs = nullptr;
     Browser *m_browser = nullptr;

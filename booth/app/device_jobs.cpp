@@ -137,10 +137,10 @@ private:
     std::function<void(bool)> m_liveView;
 };
 
-DeviceJobs::DeviceJobs(QWidget &window, std::function<void(int)> statusCode,
+DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void(int)> statusCode,
                        std::function<void(const std::string &)> trace)
     : m_window(window), m_statusCode(std::move(statusCode)), m_trace(std::move(trace)),
-      m_printing(std::make_unique<imaging::BoothPrinting>(makeConfiguredPrinters()))
+      m_printing(std::make_unique<BoothPrinting>(makeConfiguredPrinters(), processes))
 {
     m_send = std::make_unique<SendEffect>(
         [this](SendChannel channel, std::optional<int> code) {
@@ -282,7 +282,7 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
         job.photos[i] = request.photos[i];
     job.copies = request.copies;
     job.printFile = request.printFile;
-    m_printing->print(job, false, [this, done](const imaging::BoothPrintOutcome &outcome) {
+    m_printing->print(job, false, [this, done](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
         done(PrintResult{outcome.statusCode, outcome.printerStateWords});

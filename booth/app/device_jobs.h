@@ -14,15 +14,16 @@ class QWidget;
 
 namespace velano {
 class BoothCapture;
+class Processes;
 class TVideoCapture;
 namespace imaging {
-class BoothPrinting;
 struct Size;
 }
 } // namespace velano
 
 namespace velano::booth {
 
+class BoothPrinting;
 class SendEffect;
 
 // The booth's device work on the real subsystems: the Canon camera or the web camera,
@@ -31,7 +32,8 @@ class SendEffect;
 class DeviceJobs final : public QObject, public BoothJobs {
     Q_OBJECT
 public:
-    DeviceJobs(QWidget &window, std::function<void(int)> statusCode, std::function<void(const std::string &)> trace);
+    DeviceJobs(QWidget &window, Processes &processes, std::function<void(int)> statusCode,
+               std::function<void(const std::string &)> trace);
     ~DeviceJobs() override;
 
     bool findDefaultPrinter() override;
@@ -56,7 +58,7 @@ private:
     QWidget &m_window;
     std::function<void(int)> m_statusCode;
     std::function<void(const std::string &)> m_trace;
-    std::unique_ptr<imaging::BoothPrinting> m_printing;
+    std::unique_ptr<BoothPrinting> m_printing;
     std::unique_ptr<SendEffect> m_send;
     std::function<void(std::optional<int>)> m_sendDone;
     TVideoCapture *m_webCamera = nullptr;

@@ -3,7 +3,7 @@
 #include "booth_window.h"
 #include "device_jobs.h"
 #include "paths.h"
-#include "program_processes.h"
+#include "processes.h"
 #include "single_instance.h"
 
 #include <QGuiApplication>
@@ -21,12 +21,12 @@ int main(int argc, char **argv)
 
     // One booth per installation: the lock, and no other process of this program file.
     SingleInstance instance(programFolder() + "Velano.lock");
-    if (!instance.acquired() || !signpad::findProgramProcesses(programFilePath()).empty())
+    if (!instance.acquired() || !findProcesses(programFilePath()).empty())
         return 0;
 
     BoothWindow window(makeBoothPlatform(), [](BoothWindow &w) {
         return std::make_unique<DeviceJobs>(
-            w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+            w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
     });
     // Without a window manager "maximised" means nothing: cover the screen ourselves.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

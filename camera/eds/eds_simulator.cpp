@@ -1,6 +1,6 @@
 #include "eds_simulator.h"
 
-#include "canon_tables.h"
+#include "exposure_tables.h"
 #include "device_thread.h"
 #include "eds_backend.h"
 #include "sim_jpeg.h"

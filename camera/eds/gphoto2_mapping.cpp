@@ -1,6 +1,6 @@
 #include "gphoto2_mapping.h"
 
-#include "canon_tables.h"
+#include "exposure_tables.h"
 
 #include <gphoto2/gphoto2-port-result.h>
 #include <gphoto2/gphoto2-result.h>

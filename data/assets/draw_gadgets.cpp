@@ -1,6 +1,7 @@
 // Stickers for the photo editing page: one folder per category below "patterns/icons".
 // File names avoid "_", "-", "|" and "!", which the page's gadget list uses as separators.
 #include "canvas.h"
+#include "shapes.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
@@ -16,38 +17,10 @@
 namespace velano::assets {
 namespace {
 
+using shapes::heart;
+using shapes::star;
+
 const QString kIcons = "patterns/icons/";
-
-QPainterPath star(QPointF c, double outer, double inner, int points, double turn = -90)
-{
-    QPainterPath path;
-    for (int i = 0; i < points * 2; ++i) {
-        const double a = (turn + i * 180.0 / points) * M_PI / 180.0;
-        const double r = (i % 2) ? inner : outer;
-        const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
-        if (i == 0)
-            path.moveTo(pt);
-        else
-            path.lineTo(pt);
-    }
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath heart(QPointF c, double size)
-{
-    const double s = size / 100.0;
-    QPainterPath path;
-    path.moveTo(c.x(), c.y() + 38 * s);
-    path.cubicTo(c.x() - 60 * s, c.y() - 2 * s, c.x() - 50 * s, c.y() - 52 * s,
-                 c.x() - 24 * s, c.y() - 52 * s);
-    path.cubicTo(c.x() - 10 * s, c.y() - 52 * s, c.x(), c.y() - 42 * s, c.x(), c.y() - 30 * s);
-    path.cubicTo(c.x(), c.y() - 42 * s, c.x() + 10 * s, c.y() - 52 * s, c.x() + 24 * s,
-                 c.y() - 52 * s);
-    path.cubicTo(c.x() + 50 * s, c.y() - 52 * s, c.x() + 60 * s, c.y() - 2 * s, c.x(),
-                 c.y() + 38 * s);
-    return path;
-}
 
 void outline(QPainter& p, const QPainterPath& path, const QBrush& fill, double width = 10)
 {

@@ -4,6 +4,7 @@
 #include "booth_rig.h"
 #include "page_table.h"
 #include "virtual_timers.h"
+#include "visit_files.h"
 
 #include "paths.h"
 
@@ -14,8 +15,8 @@
 namespace velano::booth::testing {
 namespace {
 
-// Effects whose jobs complete only when the test says so.
-class HeldJobs final : public BoothEffects {
+// Effects whose jobs complete only when the test says so; files are the booth's own.
+class HeldJobs final : public VisitFileEffects {
 public:
     explicit HeldJobs(VirtualTimers &timers) : m_timers(timers) {}
     std::vector<std::string> lines;
@@ -37,7 +38,6 @@ public:
     void startSignaturePad(const std::string &, const std::string &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
-    void deleteFolder(const std::string &) override {}
     void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }
     void showStatusPanel(bool, const std::string &) override {}
     void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
@@ -61,10 +61,12 @@ protected:
     HeldJobs fx{timers};
     FakeCatalog catalog;
     FlowSettings settings;
+    VisitFiles files{settings, catalog, [](const std::string &) {}};
     std::unique_ptr<BoothFlow> flow;
 
     void SetUp() override
     {
+        fx.useFiles(files);
         home.write("config.ini", "[options]\r\nTimePrint=20\r\nTimePrintCopy=20\r\nofftime=0\r\nmin=1\r\n");
         setClock(clock);
     }

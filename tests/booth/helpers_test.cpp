@@ -34,7 +34,7 @@ TEST(Helpers, ArchiveNameCarriesTheTimeAndKind)
 {
     velano::testing::TempHome home;
     setClock(std::make_shared<ManualClock>(fromLocal({2024, 1, 1, 12, 0, 0})));
-    EXPECT_EQ(archiveFileName("print"), programFolder() + "arc/Img20240101120000_print.jpg");
+    EXPECT_EQ(ArchiveFileName("print"), programFolder() + "arc/Img20240101120000_print.jpg");
     EXPECT_TRUE(std::filesystem::is_directory(home.file("arc")));
 }
 

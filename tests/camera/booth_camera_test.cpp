@@ -1,5 +1,6 @@
 // The booth's camera wired to the visit flow: a shot asked for by the flow comes back to it.
 #include "booth_camera.h"
+#include "visit_files.h"
 #include "fake_shot_camera.h"
 #include "qt_app.h"
 
@@ -24,8 +25,8 @@ public:
 };
 
 // The main window's effects, reduced to what a shot needs: navigations come back
-// completed, photos go to the booth's camera.
-class Effects final : public BoothEffects {
+// completed, photos go to the booth's camera, files are the booth's own.
+class Effects final : public VisitFileEffects {
 public:
     BoothFlow *flow = nullptr;
     BoothCamera *camera = nullptr;
@@ -50,7 +51,6 @@ public:
     void startSignaturePad(const std::string &, const std::string &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
-    void deleteFolder(const std::string &) override {}
     void statusCodeChanged(int) override {}
     void showStatusPanel(bool, const std::string &) override {}
     void startTimer(TimerId, std::chrono::milliseconds) override {}
@@ -78,6 +78,7 @@ protected:
         capture.setCanonFactory(velano::testing::fakeCanonFactory(script, log));
         effects.flow = &flow;
         effects.camera = &camera;
+        effects.useFiles(files);
     }
 
     void toTakePhoto()
@@ -102,6 +103,7 @@ protected:
     OnePattern catalog;
     Effects effects;
     BoothFlow flow{effects, catalog};
+    VisitFiles files{flow.settings(), catalog, [](const std::string &) {}};
     BoothCapture capture{quickWaits()};
     BoothCamera camera{flow, capture};
 };

@@ -1,5 +1,5 @@
 // The gphoto2 backend's mappings between configuration widgets and the driver's codes.
-#include "canon_tables.h"
+#include "eds/exposure_tables.h"
 #include "eds/gphoto2_mapping.h"
 
 #include <gphoto2/gphoto2-port-result.h>

@@ -36,5 +36,15 @@ INSTANTIATE_TEST_SUITE_P(Names, StoredNames,
                                            NameCase{"/etc/passwd", false}, NameCase{"\\share\\x", false},
                                            NameCase{"C:\\x.avi", false}));
 
+// Stored values carry "\\", full paths "/"; a page and a mail show only the name.
+TEST(FileNames, LastComponentWhicheverSeparator)
+{
+    EXPECT_EQ(fileNameOf("FRAMES\\thumb\\img1.jpg"), "img1.jpg");
+    EXPECT_EQ(fileNameOf("/opt/booth/arc/Img20240101120000_print.jpg"), "Img20240101120000_print.jpg");
+    EXPECT_EQ(fileNameOf("FRAMES/thumb\\img3.jpg"), "img3.jpg");
+    EXPECT_EQ(fileNameOf("img1.jpg"), "img1.jpg");
+    EXPECT_EQ(fileNameOf("tmp/"), "");
+}
+
 } // namespace
 } // namespace velano

@@ -149,7 +149,7 @@ protected:
         platform.serial = std::make_unique<testing::FakeSerialRing>();
         window = std::make_unique<booth::BoothWindow>(std::move(platform), [](booth::BoothWindow &w) {
             return std::make_unique<booth::DeviceJobs>(
-                w, [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+                w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
         });
         window->resize(size);
         window->show();

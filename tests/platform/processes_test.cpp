@@ -8,31 +8,55 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velano {
 namespace {
 
-struct NameCase {
-    const char *wanted;
-    const char *path;
-    bool matches;
-    friend std::ostream &operator<<(std::ostream &os, const NameCase &c) { return os << c.wanted << " vs " << c.path; }
+// A /proc tree with one process (pid 4242) the way the kernel shows it.
+struct ProcCase {
+    const char *name;
+    const char *program;    // what the look-up asks for
+    const char *executable; // the "exe" link's target; "" when it cannot be read
+    const char *comm;
+    char state;             // R running, Z zombie
+    bool found;
 };
-class ProcessNames : public ::testing::TestWithParam<NameCase> {};
-TEST_P(ProcessNames, MatchByFileNameOrPathWithoutCaseOrExe)
+class ProcessLookUp : public ::testing::TestWithParam<ProcCase> {};
+TEST_P(ProcessLookUp, OneRuleForNamesPathsCaseAndEndedProcesses)
 {
-    EXPECT_EQ(processNameMatches(GetParam().wanted, GetParam().path), GetParam().matches);
+    testing::TempHome home;
+    const ProcCase &c = GetParam();
+    home.write("proc/4242/comm", std::string(c.comm) + "\n");
+    home.write("proc/4242/stat", std::string("4242 (") + c.comm + ") " + c.state + " 1 4242 4242 0 -1\n");
+    home.write("proc/self/comm", "platform_tests\n"); // not a process
+    if (*c.executable)
+        std::filesystem::create_symlink(c.executable, home.file("proc/4242/exe"));
+    const std::vector<pid_t> found = findProcesses(c.program, home.file("proc").string());
+    EXPECT_EQ(found, c.found ? std::vector<pid_t>{4242} : std::vector<pid_t>{});
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ProcessNames,
-                         ::testing::Values(NameCase{"kvsign.exe", "/opt/booth/kvsign", true},
-                                           NameCase{"KVSIGN", "/opt/booth/kvsign", true},
-                                           NameCase{"/opt/booth/kvsign", "/opt/booth/kvsign", true},
-                                           NameCase{"kvsign.exe", "/opt/booth/kvsign (deleted)", true},
-                                           NameCase{"kvsign", "/opt/booth/kvsignx", false},
-                                           NameCase{"kvDoIt.exe", "/opt/booth/kvsign", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessLookUp,
+    ::testing::Values(
+        ProcCase{"nameWithExe", "kvsign.exe", "/opt/booth/kvsign", "kvsign", 'R', true},
+        ProcCase{"nameInOtherCase", "KVSIGN", "/opt/booth/kvsign", "kvsign", 'R', true},
+        ProcCase{"samePath", "/opt/booth/kvsign", "/opt/booth/kvsign", "kvsign", 'R', true},
+        ProcCase{"pathInOtherCaseWithExe", "/OPT/booth/KVSIGN.exe", "/opt/booth/kvsign", "kvsign", 'R', true},
+        ProcCase{"otherFolder", "/srv/booth/kvsign", "/opt/booth/kvsign", "kvsign", 'R', false},
+        ProcCase{"longerName", "kvsign", "/opt/booth/kvsignx", "kvsignx", 'R', false},
+        ProcCase{"reinstalledByName", "kvDoIt", "/opt/booth/kvDoIt (deleted)", "kvDoIt", 'R', true},
+        ProcCase{"reinstalledByPath", "/opt/booth/kvDoIt", "/opt/booth/kvDoIt (deleted)", "kvDoIt", 'R', true},
+        ProcCase{"zombie", "kvsign", "/opt/booth/kvsign", "kvsign", 'Z', false},
+        ProcCase{"unreadableExeByShortName", "kvsign.exe", "", "kvsign", 'R', true},
+        ProcCase{"unreadableExeLongName", "velano-long-helper", "", "velano-long-hel", 'R', true},
+        ProcCase{"unreadableExeByPath", "/opt/booth/kvsign", "", "kvsign", 'R', false},
+        ProcCase{"readableExeWinsOverShortName", "kvsign", "/usr/bin/python3", "kvsign", 'R', false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A copy of sleep under a name no other process on the machine has.
 std::string uniqueSleeper(const testing::TempHome &home)
@@ -61,6 +85,49 @@ TEST(Processes, StartFindAndEndByName)
         usleep(10000);
     EXPECT_FALSE(processes->isRunning(name));
     EXPECT_FALSE(processes->start({home.root().string() + "/missing-program"}));
+}
+
+// A program replaced on disk while it runs (a reinstall) is still found, by name and by path.
+TEST(Processes, AReplacedExecutableStillRuns)
+{
+    testing::TempHome home;
+    const std::string sleeper = uniqueSleeper(home);
+    auto processes = makeProcesses();
+    ASSERT_TRUE(processes->start({sleeper, "30"}));
+    QElapsedTimer waited;
+    waited.start();
+    while (findProcesses(sleeper).empty() && waited.elapsed() < 5000)
+        usleep(10000);
+    std::filesystem::remove(sleeper);
+    std::filesystem::copy_file("/bin/sleep", sleeper); // the new version
+    EXPECT_EQ(findProcesses(sleeper).size(), 1u);
+    EXPECT_TRUE(processes->isRunning(std::filesystem::path(sleeper).filename().string()));
+    EXPECT_TRUE(endProcesses(sleeper, std::chrono::seconds(5)));
+    EXPECT_TRUE(findProcesses(sleeper).empty());
+}
+
+// A child that has exited but is not reaped yet is not a running program.
+TEST(Processes, AnEndedChildIsNotRunning)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+    QElapsedTimer waited;
+    waited.start();
+    std::string line;
+    do {
+        usleep(5000);
+        std::ifstream in(stat);
+        std::getline(in, line);
+    } while (line.find(") Z") == std::string::npos && waited.elapsed() < 5000);
+    ASSERT_NE(line.find(") Z"), std::string::npos) << line;
+    const std::vector<pid_t> found = findProcesses(self);
+    EXPECT_EQ(std::count(found.begin(), found.end(), child), 0);
+    EXPECT_EQ(std::count(found.begin(), found.end(), getpid()), 0); // nor is the caller
+    waitpid(child, nullptr, 0);
 }
 
 TEST(Processes, WatchedProgramReportsItsExitOnTheEventLoop)

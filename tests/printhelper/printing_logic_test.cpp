@@ -1,10 +1,9 @@
-// The booth-side printing rules: the fault code, the state texts, the print limit and the
-// checks at start.
-#include "print_handover.h"
+// The printing rules the booth and the print helper share: the fault code, the state
+// texts and the print limit.
 #include "print_limit.h"
 #include "printer_state.h"
+#include "printers.h"
 
-#include "fakes/fake_printers.h"
 #include "helper_installation.h"
 
 #include <gtest/gtest.h>
@@ -77,22 +76,6 @@ TEST(PrintLimitTest, StartCheckAndCopiesOffered)
     install.setLimit(100, 101);
     EXPECT_TRUE(printLimitBlocksAtStart());
     EXPECT_NE(install.log().find("Blokada wydruku - przekroczony linit wydruków"), std::string::npos);
-}
-
-TEST(PrintingAtStart, NoPrinterIsStatus14AndTheFirstPrinterIsTheDefault)
-{
-    testing::HelperInstallation install;
-    testing::FakePrinters printers;
-    imaging::PrinterStartCheck check = imaging::checkPrintingAtStart(printers);
-    EXPECT_TRUE(check.noDefaultPrinter);
-    EXPECT_NE(install.log().find("Brak drukarki domyslnej"), std::string::npos);
-
-    printers.add("First");
-    printers.add("Second");
-    check = imaging::checkPrintingAtStart(printers);
-    EXPECT_FALSE(check.noDefaultPrinter);
-    EXPECT_EQ(check.defaultPrinter, "First");
-    EXPECT_FALSE(check.limitReached);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "runtime_dir.h"
 
 #include "close_request.h"
-#include "program_processes.h"
+#include "processes.h"
 #include "signpad_client.h"
 
 #include "support/run.h"
@@ -100,7 +100,7 @@ TEST_F(SignpadProgramTest, SecondStartFindsThePadRunning)
     startPad();
     EXPECT_TRUE(isSignpadRunning(program));
     EXPECT_EQ(startSignpad(program, "img3.jpg").result, StartResult::AlreadyRunning);
-    EXPECT_EQ(findProgramProcesses(program).size(), 1u);
+    EXPECT_EQ(velano::findProcesses(program).size(), 1u);
 }
 
 TEST_F(SignpadProgramTest, EndingByNameWritesNothing)
@@ -115,7 +115,7 @@ TEST_F(SignpadProgramTest, EndingByNameWritesNothing)
 TEST_F(SignpadProgramTest, TerminationSignalSavesLikeAClose)
 {
     startPad();
-    const auto pids = findProgramProcesses(program);
+    const auto pids = velano::findProcesses(program);
     ASSERT_EQ(pids.size(), 1u);
     ::kill(pids[0], SIGTERM);
     EXPECT_TRUE(waitFor([this] { return !isSignpadRunning(program); }));

@@ -4,6 +4,7 @@
 
 #include "codecs.h"
 #include "model_photo.h"
+#include "shapes.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -33,34 +34,6 @@ QRectF slotRect(const Canvas &c, const SlotSpec &s)
 QRectF grown(const QRectF &r, double by)
 {
     return r.adjusted(-by, -by, by, by);
-}
-
-QPainterPath starPath(QPointF centre, double outer, double inner, int points = 5)
-{
-    QPainterPath path;
-    for (int i = 0; i < points * 2; ++i) {
-        const double radius = i % 2 ? inner : outer;
-        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / points;
-        const QPointF p(centre.x() + radius * std::cos(angle), centre.y() + radius * std::sin(angle));
-        if (i == 0)
-            path.moveTo(p);
-        else
-            path.lineTo(p);
-    }
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath heartPath(QPointF centre, double size)
-{
-    const double s = size / 2;
-    QPainterPath path;
-    path.moveTo(centre.x(), centre.y() + s);
-    path.cubicTo(centre.x() - 1.6 * s, centre.y() - 0.1 * s, centre.x() - 0.9 * s, centre.y() - 1.3 * s,
-                 centre.x(), centre.y() - 0.45 * s);
-    path.cubicTo(centre.x() + 0.9 * s, centre.y() - 1.3 * s, centre.x() + 1.6 * s, centre.y() - 0.1 * s,
-                 centre.x(), centre.y() + s);
-    return path;
 }
 
 // Text centred on a point; sizes in millimetres.
@@ -103,7 +76,7 @@ void confetti(Canvas &c, const QRectF &areaMm, int count, unsigned seed)
         const double size = c.px(0.6 + next() * 1.4);
         p.setBrush(colours[i % 5]);
         if (i % 3 == 0)
-            p.drawPath(starPath(at, size, size * 0.45));
+            p.drawPath(shapes::star(at, size, size * 0.45));
         else
             p.drawEllipse(at, size / 2, size / 2);
     }
@@ -159,8 +132,8 @@ void drawClassicOverlay(Canvas &c, const PatternSpec &spec)
     confetti(c, QRectF(w - 48, band + 3, 40, h - band - 8), 22, 11);
     p.setPen(Qt::NoPen);
     p.setBrush(kCoral);
-    p.drawPath(heartPath(QPointF(c.px(w / 2 - 22), c.px(middle - 1)), c.px(4)));
-    p.drawPath(heartPath(QPointF(c.px(w / 2 + 22), c.px(middle - 1)), c.px(4)));
+    p.drawPath(shapes::heart(QPointF(c.px(w / 2 - 22), c.px(middle - 1)), c.px(4)));
+    p.drawPath(shapes::heart(QPointF(c.px(w / 2 + 22), c.px(middle - 1)), c.px(4)));
 
     c.cutWindow(window.adjusted(c.px(0.8), c.px(0.8), -c.px(0.8), -c.px(0.8)), 2);
 }
@@ -186,8 +159,8 @@ void drawFourOverlay(Canvas &c, const PatternSpec &spec)
     title(c, ribbon.center(), 5, kCream);
     p.setPen(Qt::NoPen);
     p.setBrush(kGold);
-    p.drawPath(starPath(QPointF(ribbon.left() + c.px(6), ribbon.center().y()), c.px(1.8), c.px(0.8)));
-    p.drawPath(starPath(QPointF(ribbon.right() - c.px(6), ribbon.center().y()), c.px(1.8), c.px(0.8)));
+    p.drawPath(shapes::star(QPointF(ribbon.left() + c.px(6), ribbon.center().y()), c.px(1.8), c.px(0.8)));
+    p.drawPath(shapes::star(QPointF(ribbon.right() - c.px(6), ribbon.center().y()), c.px(1.8), c.px(0.8)));
 
     for (const SlotSpec &slot : spec.windows)
         c.cutWindow(slotRect(c, slot).adjusted(c.px(0.6), c.px(0.6), -c.px(0.6), -c.px(0.6)), 0.8);
@@ -349,10 +322,10 @@ void drawStripOverlay(Canvas &c, const PatternSpec &spec)
     centredText(c, QStringLiteral("F O T O L U S T R O"), QPointF(c.px(w / 2), c.px(middle + 3)), 2.2, kGold,
                 QStringLiteral("Lato"), false, QFont::Bold);
     p.setBrush(kCoral);
-    p.drawPath(heartPath(QPointF(c.px(w / 2), c.px(middle + 12)), c.px(6)));
+    p.drawPath(shapes::heart(QPointF(c.px(w / 2), c.px(middle + 12)), c.px(6)));
     p.setBrush(kRose);
-    p.drawPath(heartPath(QPointF(c.px(w / 2 - 9), c.px(middle + 13)), c.px(3)));
-    p.drawPath(heartPath(QPointF(c.px(w / 2 + 9), c.px(middle + 13)), c.px(3)));
+    p.drawPath(shapes::heart(QPointF(c.px(w / 2 - 9), c.px(middle + 13)), c.px(3)));
+    p.drawPath(shapes::heart(QPointF(c.px(w / 2 + 9), c.px(middle + 13)), c.px(3)));
     confetti(c, QRectF(5, top + 3, w - 10, 8), 10, 3);
     confetti(c, QRectF(5, h - 12, w - 10, 8), 10, 5);
 

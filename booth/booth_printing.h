@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace velano::imaging {
+namespace velano::booth {
 
 // What the booth's print timer learns from one print.
 struct BoothPrintOutcome {
@@ -26,7 +26,7 @@ struct BoothPrintOutcome {
 // `done` is called later on the same thread (its Qt event loop must run).
 class BoothPrinting {
 public:
-    explicit BoothPrinting(std::unique_ptr<Printers> printers);
+    BoothPrinting(std::unique_ptr<Printers> printers, Processes &processes);
     ~BoothPrinting();
     BoothPrinting(const BoothPrinting &) = delete;
     BoothPrinting &operator=(const BoothPrinting &) = delete;
@@ -37,7 +37,7 @@ public:
     using Done = std::function<void(const BoothPrintOutcome &)>;
     // "print_exe" "1" hands the job to the print helper (waiting at most waitLimit);
     // anything else, or forceInBooth, composes and prints here on a worker thread.
-    void print(const PrintJob &job, bool forceInBooth, Done done);
+    void print(const imaging::PrintJob &job, bool forceInBooth, Done done);
     bool printing() const;
 
     std::uint32_t lastPrinterState() const { return m_lastState; }
@@ -49,7 +49,7 @@ private:
     void finish(const BoothPrintOutcome &outcome);
 
     std::unique_ptr<Printers> m_printers;
-    PrintSettings m_settings;
+    imaging::PrintSettings m_settings;
     std::string m_defaultPrinter;
     PrintHelperRun m_helper;
     std::uint32_t m_lastState = 0;
@@ -61,4 +61,4 @@ private:
     std::unique_ptr<Worker> m_worker;
 };
 
-} // namespace velano::imaging
+} // namespace velano::booth

@@ -1,4 +1,4 @@
-#include "canon_tables.h"
+#include "eds/exposure_tables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The exposure name tables of the camera driver: ISO speed and shutter speed (Tv) codes
-// with the names the camera shows. The last row of each is "Unknown", the answer of a
-// look-up by a code that is not listed.
+// The exposure name tables: ISO speed and shutter speed (Tv) codes with the names the
+// camera shows, for the SDK layer's mapping and simulator and for the driver. The last
+// row of each is "Unknown", the answer of a look-up by a code that is not listed.
 
 #include <cstdint>
 #include <optional>

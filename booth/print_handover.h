@@ -3,6 +3,7 @@
 #include "param_file.h"
 #include "print_stage.h"
 #include "printers.h"
+#include "processes.h"
 
 #include <chrono>
 #include <functional>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace velano::imaging {
+namespace velano::booth {
 
 // The booth's side of printing, for its print timer (TimerDrukTimer), its hidden print
 // button (printbtClick) and its start-up. The booth's flow decides; these do the work.
@@ -28,15 +29,12 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers);
 // Printing inside the booth ("print_exe" other than "1", and the hidden print button):
 // composition at print resolution, then the print stage with the booth's log lines.
 // CPU-heavy: the booth runs it off its UI thread.
-PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
+imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
                       const std::vector<std::string> &photos, const std::string &printFile, int copies,
-                      const PrintSettings &settings);
-
-// Whether a process of that program file name runs ("kvDoIt"; a ".exe" is dropped).
-bool isProgramRunning(const std::string &programFileName);
+                      const imaging::PrintSettings &settings);
 
 // Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the
-// program folder unless one is already running, and reports the status code from the
+// program folder unless a process of that program file name (from any folder) runs, and reports the status code from the
 // file's first line when the helper ends or the wait limit (a minute) has passed. The
 // wait is asynchronous: the Qt event loop of the calling thread keeps running and
 // `finished` is called on it. A helper still running at the limit is ended and logged.
@@ -44,7 +42,8 @@ class PrintHelperRun {
 public:
     using Finished = std::function<void(int statusCode)>;
 
-    PrintHelperRun();
+    // processes: where the booth looks for a helper already at work.
+    explicit PrintHelperRun(Processes &processes);
     ~PrintHelperRun();
     PrintHelperRun(const PrintHelperRun &) = delete;
     PrintHelperRun &operator=(const PrintHelperRun &) = delete;
@@ -54,12 +53,13 @@ public:
     void setWaitLimit(std::chrono::milliseconds limit);
 
     // Returns the command line, for the booth's trace memo.
-    std::string start(const PrintJob &job, Finished finished);
+    std::string start(const imaging::PrintJob &job, Finished finished);
     bool waiting() const;
 
 private:
+    Processes &m_processes;
     struct State;
     std::unique_ptr<State> m;
 };
 
-} // namespace velano::imaging
+} // namespace velano::booth

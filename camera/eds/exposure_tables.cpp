@@ -1,4 +1,4 @@
-#include "canon_tables.h"
+#include "exposure_tables.h"
 
 namespace velano {
 namespace {

@@ -8,19 +8,19 @@
 #include <QObject>
 #include <QThread>
 
-namespace velano::imaging {
+namespace velano::booth {
 
 // The in-booth print runs off the UI thread; its result comes back through `context`,
 // which lives on the UI thread.
 struct BoothPrinting::Worker {
     QObject context;
     QThread *thread = nullptr;
-    PrintRun run;
+    imaging::PrintRun run;
     std::string error;
 };
 
-BoothPrinting::BoothPrinting(std::unique_ptr<Printers> printers)
-    : m_printers(std::move(printers)), m_worker(std::make_unique<Worker>())
+BoothPrinting::BoothPrinting(std::unique_ptr<Printers> printers, Processes &processes)
+    : m_printers(std::move(printers)), m_helper(processes), m_worker(std::make_unique<Worker>())
 {
 }
 
@@ -34,7 +34,7 @@ BoothPrinting::~BoothPrinting()
 
 PrinterStartCheck BoothPrinting::start()
 {
-    m_settings = readPrintSettings();
+    m_settings = imaging::readPrintSettings();
     m_settings.margins = readPrintMargins(kBoothMarginDefault);
     const PrinterStartCheck check = checkPrintingAtStart(*m_printers);
     m_defaultPrinter = check.defaultPrinter;
@@ -46,7 +46,7 @@ bool BoothPrinting::printing() const
     return m_printing;
 }
 
-void BoothPrinting::print(const PrintJob &job, bool forceInBooth, Done done)
+void BoothPrinting::print(const imaging::PrintJob &job, bool forceInBooth, Done done)
 {
     if (m_printing)
         return;
@@ -65,9 +65,9 @@ void BoothPrinting::print(const PrintJob &job, bool forceInBooth, Done done)
     }
 
     // The settings are read again for each print, as the print timer does.
-    m_settings.paperName = readPrintSettings().paperName;
+    m_settings.paperName = imaging::readPrintSettings().paperName;
     Worker &worker = *m_worker;
-    worker.run = PrintRun{};
+    worker.run = imaging::PrintRun{};
     worker.error.clear();
     const std::vector<std::string> photos(job.photos.begin(), job.photos.end());
     worker.thread = QThread::create([this, job, photos, &worker] {
@@ -86,7 +86,7 @@ void BoothPrinting::print(const PrintJob &job, bool forceInBooth, Done done)
             // The booth's general error handler: a log line, the visit goes on.
             AddLog(worker.error, true);
         } else if (worker.run.stage.printerKnown) {
-            const PrintStageResult &stage = worker.run.stage;
+            const imaging::PrintStageResult &stage = worker.run.stage;
             m_lastState = stage.state;
             m_printerWorks = stage.printerWorks;
             if (stage.code == 0) {
@@ -111,4 +111,4 @@ void BoothPrinting::finish(const BoothPrintOutcome &outcome)
         done(outcome);
 }
 
-} // namespace velano::imaging
+} // namespace velano::booth

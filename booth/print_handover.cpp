@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-namespace velano::imaging {
+namespace velano::booth {
 namespace fs = std::filesystem;
 
 PrinterStartCheck checkPrintingAtStart(Printers &printers)
@@ -24,30 +24,12 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers)
     return check;
 }
 
-PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
+imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
                       const std::vector<std::string> &photos, const std::string &printFile, int copies,
-                      const PrintSettings &settings)
+                      const imaging::PrintSettings &settings)
 {
-    const ComposeRequest compose = makeComposeRequest(thumbnail, photos, false, false, printFile, true);
-    return composeAndPrint(compose, printers, defaultPrinter, copies, settings, PrintCaller::Booth);
-}
-
-bool isProgramRunning(const std::string &programFileName)
-{
-    std::string wanted = fs::path(programFileName).filename().string();
-    if (wanted.size() > 4 && wanted.compare(wanted.size() - 4, 4, ".exe") == 0)
-        wanted.resize(wanted.size() - 4);
-    std::error_code error;
-    for (const auto &entry : fs::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code linkError;
-        const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-        if (!linkError && exe.filename() == wanted)
-            return true;
-    }
-    return false;
+    const imaging::ComposeRequest compose = imaging::makeComposeRequest(thumbnail, photos, false, false, printFile, true);
+    return imaging::composeAndPrint(compose, printers, defaultPrinter, copies, settings, imaging::PrintCaller::Booth);
 }
 
 struct PrintHelperRun::State {
@@ -70,7 +52,7 @@ struct PrintHelperRun::State {
         Finished callback = std::move(finished);
         finished = nullptr;
         if (callback)
-            callback(readPrintResult(paramFilePath()));
+            callback(imaging::readPrintResult(imaging::paramFilePath()));
     }
 
     // A helper still at work when its time is up is stuck (a file it cannot print, a
@@ -90,7 +72,7 @@ struct PrintHelperRun::State {
     }
 };
 
-PrintHelperRun::PrintHelperRun() : m(std::make_unique<State>())
+PrintHelperRun::PrintHelperRun(Processes &processes) : m_processes(processes), m(std::make_unique<State>())
 {
     m->timer.setSingleShot(true);
     QObject::connect(&m->timer, &QTimer::timeout, [state = m.get()] { state->done(); });
@@ -122,15 +104,15 @@ bool PrintHelperRun::waiting() const
     return m->waiting;
 }
 
-std::string PrintHelperRun::start(const PrintJob &job, Finished finished)
+std::string PrintHelperRun::start(const imaging::PrintJob &job, Finished finished)
 {
     const std::string commandLine = "\"" + m->program + "\" ";
-    writePrintJob(paramFilePath(), job);
+    imaging::writePrintJob(imaging::paramFilePath(), job);
     m->finished = std::move(finished);
     m->waiting = true;
 
     const bool ownStillRunning = m->process && m->process->state() != QProcess::NotRunning;
-    if (ownStillRunning || isProgramRunning(m->program)) {
+    if (ownStillRunning || m_processes.isRunning(fs::path(m->program).filename().string())) {
         // Another helper is at work: the file is read at once, as it stands.
         QTimer::singleShot(0, &m->timer, [state = m.get()] { state->done(); });
         return commandLine;
@@ -153,4 +135,4 @@ std::string PrintHelperRun::start(const PrintJob &job, Finished finished)
     return commandLine;
 }
 
-} // namespace velano::imaging
+} // namespace velano::booth

@@ -3,9 +3,10 @@
 #include "booth_printing.h"
 #include "print_handover.h"
 
+#include "fakes/fake_platform.h"
 #include "fakes/fake_printers.h"
 
-#include "helper_installation.h"
+#include "printhelper/helper_installation.h"
 
 #include <QCoreApplication>
 
@@ -17,9 +18,11 @@
 
 #include <unistd.h>
 
-namespace velano::imaging {
+namespace velano::booth {
 namespace {
 using namespace std::chrono_literals;
+using imaging::PrintJob;
+using imaging::readPrintJob;
 
 int g_argc = 1;
 char g_name[] = "print_handover_tests";
@@ -48,8 +51,9 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path;
     }
-    testing::HelperInstallation m_install;
-    PrintHelperRun m_run;
+    velano::testing::HelperInstallation m_install;
+    std::unique_ptr<Processes> m_processes = makeProcesses();
+    PrintHelperRun m_run{*m_processes};
     std::optional<int> m_status;
     PrintHelperRun::Finished record()
     {
@@ -119,15 +123,30 @@ TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)
     EXPECT_NE(m_install.log().find("kvDoIt not started"), std::string::npos);
 }
 
+// A helper of that program file name already at work (from any folder) prints the job
+// when it reads the file; the booth starts none and reads the file as it stands.
+TEST_F(PrintHandover, AHelperAlreadyAtWorkIsNotStartedAgain)
+{
+    velano::testing::FakeProcesses processes;
+    processes.running.insert("helper.sh");
+    PrintHelperRun run(processes);
+    run.setProgram(script("echo started >> tmp/starts\n"));
+    m_install.writeConfig();
+    run.start(m_install.job(1), record());
+    waitForStatus(run, m_status, 10s);
+    EXPECT_EQ(m_status, 0); // the job's own lines: a path reads as 0
+    EXPECT_FALSE(std::filesystem::exists(m_install.home().file("tmp/starts")));
+}
+
 // The booth's printing as its device jobs use it, over a recording printer layer.
 class BoothPrintingTest : public ::testing::Test {
 protected:
     BoothPrintingTest()
     {
-        auto printers = std::make_unique<testing::FakePrinters>();
+        auto printers = std::make_unique<velano::testing::FakePrinters>();
         m_fake = printers.get();
         m_fake->add("Photo");
-        m_printing = std::make_unique<BoothPrinting>(std::move(printers));
+        m_printing = std::make_unique<BoothPrinting>(std::move(printers), *m_processes);
     }
     BoothPrintOutcome printAndWait(bool forceInBooth)
     {
@@ -141,8 +160,9 @@ protected:
         EXPECT_FALSE(m_printing->printing());
         return outcome.value_or(BoothPrintOutcome{});
     }
-    testing::HelperInstallation m_install;
-    testing::FakePrinters *m_fake = nullptr;
+    velano::testing::HelperInstallation m_install;
+    std::unique_ptr<Processes> m_processes = makeProcesses();
+    velano::testing::FakePrinters *m_fake = nullptr;
     std::unique_ptr<BoothPrinting> m_printing;
 };
 
@@ -186,12 +206,5 @@ TEST_F(BoothPrintingTest, PrintExeHandsTheJobToTheHelper)
     EXPECT_TRUE(m_fake->pages.empty());
 }
 
-TEST(ProgramRunning, FindsThisTestByItsFileName)
-{
-    EXPECT_TRUE(isProgramRunning("print_handover_tests"));
-    EXPECT_TRUE(isProgramRunning("print_handover_tests.exe"));
-    EXPECT_FALSE(isProgramRunning("no_such_program_here"));
-}
-
 } // namespace
-} // namespace velano::imaging
+} // namespace velano::booth
