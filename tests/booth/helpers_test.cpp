@@ -14,7 +14,8 @@ namespace {
 TEST(Helpers, SignaturePadGetsTheThumbnailFileName)
 {
     velano::testing::TempHome home;
-    for (const std::string frame : {programFolder() + "FRAMES/thumb/img3.jpg", std::string("C:\\booth\\FRAMES\\thumb\\img3.jpg")}) {
+    for (const std::string &frame :
+         {programFolder() + "FRAMES/thumb/img3.jpg", std::string("C:\\booth\\FRAMES\\thumb\\img3.jpg")}) {
         const HelperCommand pad = signaturePadCommand(frame);
         EXPECT_EQ(pad.commandLine, "\"" + programFolder() + "kvsign\" img3.jpg");
         EXPECT_EQ(pad.program, programFolder() + "kvsign");

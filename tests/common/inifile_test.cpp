@@ -116,7 +116,8 @@ TEST(IniFile, ACounterWriteKeepsEveryOtherByte)
     testing::TempHome home;
     // UTF-8 text written by an operator's editor ("Łódź" holds the byte 81), the five
     // bytes Windows-1250 leaves undefined, a bare LF and a line without a break.
-    const std::string other = "[opis]\r\nopis=\xC5\x81\xC3\xB3d\xC5\xBA\r\ngaps=\x81\x83\x88\x90\x98\n";
+    const std::string other = "[opis]\r\nopis=\xC5\x81\xC3\xB3"
+                              "d\xC5\xBA\r\ngaps=\x81\x83\x88\x90\x98\n";
     home.write("config.ini", other + "[paperlicznik]\r\ncountglb=41\r\n; end");
     IniFile ini(home.file("config.ini"));
     ini.write("paperlicznik", "countglb", "42");
