@@ -121,12 +121,14 @@ TEST_F(BoothWindowTest, SendFaultStaysOnThePanelForFiveSecondsThenSelectActionRe
     ASSERT_TRUE(waitUntil([&] { return !w.flow().state().CurrentUrl.empty(); }));
     ASSERT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
 
+    // Timed from the fault itself: the panel's clock starts there, while this test only
+    // sees the panel at its next look, which may come a moment later.
+    QElapsedTimer shown;
+    shown.start();
     w.flow().setStatusCode(22);
     ASSERT_TRUE(waitUntil([&] { return w.statusPanel().isVisible() && !w.statusPanel().text().isEmpty(); }, 3000));
     EXPECT_EQ(w.statusPanel().text().toStdString(), "Błąd wysyłania - email");
     EXPECT_EQ(w.statusPanel().hint().toStdString(), "Za chwilę wrócisz do wyboru - spróbuj ponownie");
-    QElapsedTimer shown;
-    shown.start();
     const std::filesystem::path shots = std::filesystem::path(VELANO_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(w.grab().save(QString::fromStdString((shots / "booth-send-fault.png").string())));
