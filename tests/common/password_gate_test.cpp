@@ -94,7 +94,11 @@ TEST_F(Gate, ServiceCodeOfTodayOpensAndYesterdaysDoesNot)
     setfieldbyini("passd", "4321", true, "options", true, "Velano", true);
     const std::string today = PasswordGate::serviceCode(now);
     EXPECT_EQ(today, "030738");
-    EXPECT_EQ(IniFile(home.file("config.ini")).read("options", "servicecode").find("38"), std::string::npos);
+    // The code's suffix is kept scrambled (the scrambled text is random hex, so it may
+    // hold the digits by chance: compare the whole value).
+    const std::string storedSuffix = IniFile(home.file("config.ini")).read("options", "servicecode");
+    EXPECT_NE(storedSuffix, "38");
+    EXPECT_EQ(unscramble(storedSuffix), "38");
     PasswordGate first = booth();
     first.show();
     EXPECT_TRUE(enter(first, today).accepted);
