@@ -19,9 +19,8 @@ namespace {
 
 // The boxes that show one setting on the "Kamera" and the "Canon" page.
 const std::map<std::string, std::string> kPairedBoxes = {
-    {"CheckBox16_", "CheckBox16"}, {"CheckBox16", "CheckBox16_"},
-    {"CheckBox24_", "CheckBox24"}, {"CheckBox24", "CheckBox24_"},
-    {"ALCheckBox5_", "ALCheckBox5"}, {"ALCheckBox5", "ALCheckBox5_"},
+    {"CheckBox16_", "CheckBox16"}, {"CheckBox16", "CheckBox16_"},   {"CheckBox24_", "CheckBox24"},
+    {"CheckBox24", "CheckBox24_"}, {"ALCheckBox5_", "ALCheckBox5"}, {"ALCheckBox5", "ALCheckBox5_"},
 };
 
 struct HelpTopics {

@@ -40,7 +40,11 @@ public:
     virtual void saveTextStyles(const std::string &languageFolder, const FormModel &) { (void)languageFolder; }
     // The autostart entry of the booth product; false when it could not be written.
     // Returns true without doing anything until the autostart page exists.
-    virtual bool writeAutostart(bool on) { (void)on; return true; }
+    virtual bool writeAutostart(bool on)
+    {
+        (void)on;
+        return true;
+    }
     // The window was translated into another admin language: captions that the pages set
     // themselves follow.
     virtual void adminLanguageChanged() {}

@@ -21,9 +21,10 @@ namespace {
 
 // Keys loaded by a step of their own rather than in catalogue order.
 const std::set<std::string> kOwnStep = {
-    "passd", "offtime", "min", "canon", "opcje01", "opcje02", "opcje03", "CanonTv", "language_admin", "language",
-    "languagelist", "skin", "Trans", "things", "show_code_tab", "CHROMEKEY_SOFT", "CHROMEKEY_LOW", "CHROMEKEY_UPP",
-    "Cena", "Cena1", "Cena2", "Cena3", "Cena4", "Cena5", "Cena6", "PortCom", "PortPay", "print_once_typ",
+    "passd",         "offtime",        "min",           "canon",         "opcje01", "opcje02", "opcje03",
+    "CanonTv",       "language_admin", "language",      "languagelist",  "skin",    "Trans",   "things",
+    "show_code_tab", "CHROMEKEY_SOFT", "CHROMEKEY_LOW", "CHROMEKEY_UPP", "Cena",    "Cena1",   "Cena2",
+    "Cena3",         "Cena4",          "Cena5",         "Cena6",         "PortCom", "PortPay", "print_once_typ",
     "ButComON",
 };
 
@@ -125,8 +126,8 @@ void AdminForm::loadSettings()
     for (const char *key : {"CHROMEKEY_SOFT", "CHROMEKEY_LOW", "CHROMEKEY_UPP"})
         loadEntry(*findEntry(kOptionsSection, key));
     mark();
-    for (const char *key : {"Cena", "PortCom", "PortPay", "Cena1", "Cena2", "Cena3", "Cena4", "Cena5", "Cena6",
-                            "print_once_typ"})
+    for (const char *key :
+         {"Cena", "PortCom", "PortPay", "Cena1", "Cena2", "Cena3", "Cena4", "Cena5", "Cena6", "print_once_typ"})
         loadEntry(*findEntry(kOptionsSection, key));
 
     // 5. Pattern library counts, counters and coin channels.
@@ -187,8 +188,9 @@ void AdminForm::loadLanguages()
     const std::string adminLanguage = getfieldbyini("language_admin", getwindowslang("_admin"));
     ControlState &admin = m_model.at("cobadmlang");
     admin.items = adminNames;
-    admin.itemIndex = adminNames.empty() ? -1 : std::min(indexIn(adminFolders, adminLanguage, 0),
-                                                         static_cast<int>(adminNames.size()) - 1);
+    admin.itemIndex = adminNames.empty()
+                          ? -1
+                          : std::min(indexIn(adminFolders, adminLanguage, 0), static_cast<int>(adminNames.size()) - 1);
     m_loadedValue["language_admin"] = adminLanguage;
     m_loadedValue["language_admin.index"] = std::to_string(admin.itemIndex);
 

@@ -26,8 +26,8 @@ struct Rows {
                         std::move(booth), std::move(caption), std::move(readers)});
         return list.back();
     }
-    CatalogueEntry &inSection(std::string section, std::string key, std::string def, Stored stored,
-                              std::string mirror, std::string booth, std::string caption, std::string readers = "")
+    CatalogueEntry &inSection(std::string section, std::string key, std::string def, Stored stored, std::string mirror,
+                              std::string booth, std::string caption, std::string readers = "")
     {
         CatalogueEntry &entry = add(std::move(key), std::move(def), stored, std::move(mirror), std::move(booth),
                                     std::move(caption), std::move(readers));
@@ -114,7 +114,8 @@ void cameraPages(Rows &r)
 // Page "Szczegółowe": printing, start trigger, shots, result photos, statistics.
 void detailsPage(Rows &r)
 {
-    r.add("licznik", "700", S::Integer, "rsSuperEdit3_", "rsSuperEdit3", "Ilość papieru", kBoothHelper).sharedCount = true;
+    r.add("licznik", "700", S::Integer, "rsSuperEdit3_", "rsSuperEdit3", "Ilość papieru", kBoothHelper).sharedCount =
+        true;
     r.add("TimePrint", "20", S::Integer, "rsSuperEdit5_", "rsSuperEdit5", "Czas drukowania", kBooth);
     r.add("TimePrintCopy", "20", S::Integer, "TimePrintCopy", "", "Czas drukowania kpoii", kBooth);
     r.add("Copies_max", "5", S::Integer, "Copies_max", "", "Maksymalna ilość kopi", kBooth);
@@ -138,14 +139,20 @@ void detailsPage(Rows &r)
     r.add("save_sub", "1", S::Special, "", "Combo_sub_arc", "Zapisuj");
 
     r.inSection(kPaperSection, "countday", "0", S::SectionInteger, "rsSuperEdit12_", "rsSuperEdit12",
-                "Wydruki w dniu:", kBoothHelper).sharedCount = true;
+                "Wydruki w dniu:", kBoothHelper)
+        .sharedCount = true;
     r.inSection(kPaperSection, "countglb", "0", S::SectionInteger, "rsSuperEdit13_", "rsSuperEdit13",
-                "Wydruki  ogółem:", kBoothHelper).sharedCount = true;
+                "Wydruki  ogółem:", kBoothHelper)
+        .sharedCount = true;
     r.inSection(kPaperSection, "countwyd", "0", S::SectionInteger, "rsSuperEdit28_", "rsSuperEdit28",
-                "Wydruki od ostat:", kBoothHelper).sharedCount = true;
-    r.inSection(kCashSection, "countday", "0", S::SectionHundredths, "", "rsSuperEdit10", "Gotówka w dniu:", kBooth).sharedCount = true;
-    r.inSection(kCashSection, "countglb", "0", S::SectionHundredths, "", "rsSuperEdit11", "Gotówka ogółem:", kBooth).sharedCount = true;
-    r.inSection(kCashSection, "countprg", "0", S::SectionHundredths, "", "rsSuperEdit9", "Gotówka od ostat:", kBooth).sharedCount = true;
+                "Wydruki od ostat:", kBoothHelper)
+        .sharedCount = true;
+    r.inSection(kCashSection, "countday", "0", S::SectionHundredths, "", "rsSuperEdit10", "Gotówka w dniu:", kBooth)
+        .sharedCount = true;
+    r.inSection(kCashSection, "countglb", "0", S::SectionHundredths, "", "rsSuperEdit11", "Gotówka ogółem:", kBooth)
+        .sharedCount = true;
+    r.inSection(kCashSection, "countprg", "0", S::SectionHundredths, "", "rsSuperEdit9", "Gotówka od ostat:", kBooth)
+        .sharedCount = true;
 }
 
 // Page "Szczegółowe": e-mail, SMS and the rest.
@@ -171,8 +178,10 @@ void sendingPage(Rows &r)
     r.add("url_sms", sharing::kDefaultSmsUrl, S::Special, "Edit16i", "Edit16", "Skrypt", kBooth);
     r.add("user_sms", "velano", S::Special, "Edit17i", "Edit17", "Login", kBooth);
     r.add("pass_sms", "4e1d0c8a9f2b7e63a5d18c0f6b2e9a47", S::Special, "Edit18i", "Edit18", "Hasło", kBooth);
-    r.add("uploadwww", std::string(sharing::kDefaultGalleryServer) + "/imageuploadl.php", S::Text, "ed_wwwi", "", "Skrypt www", kBooth);
-    r.add("www", std::string(sharing::kDefaultGalleryServer) + "/imageupload.php", S::Text, "", "ed_www", "Skrypt www", kBooth);
+    r.add("uploadwww", std::string(sharing::kDefaultGalleryServer) + "/imageuploadl.php", S::Text, "ed_wwwi", "",
+          "Skrypt www", kBooth);
+    r.add("www", std::string(sharing::kDefaultGalleryServer) + "/imageupload.php", S::Text, "", "ed_www", "Skrypt www",
+          kBooth);
     r.add("close_program", "0", S::Flag, "", "ALCheckBox3i", "Zamknij program po timeout");
     r.add("limit_w", "9999", S::Integer, "", "rsSuperEdit1", "Limit wysyłania na www");
     r.add("limit_e", "9999", S::Integer, "", "rsSuperEdit2", "Limit wysyłania email");

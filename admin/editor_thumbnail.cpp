@@ -98,7 +98,8 @@ void MakeEditorThumbnail(const std::string &path, bool frame, int number, bool i
     const std::string folder = libraryFolder(prefix);
 
     const int widthMm = entry.pageWidthMm(), heightMm = entry.pageHeightMm();
-    const int pageWidth = mmToPixelsTrunc(widthMm, kThumbnailDpi), pageHeight = mmToPixelsTrunc(heightMm, kThumbnailDpi);
+    const int pageWidth = mmToPixelsTrunc(widthMm, kThumbnailDpi),
+              pageHeight = mmToPixelsTrunc(heightMm, kThumbnailDpi);
     if (pageWidth <= 0 || pageHeight <= 0)
         throw ImageError("invalid page size of " + prefix + std::to_string(number));
     Image page = Image::rgb(pageWidth, pageHeight);
@@ -141,7 +142,8 @@ void MakeEditorThumbnail(const std::string &path, bool frame, int number, bool i
 
     drawCaption(page, entry);
 
-    const int width = static_cast<int>(truncToInt(static_cast<double>(pageWidth) / pageHeight * kEditorThumbnailHeight));
+    const int width =
+        static_cast<int>(truncToInt(static_cast<double>(pageWidth) / pageHeight * kEditorThumbnailHeight));
     const Image thumbnail = resizeLanczos(page, std::max(width, 1), kEditorThumbnailHeight);
     ensureFolder(fs::path(path).parent_path());
     writeJpeg(thumbnail, path, kJpegQuality);

@@ -9,9 +9,9 @@ namespace velano::admin {
 // What one control of the settings window shows: the plain state the window binds its
 // widget to and the tests and the command line read and set.
 struct ControlState {
-    std::string text;        // edits, labels, buttons; the selected item's text is not kept here
-    bool checked = false;    // check boxes
-    int itemIndex = -1;      // combo boxes, radio groups, page controls (-1: nothing selected)
+    std::string text;     // edits, labels, buttons; the selected item's text is not kept here
+    bool checked = false; // check boxes
+    int itemIndex = -1;   // combo boxes, radio groups, page controls (-1: nothing selected)
     std::vector<std::string> items;
     std::vector<bool> itemChecked; // check lists: one state per item
     bool visible = true;

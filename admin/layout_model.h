@@ -12,9 +12,9 @@
 
 namespace velano::admin {
 
-inline constexpr int kOpenScale = 4;   // preview pixels per millimetre when an entry opens
-inline constexpr int kZoomScale = 10;  // after the zoom switch
-inline constexpr int kMaxAreas = 625;  // area slots on the surface
+inline constexpr int kOpenScale = 4;             // preview pixels per millimetre when an entry opens
+inline constexpr int kZoomScale = 10;            // after the zoom switch
+inline constexpr int kMaxAreas = 625;            // area slots on the surface
 inline constexpr int kAreaColour = 12639424;     // light green
 inline constexpr int kSelectedColour = 16711935; // magenta
 

@@ -73,8 +73,8 @@ long long truncatedHundredths(std::string_view amount)
 std::string formatHundredths(long long hundredths)
 {
     const bool negative = hundredths < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(hundredths)
-                                                  : static_cast<unsigned long long>(hundredths);
+    const unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
     std::string cents = std::to_string(magnitude % 100);
     if (cents.size() < 2)
         cents.insert(0, "0");

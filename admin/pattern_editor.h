@@ -12,12 +12,12 @@ namespace velano::admin {
 
 // The caption label and its fields (preview pixels).
 struct CaptionOverlay {
-    int top = 0;   // "LX"
-    int left = 0;  // "LY"
+    int top = 0;      // "LX"
+    int left = 0;     // "LY"
     std::string text; // lines separated by "#13"
     std::string font = "Arial";
     int colour = 0;
-    int size = 0;  // "LS"
+    int size = 0; // "LS"
     int charset = 1;
 };
 
@@ -61,7 +61,7 @@ struct CodeOverlay {
 // Everything the details page shows of one entry.
 struct EditorEntry {
     EntryName name;
-    int widthMm = 10;  // "Wymiary"
+    int widthMm = 10; // "Wymiary"
     int heightMm = 10;
     bool cutWidth = true;
     std::string printer;

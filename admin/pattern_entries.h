@@ -37,10 +37,10 @@ int reserveEntryNumber(IniDocument &config, const std::string &prefix);
 enum class PageChoice { Landscape152x102 = 0, Strip51x152 = 1, Custom = 2 };
 struct NewEntryParams {
     PageChoice size = PageChoice::Landscape152x102;
-    int customWidth = 80;  // 1..1000 mm
+    int customWidth = 80; // 1..1000 mm
     int customHeight = 80;
-    int areas = 1;         // 1..20
-    std::string picture;   // file name in the library folder (imported already); may be empty
+    int areas = 1;       // 1..20
+    std::string picture; // file name in the library folder (imported already); may be empty
 };
 struct PageSize {
     int width = 152;

@@ -18,8 +18,8 @@ struct Rows {
     ProgramSetting &add(std::string key, std::string def, Stored stored, std::string meaning, std::string readers,
                         std::string section = kOptionsSection)
     {
-        list.push_back({std::move(section), std::move(key), std::move(def), stored, std::move(meaning),
-                        std::move(readers)});
+        list.push_back(
+            {std::move(section), std::move(key), std::move(def), stored, std::move(meaning), std::move(readers)});
         return list.back();
     }
 };
@@ -72,12 +72,11 @@ void imagingKeys(Rows &r)
           "Model photo in the photo windows of the pattern thumbnails (in lang_pol/patterns/)", "booth, velano-tool");
     r.add("Rotate_SHOW", "0", S::Flag, "Turn portrait previews to landscape", kBoothHelper);
     r.add("Charsettxt", "1", S::Integer, "Character set of the photo's caption", kBoothHelper);
-    r.add("print_exe", "1", S::Flag, "Hand each print to the print helper kvDoIt (0: the booth prints itself)",
-          kBooth);
+    r.add("print_exe", "1", S::Flag, "Hand each print to the print helper kvDoIt (0: the booth prints itself)", kBooth);
     r.add("PaperName", "", S::Text, "Paper to print on; empty: the printer's default", kBoothHelper);
-    r.add("check_job", "1", S::Flag, "Wait until the printer has taken each print job", "booth, print helper, velano-tool");
-    r.add("print_borderless", "0", S::Flag, "Print without margins where the printer's paper allows it",
-          kBoothHelper);
+    r.add("check_job", "1", S::Flag, "Wait until the printer has taken each print job",
+          "booth, print helper, velano-tool");
+    r.add("print_borderless", "0", S::Flag, "Print without margins where the printer's paper allows it", kBoothHelper);
     r.add("printer_watch", "1", S::Flag, "Ask the printer for its state while the start page waits", kBooth);
     r.add("printer_watch_seconds", "5", S::Integer, "Seconds between the printer questions", kBooth);
     r.add("printer_resume", "1", S::Flag, "Start a CUPS queue again that stopped itself after a fault", kBooth);
@@ -108,8 +107,7 @@ void sharingKeys(Rows &r)
           "Time limit of one gallery or SMS request, milliseconds", kBooth);
     r.add("upload_key", sharing::kDefaultUploadKey, S::Text, "Key word of the gallery upload", kBooth);
     r.add("upload_fbword", sharing::kDefaultFacebookWord, S::Text, "Word of the Facebook upload's form", kBooth);
-    r.add("upload_fbletter", sharing::kDefaultFacebookLetter, S::Text, "Letter of the Facebook upload's form",
-          kBooth);
+    r.add("upload_fbletter", sharing::kDefaultFacebookLetter, S::Text, "Letter of the Facebook upload's form", kBooth);
     r.add("securei", "ssl", S::Text, "Security the gallery's mailer uses towards the own SMTP server", kBooth);
     r.add("email_host_builtin", sharing::kDefaultSmtpHost, S::Text,
           "SMTP server used when no own server (\"email_hosti\") is set", kBooth);

@@ -10,8 +10,7 @@ void SettingsBatch::set(const std::string &section, const std::string &key, cons
     m_writes.push_back({section, key, value, true});
 }
 
-void SettingsBatch::setCount(const std::string &section, const std::string &key, const std::string &value,
-                             bool edited)
+void SettingsBatch::setCount(const std::string &section, const std::string &key, const std::string &value, bool edited)
 {
     m_writes.push_back({section, key, value, edited});
 }

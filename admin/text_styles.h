@@ -14,7 +14,7 @@ struct TextStyle {
     std::string fontName;
     int color = 255; // a Windows colour: 0x00BBGGRR
     int size = 64;
-    int style = 3;   // an index of textStyleKinds()
+    int style = 3; // an index of textStyleKinds()
 };
 
 // The styles of one booth language, kept in that language's "defaults.txt".

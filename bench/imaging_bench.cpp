@@ -62,8 +62,8 @@ void prepareInstallation()
         overlay.fill(0, 0, 0, 0);
         for (int y = 0; y < overlay.height(); ++y)
             for (int x = 0; x < overlay.width(); ++x) {
-                const bool border = x < 40 || y < 40 || x >= 1755 || y >= 1164 || (x > 890 && x < 905) ||
-                                    (y > 595 && y < 610);
+                const bool border =
+                    x < 40 || y < 40 || x >= 1755 || y >= 1164 || (x > 890 && x < 905) || (y > 595 && y < 610);
                 if (border) {
                     uint8_t *p = overlay.pixel(x, y);
                     p[0] = 200;
@@ -178,7 +178,8 @@ void floorRun(benchmark::State &state, int entry, int slots, int dpi)
     for (auto _ : state) {
         for (int k = 1; k <= slots; ++k) {
             const SlotMm mm = pattern.slot(k);
-            const Size cover = CoverSize(info.width, info.height, mmToPixelsRound(mm.w, dpi), mmToPixelsRound(mm.h, dpi));
+            const Size cover =
+                CoverSize(info.width, info.height, mmToPixelsRound(mm.w, dpi), mmToPixelsRound(mm.h, dpi));
             benchmark::DoNotOptimize(readJpeg(shotPath(k), cover.width, cover.height));
         }
         benchmark::DoNotOptimize(encodeJpeg(page, 95));
@@ -198,17 +199,47 @@ void composeRun(benchmark::State &state, int entry, int slots, int dpi, int thre
     }
 }
 
-void BM_Floor_K4_Print(benchmark::State &s) { floorRun(s, 1, 4, 300); }
-void BM_Floor_K1_Print(benchmark::State &s) { floorRun(s, 2, 1, 300); }
-void BM_Floor_K4_Preview(benchmark::State &s) { floorRun(s, 1, 4, 72); }
-void BM_Compose_K4_Print_1Thread(benchmark::State &s) { composeRun(s, 1, 4, 300, 1); }
-void BM_Compose_K4_Print_2Threads(benchmark::State &s) { composeRun(s, 1, 4, 300, 2); }
-void BM_Compose_K1_Print_1Thread(benchmark::State &s) { composeRun(s, 2, 1, 300, 1); }
-void BM_Compose_K4_Preview_1Thread(benchmark::State &s) { composeRun(s, 1, 4, 72, 1); }
+void BM_Floor_K4_Print(benchmark::State &s)
+{
+    floorRun(s, 1, 4, 300);
+}
+void BM_Floor_K1_Print(benchmark::State &s)
+{
+    floorRun(s, 2, 1, 300);
+}
+void BM_Floor_K4_Preview(benchmark::State &s)
+{
+    floorRun(s, 1, 4, 72);
+}
+void BM_Compose_K4_Print_1Thread(benchmark::State &s)
+{
+    composeRun(s, 1, 4, 300, 1);
+}
+void BM_Compose_K4_Print_2Threads(benchmark::State &s)
+{
+    composeRun(s, 1, 4, 300, 2);
+}
+void BM_Compose_K1_Print_1Thread(benchmark::State &s)
+{
+    composeRun(s, 2, 1, 300, 1);
+}
+void BM_Compose_K4_Preview_1Thread(benchmark::State &s)
+{
+    composeRun(s, 1, 4, 72, 1);
+}
 
-void BM_PreviewAfterLastShot_K4_Auto(benchmark::State &s) { previewAfterLastShot(s, 1, 4, autoDpi()); }
-void BM_PreviewAfterLastShot_K1_Auto(benchmark::State &s) { previewAfterLastShot(s, 2, 1, autoDpi()); }
-void BM_PreviewAfterLastShot_K4_72(benchmark::State &s) { previewAfterLastShot(s, 1, 4, 72); }
+void BM_PreviewAfterLastShot_K4_Auto(benchmark::State &s)
+{
+    previewAfterLastShot(s, 1, 4, autoDpi());
+}
+void BM_PreviewAfterLastShot_K1_Auto(benchmark::State &s)
+{
+    previewAfterLastShot(s, 2, 1, autoDpi());
+}
+void BM_PreviewAfterLastShot_K4_72(benchmark::State &s)
+{
+    previewAfterLastShot(s, 1, 4, 72);
+}
 
 void BM_ChromaKey(benchmark::State &state)
 {
@@ -294,8 +325,8 @@ public:
         for (const char *preview :
              {"BM_PreviewAfterLastShot_K4_Auto", "BM_PreviewAfterLastShot_K1_Auto", "BM_PreviewAfterLastShot_K4_72"})
             if (m_medians.count(preview))
-                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu of all threads %6.1f ms\n", preview,
-                            m_medians[preview], m_cpu[preview]);
+                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu of all threads %6.1f ms\n",
+                            preview, m_medians[preview], m_cpu[preview]);
         if (m_rates.count("BM_ChromaKey"))
             std::printf("%-30s %7.1f megapixels per second of CPU time (one thread)\n", "BM_ChromaKey",
                         m_rates["BM_ChromaKey"] / 1e6);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct BoothFlow::Context {
     std::string url;
-    std::string page;      // page part, renamed by some steps for the later ones
+    std::string page; // page part, renamed by some steps for the later ones
     std::string command;
     std::string first, second, rest;
     std::string effective; // the page at PageIndex when the notification arrived
@@ -51,10 +51,7 @@ std::string maskPassword(const std::string &credentials)
 
 } // namespace
 
-BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library)
-    : m_effects(effects), m_library(library)
-{
-}
+BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library) : m_effects(effects), m_library(library) {}
 
 // Every entry point runs under this: an error inside a handler becomes a log line and
 // never reaches the event loop, as the booth's application-wide handler does.
@@ -285,8 +282,8 @@ void BoothFlow::arrivalActions(Context &c)
     if (c.command == "GoToStartPage")
         goToStartPage(c);
     const std::pair<const char *, int> sharingPages[] = {
-        {"SelectAction", SelectAction}, {"PrepareEmail", PrepareEmail}, {"SendEmail", SendEmail},
-        {"SendFacebook", SendFacebook}, {"SendSms", SendSms},           {"SendWww", SendWww},
+        {"SelectAction", SelectAction},       {"PrepareEmail", PrepareEmail}, {"SendEmail", SendEmail},
+        {"SendFacebook", SendFacebook},       {"SendSms", SendSms},           {"SendWww", SendWww},
         {"SignFinishPhoto", SignFinishPhoto},
     };
     for (const auto &[name, index] : sharingPages) {
@@ -500,8 +497,8 @@ void BoothFlow::commandRewrites(Context &c)
     if (!c.command.empty())
         return;
     static const std::pair<const char *, const char *> kRewrites[] = {
-        {"CSelectAction", "SelectAction"}, {"SendEmail", "SendEmail"}, {"SendWww", "SendWWW"},
-        {"SendSms", "SendSMS"},            {"SendFacebook", "SendFACE"},
+        {"CSelectAction", "SelectAction"}, {"SendEmail", "SendEmail"}, {"SendWww", "SendWWW"}, {"SendSms", "SendSMS"},
+        {"SendFacebook", "SendFACE"},
     };
     for (const auto &[page, command] : kRewrites)
         if (c.page == page)
@@ -534,8 +531,10 @@ void BoothFlow::commandActions(Context &c)
     }
     if (c.command == "SelectedAction")
         selectedAction(c);
-    const std::pair<const char *, TimerId> sends[] = {
-        {"SendEmail", TimerId::Email}, {"SendSMS", TimerId::Sms}, {"SendWWW", TimerId::Www}, {"SendFACE", TimerId::Face}};
+    const std::pair<const char *, TimerId> sends[] = {{"SendEmail", TimerId::Email},
+                                                      {"SendSMS", TimerId::Sms},
+                                                      {"SendWWW", TimerId::Www},
+                                                      {"SendFACE", TimerId::Face}};
     for (const auto &[command, timer] : sends) {
         if (c.command == command) {
             s.CurrentUrl = pageUrl(s.PageIndex);

@@ -73,10 +73,10 @@ public:
     void passwordGateClosed(bool accepted);
 
     // Guest and operator input besides the pages.
-    void startButton();                    // VaComm2Ring and Memo1DblClick
-    void browserClick(int x, int y);       // EmbeddedWB1Click
-    void statusPanelPress(int x, int y);   // PanelStartMouseDown
-    void userActivity();                   // EmbeddedWB1UpdateUI
+    void startButton();                  // VaComm2Ring and Memo1DblClick
+    void browserClick(int x, int y);     // EmbeddedWB1Click
+    void statusPanelPress(int x, int y); // PanelStartMouseDown
+    void userActivity();                 // EmbeddedWB1UpdateUI
     // The serial start button is only listened to with "ButComON", "but_start" and a port.
     bool startButtonPortOpen() const;
 
@@ -150,8 +150,8 @@ private:
     FlowSettings m_settings;
     VisitState m_state;
     std::array<bool, kTimerCount> m_timerOn{};
-    int m_statusTicks = 0;       // TimerStart ticks, 0 to 10
-    int m_noInternetChecks = 0;  // consecutive checks with code 20
+    int m_statusTicks = 0;      // TimerStart ticks, 0 to 10
+    int m_noInternetChecks = 0; // consecutive checks with code 20
     bool m_waitingForHelper = false;
     std::optional<SendChannel> m_shareAfterCompose; // a share composition waits for the running one
     int m_editsRunning = 0;                         // sticker edits under way on the visit's photos

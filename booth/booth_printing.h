@@ -15,9 +15,9 @@ namespace velano::booth {
 
 // What the booth's print timer learns from one print.
 struct BoothPrintOutcome {
-    std::optional<int> statusCode;  // 1, 4 or 11 when the print sets one
-    std::string printerStateWords;  // for status 4: the texts of the last printer state
-    int prints = 0;                 // sheets counted by a print inside the booth
+    std::optional<int> statusCode; // 1, 4 or 11 when the print sets one
+    std::string printerStateWords; // for status 4: the texts of the last printer state
+    int prints = 0;                // sheets counted by a print inside the booth
 };
 
 // The booth's printing in one place, for the booth's device jobs: the start-up check

@@ -17,9 +17,9 @@ namespace velano::booth {
 
 const char *timerName(TimerId id)
 {
-    static const char *const kNames[kTimerCount] = {"TimerStart", "TimerOut",  "TimerPrpare", "TimerDruk",
-                                                     "TimerPodpis", "TimerClose", "TimerEmail", "TimerSms",
-                                                     "TimerFace",  "TimerWWW",  "TimerClearError"};
+    static const char *const kNames[kTimerCount] = {"TimerStart",  "TimerOut",   "TimerPrpare",    "TimerDruk",
+                                                    "TimerPodpis", "TimerClose", "TimerEmail",     "TimerSms",
+                                                    "TimerFace",   "TimerWWW",   "TimerClearError"};
     return kNames[static_cast<int>(id)];
 }
 
@@ -277,7 +277,8 @@ void BoothFlow::printFinished(const PrintResult &result)
         if (code == NoFault || code == PaperOut || code == PrintLimitReached)
             m_visitLog.printed(m_settings.copiesShow ? m_state.Copies : 1);
         else
-            AddLog("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords, true);
+            AddLog("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords,
+                   true);
         if (result.statusCode)
             setStatusCode(*result.statusCode);
         // The flags are cleared before the end-of-print notification, so it is acted on.

@@ -12,13 +12,13 @@ namespace velano::booth {
 // QTimers, or a replay with virtual timers) runs them and reports each expiry back
 // through BoothFlow::timerFired. A timer keeps firing at its interval until stopped.
 enum class TimerId {
-    Start,      // 100 ms: status watcher and kiosk keeper
-    Out,        // 1000 ms: inactivity time-out
-    Prpare,     // "TimePrepare" s: starts the finished-photo composition
-    Druk,       // 1000 ms: print job
-    Podpis,     // 100 ms: starts the signature pad
-    Close,      // 100 ms: exit gate
-    Email,      // 3000 ms each: sending
+    Start,  // 100 ms: status watcher and kiosk keeper
+    Out,    // 1000 ms: inactivity time-out
+    Prpare, // "TimePrepare" s: starts the finished-photo composition
+    Druk,   // 1000 ms: print job
+    Podpis, // 100 ms: starts the signature pad
+    Close,  // 100 ms: exit gate
+    Email,  // 3000 ms each: sending
     Sms,
     Face,
     Www,
@@ -40,8 +40,8 @@ struct PrintRequest {
     std::string selectedFrame;       // thumbnail path of the chosen pattern
     std::vector<std::string> photos; // entries 1 to 9 of Photos, "" where none
     int copies = 1;
-    std::string printFile;           // archive path of the print layout
-    std::string helperCommandLine;   // the print helper's command line (see helpers.h)
+    std::string printFile;         // archive path of the print layout
+    std::string helperCommandLine; // the print helper's command line (see helpers.h)
 };
 
 struct SendRequest {

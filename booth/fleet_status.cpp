@@ -85,7 +85,7 @@ FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printe
     s.printer = trim(printerWords).empty() ? "ready" : trim(printerWords);
     const int code = s.statusCode;
     s.camera = code == CameraFailure || code == CanonFailure || code == WebCameraError ? "fault " + std::to_string(code)
-                                                                                      : "ok";
+                                                                                       : "ok";
     s.visits = flow.visitLog().visits();
     s.printed = flow.visitLog().printedSinceStart();
     s.lastVisit = flow.visitLog().lastEnded();

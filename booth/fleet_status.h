@@ -34,10 +34,10 @@ struct FleetSnapshot {
     int paperLeft = 0;
     int printsToday = 0;
     int printsTotal = 0;
-    std::string printer; // the printer state words of the last look ("ready" when fine)
-    std::string camera;  // "ok" or "fault N"
-    int visits = 0;      // since the booth started
-    int printed = 0;     // sheets given to guests since the booth started
+    std::string printer;   // the printer state words of the last look ("ready" when fine)
+    std::string camera;    // "ok" or "fault N"
+    int visits = 0;        // since the booth started
+    int printed = 0;       // sheets given to guests since the booth started
     std::string lastVisit; // "YYYY-MM-DD HH:MM:SS" local time of the last visit's end, "" before one
     long long diskFreeMb = 0;
     // The same state for the fleet: the disk free alone changing is no news.

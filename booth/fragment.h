@@ -9,11 +9,11 @@ namespace velano::booth {
 // What a page reports through the fragment of a navigation:
 // "page-command-first-second..." where "rest" is everything after the command.
 struct Notification {
-    std::string page;    // page part; filled from the URL when the fragment has none
+    std::string page; // page part; filled from the URL when the fragment has none
     std::string command;
-    std::string rest;    // whole, since an e-mail address may hold "-"
-    std::string first;   // rest up to its first "-"
-    std::string second;  // the part after that, up to the next "-"
+    std::string rest;   // whole, since an e-mail address may hold "-"
+    std::string first;  // rest up to its first "-"
+    std::string second; // the part after that, up to the next "-"
 };
 
 // Decodes %XX escapes; the decoded bytes are UTF-8 as the browser encoded them. A "%"

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 imaging::Image qrCodeImage(const std::string &text, int scale)
 {
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M), &QRcode_free);
+    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M),
+                                                         &QRcode_free);
     if (!code)
         throw std::runtime_error("no QR code for a text of " + std::to_string(text.size()) + " bytes");
     constexpr int quiet = 4;

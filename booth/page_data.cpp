@@ -144,8 +144,8 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
         int pos = 1;
         auto action = [&](bool on, const char *id, const char *image, const char *end) {
             if (on)
-                line("actions[" + std::to_string(pos++) + "] = {\"id\":\"" + id + "\", \"img\":\"def/" + image +
-                     "\"}" + end);
+                line("actions[" + std::to_string(pos++) + "] = {\"id\":\"" + id + "\", \"img\":\"def/" + image + "\"}" +
+                     end);
         };
         action(m_settings.isEmail, "act1", "action-email.png", ";");
         action(m_settings.isFace, "act2", "action-facebook.png", ";");

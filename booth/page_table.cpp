@@ -8,29 +8,10 @@ namespace velano::booth {
 namespace {
 
 constexpr std::array<const char *, kPageCount + 1> kNames = {
-    "",
-    "StartAnimation",
-    "SelectPattern",
-    "PrepareToPhotos",
-    "StartPhotos",
-    "CountDown",
-    "TakePhoto",
-    "SignFinishPhoto",
-    "MakeFinishPhoto",
-    "AcceptFinishPhoto",
-    "PrintFinishPhoto",
-    "ThankYou",
-    "TimeOut",
-    "SetCopies",
-    "SelectAction",
-    "PrepareEmail",
-    "PrepareFacebook",
-    "PrepareSms",
-    "SendEmail",
-    "SendFacebook",
-    "SendSms",
-    "SendWww",
-    "EditFinishPhoto",
+    "",          "StartAnimation",  "SelectPattern",   "PrepareToPhotos",   "StartPhotos",      "CountDown",
+    "TakePhoto", "SignFinishPhoto", "MakeFinishPhoto", "AcceptFinishPhoto", "PrintFinishPhoto", "ThankYou",
+    "TimeOut",   "SetCopies",       "SelectAction",    "PrepareEmail",      "PrepareFacebook",  "PrepareSms",
+    "SendEmail", "SendFacebook",    "SendSms",         "SendWww",           "EditFinishPhoto",
 };
 
 } // namespace

@@ -25,10 +25,11 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers)
 }
 
 imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
-                      const std::vector<std::string> &photos, const std::string &printFile, int copies,
-                      const imaging::PrintSettings &settings)
+                               const std::vector<std::string> &photos, const std::string &printFile, int copies,
+                               const imaging::PrintSettings &settings)
 {
-    const imaging::ComposeRequest compose = imaging::makeComposeRequest(thumbnail, photos, false, false, printFile, true);
+    const imaging::ComposeRequest compose =
+        imaging::makeComposeRequest(thumbnail, photos, false, false, printFile, true);
     return imaging::composeAndPrint(compose, printers, defaultPrinter, copies, settings, imaging::PrintCaller::Booth);
 }
 
@@ -66,8 +67,7 @@ struct PrintHelperRun::State {
         process->kill();
         process->waitForFinished(2000);
         AddLog("kvDoIt (pid " + std::to_string(pid) + ") still running after " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count()) +
-                   " s: ended",
+                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waitLimit).count()) + " s: ended",
                true);
     }
 };

@@ -30,8 +30,8 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers);
 // composition at print resolution, then the print stage with the booth's log lines.
 // CPU-heavy: the booth runs it off its UI thread.
 imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
-                      const std::vector<std::string> &photos, const std::string &printFile, int copies,
-                      const imaging::PrintSettings &settings);
+                               const std::vector<std::string> &photos, const std::string &printFile, int copies,
+                               const imaging::PrintSettings &settings);
 
 // Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the
 // program folder unless a process of that program file name (from any folder) runs, and reports the status code from the

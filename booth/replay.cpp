@@ -37,7 +37,10 @@ class ReplaySession::Booth final : public VisitFileEffects {
 public:
     Booth(std::ostream &out, std::ostream *trace, std::shared_ptr<ManualClock> clock, PatternCatalog *catalog,
           const FlowSettings *settings)
-        : m_out(out), m_trace(trace), m_clock(std::move(clock)), m_timers(*m_clock),
+        : m_out(out),
+          m_trace(trace),
+          m_clock(std::move(clock)),
+          m_timers(*m_clock),
           m_library([](int, const std::string &thumbnail) { writeSample(thumbnail); }),
           m_flow(*this, catalog ? *catalog : static_cast<PatternCatalog &>(m_library)),
           m_files(m_flow.settings(), catalog ? *catalog : static_cast<PatternCatalog &>(m_library),
@@ -119,8 +122,8 @@ public:
     void takePhoto(int photoNumber) override
     {
         print("shot " + std::to_string(photoNumber));
-        const std::string path =
-            resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" + std::to_string(photoNumber) + ".jpg";
+        const std::string path = resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" +
+                                 std::to_string(photoNumber) + ".jpg";
         const bool ok = m_cameraOk;
         const bool canon = m_flow.settings().canon;
         later([this, path, ok, canon] {
@@ -262,8 +265,8 @@ private:
 ReplaySession::ReplaySession(std::ostream &out, const ReplayOptions &options, PatternCatalog *catalog,
                              const FlowSettings *settings)
 {
-    auto virtualClock = std::make_shared<ManualClock>(
-        options.start ? *options.start : fromLocal(LocalTime{2024, 1, 1, 12, 0, 0}));
+    auto virtualClock =
+        std::make_shared<ManualClock>(options.start ? *options.start : fromLocal(LocalTime{2024, 1, 1, 12, 0, 0}));
     setClock(virtualClock);
     m_booth = std::make_unique<Booth>(out, options.trace, virtualClock, catalog, settings);
 }

@@ -64,14 +64,10 @@ std::string statusHint(int code)
 void readStartupStatusTexts()
 {
     static constexpr std::pair<const char *, const char *> kStartup[] = {
-        {"kvmessage001", "Awaria - Aparatu"},
-        {"kvmessage002", "Brak papieru w drukarce"},
-        {"kvmessage003", "Brak drukarki domyślnej"},
-        {"kvmessage005", "Zła konfiguracja"},
-        {"kvmessage006", "Awaria -  drukarki"},
-        {"kvmessage010", "Błąd wysyłania - email"},
-        {"kvmessage011", "Błąd wysyłania - sms"},
-        {"kvmessage012", "Błąd wysyłania - facebook"},
+        {"kvmessage001", "Awaria - Aparatu"},        {"kvmessage002", "Brak papieru w drukarce"},
+        {"kvmessage003", "Brak drukarki domyślnej"}, {"kvmessage005", "Zła konfiguracja"},
+        {"kvmessage006", "Awaria -  drukarki"},      {"kvmessage010", "Błąd wysyłania - email"},
+        {"kvmessage011", "Błąd wysyłania - sms"},    {"kvmessage012", "Błąd wysyłania - facebook"},
         {"kvmessage013", "Błąd wysyłania - WWW"},
     };
     for (const auto &[key, text] : kStartup)

@@ -17,29 +17,29 @@ struct VisitState {
     int PhotoNumber = 0;                  // names and indexes the captured photos
     std::vector<std::string> Photos;      // indexed by PhotoNumber (entry 0 unused)
     bool ShotsDone = false;
-    int EditIndex = 0;                    // next photo to edit
-    int PhotoOnEdit = 0;                  // photo on screen (0 = none)
-    bool SignPage = false;                // this visit shows the signature page
+    int EditIndex = 0;     // next photo to edit
+    int PhotoOnEdit = 0;   // photo on screen (0 = none)
+    bool SignPage = false; // this visit shows the signature page
     bool SignatureRunning = false;
     int Copies = 1;
-    int PrintStarted = 0;                 // 0 until printing started for this finished photo
-    bool PrintedThisVisit = false;        // a print job ran in this visit (the thank-you page says so)
+    int PrintStarted = 0;          // 0 until printing started for this finished photo
+    bool PrintedThisVisit = false; // a print job ran in this visit (the thank-you page says so)
     int ActionPage = 0;
     std::string ShareAddress, SharePassword;
-    std::string PrintFile;                // archive path of the finished photo
-    std::string MakeFinishUrl;            // finishing page last loaded before the photo was ready
-    bool Busy = false;                    // a capture or print job runs
-    bool NextRequested = false;           // GoToNextPage arrived while Busy
-    std::string DeferredUrl;              // last notification that arrived while Busy
+    std::string PrintFile;      // archive path of the finished photo
+    std::string MakeFinishUrl;  // finishing page last loaded before the photo was ready
+    bool Busy = false;          // a capture or print job runs
+    bool NextRequested = false; // GoToNextPage arrived while Busy
+    std::string DeferredUrl;    // last notification that arrived while Busy
     int TimeOutTicks = 0;
     int StatusCode = 0;
 
-    bool PrintBusy = false;               // a print or a send runs
-    bool Composing = false;               // a composition started by TimerPrpare runs
-    bool GateOpen = false;                // the password gate is showing
-    std::string CurrentUrl;               // the page the booth believes is shown
-    std::string CurrentPageName;          // page part of the last notification handled
-    int CopiesMax = 5;                    // "Copies_max", lowered by the print limit
+    bool PrintBusy = false;                  // a print or a send runs
+    bool Composing = false;                  // a composition started by TimerPrpare runs
+    bool GateOpen = false;                   // the password gate is showing
+    std::string CurrentUrl;                  // the page the booth believes is shown
+    std::string CurrentPageName;             // page part of the last notification handled
+    int CopiesMax = 5;                       // "Copies_max", lowered by the print limit
     std::vector<std::string> IconCategories; // icon category folders, by position
 
     // The photo path of an entry; "" when there is none.

@@ -94,7 +94,8 @@ void BoothCapture::setStatus(int code)
 {
     if (!onStatusCode)
         return;
-    QMetaObject::invokeMethod(this, [this, code] { onStatusCode(code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, code] { onStatusCode(code); }, Qt::QueuedConnection);
 }
 
 void BoothCapture::trace(const std::string &line)
@@ -341,7 +342,8 @@ void BoothCapture::pictureArrived()
     m_waitTimer.stop();
     const unsigned generation = m_waitGeneration;
     QMetaObject::invokeMethod(
-        this, [this, generation] {
+        this,
+        [this, generation] {
             if (generation != m_waitGeneration || !m_afterWait)
                 return;
             auto next = std::move(m_afterWait);
@@ -360,7 +362,8 @@ void BoothCapture::finishShot(std::optional<int> statusCode)
     ShotOutcome outcome{m_photoNumber, m_shotPath, statusCode};
     if (!onShotFinished)
         return;
-    QMetaObject::invokeMethod(this, [this, outcome] { onShotFinished(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { onShotFinished(outcome); }, Qt::QueuedConnection);
 }
 
 // ---- Overlay and closing ----

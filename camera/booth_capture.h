@@ -15,16 +15,16 @@
 namespace velano {
 
 // The booth's camera faults (status codes of the fault panel).
-inline constexpr int kStatusCameraFailure = 2;    // web camera at start-up, Canon lost in a shot
-inline constexpr int kStatusNoCanonPicture = 8;   // no Canon at start-up, or no picture in three attempts
-inline constexpr int kStatusWebCameraError = 21;  // the web camera reported an error
+inline constexpr int kStatusCameraFailure = 2;   // web camera at start-up, Canon lost in a shot
+inline constexpr int kStatusNoCanonPicture = 8;  // no Canon at start-up, or no picture in three attempts
+inline constexpr int kStatusWebCameraError = 21; // the web camera reported an error
 
 // The settings the booth's capture reads at start-up (section "options").
 struct CaptureSettings {
-    bool canon = true;          // "canon" "1": Canon camera, else the web camera
-    int waitMs = 2000;          // "czas_picture" seconds per shot attempt, as milliseconds
-    bool showLive = false;      // "showpodg": the web camera overlay on the count-down page
-    int offsetX = 0;            // "offshow_x", "offshow_y": offsets from centred, pixels
+    bool canon = true;     // "canon" "1": Canon camera, else the web camera
+    int waitMs = 2000;     // "czas_picture" seconds per shot attempt, as milliseconds
+    bool showLive = false; // "showpodg": the web camera overlay on the count-down page
+    int offsetX = 0;       // "offshow_x", "offshow_y": offsets from centred, pixels
     int offsetY = 0;
     double widthFraction = 0.8; // "offshow_m" percent of the window's width, as a fraction
 

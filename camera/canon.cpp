@@ -354,8 +354,8 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
     SetNewFile(name);
     try {
         EdsStreamRef stream = nullptr;
-        status = EdsCreateFileStream(name.c_str(), kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite,
-                                     &stream);
+        status =
+            EdsCreateFileStream(name.c_str(), kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite, &stream);
         LogError("EdsCreateFileStream", status);
         {
             RefGuard streamGuard(stream); // released also when the download throws

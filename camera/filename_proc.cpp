@@ -28,7 +28,8 @@ bool matchFrom(const std::string &name, size_t n, const std::string &pattern, si
         }
         if (n == name.size())
             return false;
-        if (c != '?' && std::tolower(static_cast<unsigned char>(c)) != std::tolower(static_cast<unsigned char>(name[n])))
+        if (c != '?' &&
+            std::tolower(static_cast<unsigned char>(c)) != std::tolower(static_cast<unsigned char>(name[n])))
             return false;
         ++n;
         ++p;

@@ -63,7 +63,8 @@ void GraphHooks::postFrameGrabbed() const
 {
     TVideoCapture *target = owner;
     const unsigned gen = generation;
-    QMetaObject::invokeMethod(target, [target, gen] { target->frameGrabbed(gen); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [target, gen] { target->frameGrabbed(gen); }, Qt::QueuedConnection);
 }
 
 void GraphHooks::postFrameRendered() const
@@ -71,7 +72,8 @@ void GraphHooks::postFrameRendered() const
     TVideoCapture *target = owner;
     const unsigned gen = generation;
     QMetaObject::invokeMethod(
-        target, [target, gen] {
+        target,
+        [target, gen] {
             if (gen == target->m_generation)
                 target->frameRendered();
         },
@@ -82,8 +84,8 @@ void GraphHooks::postError(const std::string &message, long code) const
 {
     TVideoCapture *target = owner;
     const unsigned gen = generation;
-    QMetaObject::invokeMethod(target, [target, gen, message, code] { target->graphError(gen, message, code); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        target, [target, gen, message, code] { target->graphError(gen, message, code); }, Qt::QueuedConnection);
 }
 
 TVideoCapture::TVideoCapture(Build build, QObject *parent)
@@ -203,8 +205,14 @@ std::vector<std::string> TVideoCapture::names(DeviceCategory category, bool refr
     return result;
 }
 
-std::vector<std::string> TVideoCapture::VideoDeviceNames(bool refresh) { return names(DeviceCategory::VideoInput, refresh); }
-std::vector<std::string> TVideoCapture::AudioDeviceNames(bool refresh) { return names(DeviceCategory::AudioInput, refresh); }
+std::vector<std::string> TVideoCapture::VideoDeviceNames(bool refresh)
+{
+    return names(DeviceCategory::VideoInput, refresh);
+}
+std::vector<std::string> TVideoCapture::AudioDeviceNames(bool refresh)
+{
+    return names(DeviceCategory::AudioInput, refresh);
+}
 std::vector<std::string> TVideoCapture::VideoCompressorNames(bool refresh)
 {
     return names(DeviceCategory::VideoCompressor, refresh);
@@ -221,10 +229,22 @@ std::string displayNameOf(const TCapDeviceInfo *info)
 }
 } // namespace
 
-std::string TVideoCapture::VideoDevice() const { return displayNameOf(selected(DeviceCategory::VideoInput)); }
-std::string TVideoCapture::AudioDevice() const { return displayNameOf(selected(DeviceCategory::AudioInput)); }
-std::string TVideoCapture::VideoCompressor() const { return displayNameOf(selected(DeviceCategory::VideoCompressor)); }
-std::string TVideoCapture::AudioCompressor() const { return displayNameOf(selected(DeviceCategory::AudioCompressor)); }
+std::string TVideoCapture::VideoDevice() const
+{
+    return displayNameOf(selected(DeviceCategory::VideoInput));
+}
+std::string TVideoCapture::AudioDevice() const
+{
+    return displayNameOf(selected(DeviceCategory::AudioInput));
+}
+std::string TVideoCapture::VideoCompressor() const
+{
+    return displayNameOf(selected(DeviceCategory::VideoCompressor));
+}
+std::string TVideoCapture::AudioCompressor() const
+{
+    return displayNameOf(selected(DeviceCategory::AudioCompressor));
+}
 
 bool TVideoCapture::SetVideoDevice(const std::string &displayName)
 {
@@ -292,7 +312,10 @@ std::vector<TAudioFormat> TVideoCapture::audioFormats() const
     return device && device->handle ? device->handle->audioFormats() : std::vector<TAudioFormat>{};
 }
 
-int TVideoCapture::GetVideoFormatCount() const { return static_cast<int>(videoFormats().size()); }
+int TVideoCapture::GetVideoFormatCount() const
+{
+    return static_cast<int>(videoFormats().size());
+}
 
 bool TVideoCapture::GetVideoFormatAt(int index, TVideoFormat &format) const
 {
@@ -334,7 +357,10 @@ bool TVideoCapture::SetVideoFormat(const TVideoFormat &format)
     return false;
 }
 
-int TVideoCapture::GetAudioFormatCount() const { return static_cast<int>(audioFormats().size()); }
+int TVideoCapture::GetAudioFormatCount() const
+{
+    return static_cast<int>(audioFormats().size());
+}
 
 bool TVideoCapture::GetAudioFormatAt(int index, TAudioFormat &format) const
 {
@@ -387,8 +413,14 @@ void TVideoCapture::rebuildAfterChange()
         StartPreview();
 }
 
-bool TVideoCapture::DialogOffered(DialogKind) const { return false; }
-bool TVideoCapture::ShowDialog(DialogKind) { return false; }
+bool TVideoCapture::DialogOffered(DialogKind) const
+{
+    return false;
+}
+bool TVideoCapture::ShowDialog(DialogKind)
+{
+    return false;
+}
 
 bool TVideoCapture::SetMasterStream(int stream)
 {
@@ -401,7 +433,10 @@ bool TVideoCapture::SetMasterStream(int stream)
     return true;
 }
 
-bool TVideoCapture::GraphBuilt() const { return m_graph != nullptr; }
+bool TVideoCapture::GraphBuilt() const
+{
+    return m_graph != nullptr;
+}
 
 bool TVideoCapture::BuildGraph()
 {
@@ -638,7 +673,8 @@ TCapturedBitmap TVideoCapture::LastFrame() const
     m_slot->lastWanted = true;
     if (m_slot->lastBitCount == 0)
         return {};
-    return toBitmap(m_slot->lastBuffer, m_slot->lastWidth, m_slot->lastHeight, m_slot->lastStride, m_slot->lastBitCount);
+    return toBitmap(m_slot->lastBuffer, m_slot->lastWidth, m_slot->lastHeight, m_slot->lastStride,
+                    m_slot->lastBitCount);
 }
 
 void TVideoCapture::ApplyGraphConfig(const TGraphConfig &config)

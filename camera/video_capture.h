@@ -39,9 +39,22 @@ public:
     // program gets OnErrorMessage and an EVideoCaptureError for the fatal ones.
     enum class Build { Booth, Admin };
     // Dialog kinds of ShowDialog; no device offers any here.
-    enum class DialogKind { VideoFormat, VideoSource, VideoDisplay, VideoCaptureFilter, VideoCrossbar, TvTuner,
-                            AudioCaptureFilter, AudioCrossbar, TvAudio, VideoCapturePin, VideoPreviewPin,
-                            AudioCapturePin, VideoCompressor, AudioCompressor };
+    enum class DialogKind {
+        VideoFormat,
+        VideoSource,
+        VideoDisplay,
+        VideoCaptureFilter,
+        VideoCrossbar,
+        TvTuner,
+        AudioCaptureFilter,
+        AudioCrossbar,
+        TvAudio,
+        VideoCapturePin,
+        VideoPreviewPin,
+        AudioCapturePin,
+        VideoCompressor,
+        AudioCompressor
+    };
 
     explicit TVideoCapture(Build build = Build::Booth, QObject *parent = nullptr);
     ~TVideoCapture() override;
@@ -155,7 +168,7 @@ public:
         std::mutex mutex;
         std::vector<uint8_t> buffer;
         int width = 0, height = 0, stride = 0, bitCount = 0; // bitCount 0: not an RGB layout
-        std::vector<uint8_t> lastBuffer; // the latest preview frame
+        std::vector<uint8_t> lastBuffer;                     // the latest preview frame
         int lastWidth = 0, lastHeight = 0, lastStride = 0, lastBitCount = 0;
         bool lastWanted = true; // the next preview frame is kept for LastFrame
         bool anyFrame = false;  // a frame arrived since the graph started

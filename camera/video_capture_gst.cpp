@@ -66,9 +66,9 @@ struct RawLayout {
     int bits;
 };
 constexpr RawLayout kRawLayouts[] = {
-    {"YUY2", "YUY2", 16}, {"UYVY", "UYVY", 16}, {"YVYU", "YVYU", 16}, {"I420", "I420", 12}, {"YV12", "YV12", 12},
-    {"NV12", "NV12", 12}, {"NV21", "NV21", 12}, {"GRAY8", "Y800", 8}, {"BGR", nullptr, 24},  {"BGRx", nullptr, 32},
-    {"RGB16", nullptr, 16}, {"RGB15", nullptr, 15},
+    {"YUY2", "YUY2", 16}, {"UYVY", "UYVY", 16},  {"YVYU", "YVYU", 16},   {"I420", "I420", 12},
+    {"YV12", "YV12", 12}, {"NV12", "NV12", 12},  {"NV21", "NV21", 12},   {"GRAY8", "Y800", 8},
+    {"BGR", nullptr, 24}, {"BGRx", nullptr, 32}, {"RGB16", nullptr, 16}, {"RGB15", nullptr, 15},
 };
 
 MediaGuid rawSubtype(const RawLayout &layout)
@@ -301,8 +301,8 @@ private:
         for (GList *item = factories; item; item = item->next) {
             auto *factory = GST_ELEMENT_FACTORY(item->data);
             const gchar *longName = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME);
-            found.push_back({longName ? longName : GST_OBJECT_NAME(factory),
-                             std::make_shared<Encoder>(GST_OBJECT_NAME(factory))});
+            found.push_back(
+                {longName ? longName : GST_OBJECT_NAME(factory), std::make_shared<Encoder>(GST_OBJECT_NAME(factory))});
         }
         gst_plugin_feature_list_free(factories);
         return found;
@@ -501,16 +501,16 @@ bool GstGraph::buildVideoSource(GstElement *&videoOut)
             return fail(dv ? "Can't add DV Splitter" : "Error %x: Can't render preview stream!");
         if (!link({modeFilter, decoder}))
             return fail(dv ? "Can't add DV Decoder" : "Error %x: Can't render preview stream!");
-        g_signal_connect(decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer next) {
-                             CapsPtr caps(gst_pad_get_current_caps(pad));
-                             if (!caps || !g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)),
-                                                            "video/"))
-                                 return;
-                             GstPtr<GstPad> sink(gst_element_get_static_pad(GST_ELEMENT(next), "sink"));
-                             if (!gst_pad_is_linked(sink.get()))
-                                 gst_pad_link(pad, sink.get());
-                         }),
-                         convert);
+        g_signal_connect(
+            decoder, "pad-added", G_CALLBACK(+[](GstElement *, GstPad *pad, gpointer next) {
+                CapsPtr caps(gst_pad_get_current_caps(pad));
+                if (!caps || !g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps.get(), 0)), "video/"))
+                    return;
+                GstPtr<GstPad> sink(gst_element_get_static_pad(GST_ELEMENT(next), "sink"));
+                if (!gst_pad_is_linked(sink.get()))
+                    gst_pad_link(pad, sink.get());
+            }),
+            convert);
         if (dv) {
             // A DV stream is decoded to the size its resolution selects.
             const TVideoFormat size = dvVideoFormat(m_request.dvResolution);

@@ -177,7 +177,9 @@ std::vector<std::string> TGraphConfig::Items() const
         if (!on)
             items.push_back(std::string(name) + "=0");
     };
-    const auto item = [&](const char *name, const std::string &value) { items.push_back(std::string(name) + "=" + value); };
+    const auto item = [&](const char *name, const std::string &value) {
+        items.push_back(std::string(name) + "=" + value);
+    };
     offSwitch(WantBitmaps, "WantBitmaps");
     offSwitch(WantCapture, "WantCapture");
     offSwitch(WantPreview, "WantPreview");

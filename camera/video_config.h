@@ -49,8 +49,8 @@ public:
     std::string ACapSource;
     std::string AComp;
     std::string VComp;
-    TAudioFormat ACapMode; // subtype, samplesPerSec, avgBytesPerSec, sampleSize, channels
-    TVideoFormat VCapMode; // subtype, width, height, bitCount
+    TAudioFormat ACapMode;           // subtype, samplesPerSec, avgBytesPerSec, sampleSize, channels
+    TVideoFormat VCapMode;           // subtype, width, height, bitCount
     std::vector<uint8_t> VCompState; // the video compressor's saved state
 };
 

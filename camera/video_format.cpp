@@ -16,8 +16,8 @@ std::string MediaGuid::toString() const
 {
     const auto &b = bytes;
     char text[40];
-    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3], b[2],
-                  b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[3],
+                  b[2], b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return text;
 }
 
@@ -56,7 +56,7 @@ struct RgbSubtype {
     const char *name;
 };
 constexpr RgbSubtype kRgbSubtypes[] = {
-    {1, 0xE436EB78, "RGB1"},   {4, 0xE436EB79, "RGB4"},   {8, 0xE436EB7A, "RGB8"},   {16, 0xE436EB7B, "RGB565"},
+    {1, 0xE436EB78, "RGB1"},    {4, 0xE436EB79, "RGB4"},   {8, 0xE436EB7A, "RGB8"},   {16, 0xE436EB7B, "RGB565"},
     {15, 0xE436EB7C, "RGB555"}, {24, 0xE436EB7D, "RGB24"}, {32, 0xE436EB7E, "RGB32"},
 };
 
@@ -65,14 +65,21 @@ constexpr RgbSubtype kRgbSubtypes[] = {
 MediaGuid MediaGuid::fromFourCC(const char code[4])
 {
     const uint32_t data1 = static_cast<uint8_t>(code[0]) | static_cast<uint8_t>(code[1]) << 8 |
-                           static_cast<uint8_t>(code[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
+                           static_cast<uint8_t>(code[2]) << 16 |
+                           static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
     return baseGuid(data1);
 }
 
 namespace media {
 
-MediaGuid majorVideo() { return MediaGuid::fromFourCC("vids"); }
-MediaGuid majorAudio() { return MediaGuid::fromFourCC("auds"); }
+MediaGuid majorVideo()
+{
+    return MediaGuid::fromFourCC("vids");
+}
+MediaGuid majorAudio()
+{
+    return MediaGuid::fromFourCC("auds");
+}
 MediaGuid formatVideoInfo()
 {
     return MediaGuid::fromFields(0x05589F80, 0xC356, 0x11CE, {0xBF, 0x01, 0x00, 0xAA, 0x00, 0x55, 0x59, 0x5A});
@@ -94,8 +101,14 @@ MediaGuid subtypeRgb(int bits)
     return {};
 }
 
-MediaGuid subtypePcm() { return baseGuid(0x00000001); }
-MediaGuid subtypeIeeeFloat() { return baseGuid(0x00000003); }
+MediaGuid subtypePcm()
+{
+    return baseGuid(0x00000001);
+}
+MediaGuid subtypeIeeeFloat()
+{
+    return baseGuid(0x00000003);
+}
 
 std::string subtypeName(const MediaGuid &subtype)
 {

@@ -49,7 +49,7 @@ struct TVideoFormat {
     bool temporalCompression = false;
     uint32_t sampleSize = 0;
     MediaGuid formatType;
-    int width = 0;  // always positive (bottom-up frames keep their absolute size)
+    int width = 0; // always positive (bottom-up frames keep their absolute size)
     int height = 0;
     int bitCount = 0;
 

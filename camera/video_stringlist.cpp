@@ -74,7 +74,7 @@ std::vector<std::string> splitCommaText(std::string_view text)
             }
         } else {
             const size_t start = p;
-            while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',')
+            while (p<n &&static_cast<unsigned char>(text[p])> ' ' && text[p] != ',')
                 ++p;
             item.assign(text.substr(start, p - start));
         }

@@ -38,11 +38,11 @@ LocalTime toLocal(std::chrono::system_clock::time_point t);
 std::chrono::system_clock::time_point fromLocal(const LocalTime &local);
 
 // The date and time texts of the system, in local time:
-std::string formatDate(std::chrono::system_clock::time_point t);      // "dd.mm.yyyy"
-std::string formatTime(std::chrono::system_clock::time_point t);      // "hh:nn:ss"
-std::string formatDdMmYy(std::chrono::system_clock::time_point t);    // "ddmmyy"
-std::string formatStamp(std::chrono::system_clock::time_point t);     // "yyyymmddhhnnss"
-std::string formatMmDd(std::chrono::system_clock::time_point t);      // "mmdd"
+std::string formatDate(std::chrono::system_clock::time_point t);   // "dd.mm.yyyy"
+std::string formatTime(std::chrono::system_clock::time_point t);   // "hh:nn:ss"
+std::string formatDdMmYy(std::chrono::system_clock::time_point t); // "ddmmyy"
+std::string formatStamp(std::chrono::system_clock::time_point t);  // "yyyymmddhhnnss"
+std::string formatMmDd(std::chrono::system_clock::time_point t);   // "mmdd"
 
 // Whole days since 30 December 1899 of the local date (1 January 2024 is 45292).
 int windowsDayNumber(std::chrono::system_clock::time_point t);

@@ -38,8 +38,7 @@ PrintLimitUpdate addPrintsToLimit(int prints, int limit)
     PrintLimitUpdate update;
     update.before = readLimitValue("opcje03", "max0print");
     update.count = numberInMaxValue(update.before) + prints;
-    setfieldbyini("opcje03", "max" + std::to_string(update.count) + "print", true, kOptions, true, kBoothProduct,
-                  true);
+    setfieldbyini("opcje03", "max" + std::to_string(update.count) + "print", true, kOptions, true, kBoothProduct, true);
     update.reached = update.count >= limit;
     return update;
 }

@@ -40,8 +40,7 @@ PrintersConfig printersConfig()
     }
     const std::string setting = trim(IniFile(resolvePath("config.ini")).read(kPrinterSection, "VirtualFolder"));
     if (!setting.empty())
-        config.virtualPrinterFolder =
-            fs::path(setting).is_absolute() ? setting : resolvePath(setting).string();
+        config.virtualPrinterFolder = fs::path(setting).is_absolute() ? setting : resolvePath(setting).string();
     return config;
 }
 

@@ -60,9 +60,8 @@ std::string unescapeLineBreaks(std::string text)
     return replaceAll(std::move(text), "#13#10", "\r\n");
 }
 
-std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded,
-                          std::string &value, const std::string &section, bool currentUser,
-                          const std::string &product, bool registry)
+std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded, std::string &value,
+                          const std::string &section, bool currentUser, const std::string &product, bool registry)
 {
     try {
         IniFile ini = configIni();

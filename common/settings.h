@@ -16,10 +16,9 @@ inline constexpr const char *kSisterProduct = "Tomsel";
 // under "\Software\Corvel\" + product in the current user's (or the machine's) hive.
 // "#13#10"/"#10#13" in the stored text become line breaks, a stored "@sp" reads as "".
 // Errors are logged as "getfieldbyini" + message; value then keeps what it held.
-std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded,
-                          std::string &value, const std::string &section = kOptions,
-                          bool currentUser = true, const std::string &product = kBoothProduct,
-                          bool registry = false);
+std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded, std::string &value,
+                          const std::string &section = kOptions, bool currentUser = true,
+                          const std::string &product = kBoothProduct, bool registry = false);
 std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded = false,
                           const std::string &section = kOptions, bool currentUser = true,
                           const std::string &product = kBoothProduct, bool registry = false);

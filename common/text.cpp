@@ -97,15 +97,24 @@ std::string utf8ToCp1250(std::string_view text)
 int codePageOfCharset(int charset)
 {
     switch (charset) {
-    case 238: return 1250;
-    case 204: return 1251;
-    case 128: return 932;
-    case 136: return 950;
-    case 161: return 1253;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    default: return 1252;
+    case 238:
+        return 1250;
+    case 204:
+        return 1251;
+    case 128:
+        return 932;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    default:
+        return 1252;
     }
 }
 

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const std::string pen = formatDecimal(data[0] / 2550.0); // up to a tenth of the area
-    const IniDocument config("[FRAMES1]\r\nPPX=3\r\nPPLY=2\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\nsizepenP=" +
-                             pen + "\r\n");
+    const IniDocument config("[FRAMES1]\r\nPPX=3\r\nPPLY=2\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\nsizepenP=" + pen +
+                             "\r\n");
     const PatternEntry entry("FRAMES", 1, config);
     const std::string file = fuzz::writeInput("tmp/podpis.dat", data + 1, size - 1);
     static Image page = Image::rgb(640, 420);

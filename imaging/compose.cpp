@@ -69,8 +69,8 @@ void archiveShot(const std::string &shot)
         fs::last_write_time(target, ec) >= fs::last_write_time(shot, ec))
         return;
     static std::atomic<unsigned> counter{0};
-    const fs::path part = fs::path(target).concat("." + std::to_string(::getpid()) + "." +
-                                                  std::to_string(counter++) + ".part");
+    const fs::path part =
+        fs::path(target).concat("." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".part");
     fs::copy_file(shot, part, fs::copy_options::overwrite_existing, ec);
     if (!ec)
         fs::rename(part, target, ec);
@@ -173,8 +173,7 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
 }
 
 // Runs the slot jobs, up to `threads` at a time, and returns their layers in slot order.
-std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const ComposeRequest &request,
-                                    bool hasBackground)
+std::vector<SlotLayer> prepareSlots(const std::vector<SlotJob> &jobs, const ComposeRequest &request, bool hasBackground)
 {
     std::vector<SlotLayer> layers(jobs.size());
     std::vector<std::exception_ptr> errors(jobs.size());

@@ -18,11 +18,11 @@ struct ComposeError : ImageError {
 
 // The settings a composition reads each time it runs.
 struct ComposeSettings {
-    bool chngetowhite = false;      // apply the green-screen key
-    ChromaKeyTuning key;            // "CHROMEKEY_LOW", "CHROMEKEY_UPP", "CHROMEKEY_SOFT"
-    int pageColour = 16777215;      // section "BACKGROUND" key "COLOR"
-    int charset = 1;                // "Charsettxt" (the caption is Unicode text here already)
-    bool rotateShow = false;        // "Rotate_SHOW": turn portrait previews
+    bool chngetowhite = false; // apply the green-screen key
+    ChromaKeyTuning key;       // "CHROMEKEY_LOW", "CHROMEKEY_UPP", "CHROMEKEY_SOFT"
+    int pageColour = 16777215; // section "BACKGROUND" key "COLOR"
+    int charset = 1;           // "Charsettxt" (the caption is Unicode text here already)
+    bool rotateShow = false;   // "Rotate_SHOW": turn portrait previews
 };
 ComposeSettings readComposeSettings();
 
@@ -32,13 +32,13 @@ int readPrintDpi();
 // Everything one composition needs, as plain data, so the booth, the print helper and
 // velano-tool call the same function with their own variations.
 struct ComposeRequest {
-    PatternEntry pattern;            // FindPatternByThumb + PatternEntry::load, prefix "FRAMES"
-    std::vector<std::string> shots;  // slot k shows shots[k - 1]; a slot without a shot stays empty
+    PatternEntry pattern;           // FindPatternByThumb + PatternEntry::load, prefix "FRAMES"
+    std::vector<std::string> shots; // slot k shows shots[k - 1]; a slot without a shot stays empty
     int dpi = 300;
-    bool preview = false;            // enables the "Rotate_SHOW" turn
-    bool noprint = false;            // also write the page to outputPath
+    bool preview = false; // enables the "Rotate_SHOW" turn
+    bool noprint = false; // also write the page to outputPath
     std::string outputPath;
-    bool deleteFinish = false;       // delete "patterns/tmp/finishphoto.jpg" first
+    bool deleteFinish = false; // delete "patterns/tmp/finishphoto.jpg" first
     ComposeSettings settings;
     // The print helper reads millimetres with the system separator only.
     DecimalRule decimals = DecimalRule::EitherSeparator;
@@ -47,8 +47,8 @@ struct ComposeRequest {
     Rgb signatureBackground{255, 0, 0};
     // The signature record file; defaults to "tmp/podpis.dat" of the program folder.
     std::optional<std::string> signatureFile;
-    bool archiveShots = true;        // copy each shot to "arc/"
-    int threads = 0;                 // shots decoded in parallel; 0: the machine's cores (at most 4)
+    bool archiveShots = true; // copy each shot to "arc/"
+    int threads = 0;          // shots decoded in parallel; 0: the machine's cores (at most 4)
 };
 
 struct ComposeResult {

@@ -31,8 +31,7 @@ std::string fileKey(const std::string &path)
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     const auto stamp = fs::last_write_time(path, ec);
-    return path + "|" + std::to_string(ec ? 0 : size) + "|" +
-           std::to_string(ec ? 0 : stamp.time_since_epoch().count());
+    return path + "|" + std::to_string(ec ? 0 : size) + "|" + std::to_string(ec ? 0 : stamp.time_since_epoch().count());
 }
 
 } // namespace
@@ -191,7 +190,9 @@ Image decodeShot(const std::string &path, int scaleNum)
         return loadPicture(path);
     // readJpeg picks the scale from a minimum size: ask for exactly what M/8 gives.
     const JpegInfo info = readJpegInfo(path);
-    const auto atScale = [scaleNum](int side) { return static_cast<int>((static_cast<long long>(side) * scaleNum + 7) / 8); };
+    const auto atScale = [scaleNum](int side) {
+        return static_cast<int>((static_cast<long long>(side) * scaleNum + 7) / 8);
+    };
     return readJpeg(path, atScale(info.width), atScale(info.height));
 }
 

@@ -176,8 +176,7 @@ void moveNearKey(Image &image)
 namespace {
 
 // Liang-Barsky: cuts the segment to the rectangle; false when nothing of it lies inside.
-bool clipSegment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right,
-                 double bottom)
+bool clipSegment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right, double bottom)
 {
     const double dx = x1 - x0, dy = y1 - y0;
     double enter = 0.0, leave = 1.0;

@@ -93,8 +93,8 @@ void ApplyGadgets(const std::string &shot, const std::vector<std::string> &categ
 
     std::vector<std::string> gadgets = split(replaceAll(list, "!", "-"), '|');
     if (gadgets.size() > kMaxGadgets) {
-        AddLog("addgadget - " + std::to_string(gadgets.size()) + " gadgets, the first " +
-                   std::to_string(kMaxGadgets) + " applied",
+        AddLog("addgadget - " + std::to_string(gadgets.size()) + " gadgets, the first " + std::to_string(kMaxGadgets) +
+                   " applied",
                true);
         gadgets.resize(kMaxGadgets);
     }
@@ -138,8 +138,8 @@ void ApplyGadgets(const std::string &shot, const std::vector<std::string> &categ
             x -= dx;
             y -= dy;
             std::ostringstream turned;
-            turned << "x,y,r,dx,dy,w,h,wr,hr = " << x << "," << y << "," << formatNumber(r) << "," << dx << ","
-                   << dy << "," << w << "," << h << "," << picture.width() << "," << picture.height();
+            turned << "x,y,r,dx,dy,w,h,wr,hr = " << x << "," << y << "," << formatNumber(r) << "," << dx << "," << dy
+                   << "," << w << "," << h << "," << picture.width() << "," << picture.height();
             note(turned.str());
         }
         if (picture.hasAlpha())

@@ -139,8 +139,7 @@ Image Image::uninitialized(int width, int height, int channels)
     return Image(width, height, channels, false);
 }
 
-Image::Image(int width, int height, int channels, bool zero)
-    : m_width(width), m_height(height), m_channels(channels)
+Image::Image(int width, int height, int channels, bool zero) : m_width(width), m_height(height), m_channels(channels)
 {
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide || (channels != 3 && channels != 4))
         throw ImageError("invalid picture size " + std::to_string(width) + "x" + std::to_string(height));

@@ -16,13 +16,13 @@
 namespace velano::imaging {
 namespace {
 
-constexpr int kMcuRows = 16;      // 2 x 2 chroma subsampling, the library's default
+constexpr int kMcuRows = 16;        // 2 x 2 chroma subsampling, the library's default
 constexpr int kMinStripeRows = 128; // below this a stripe is not worth a thread
 
 struct Parts {
-    size_t frame = 0;     // offset of the SOF0 marker
-    size_t scanData = 0;  // first byte of the entropy-coded data
-    size_t end = 0;       // the EOI marker
+    size_t frame = 0;    // offset of the SOF0 marker
+    size_t scanData = 0; // first byte of the entropy-coded data
+    size_t end = 0;      // the EOI marker
 };
 
 // Where the frame header and the scan data of a stripe's stream lie.
@@ -32,8 +32,8 @@ Parts locate(const std::string &jpeg)
     size_t at = 2; // after SOI
     while (at + 4 <= jpeg.size()) {
         const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        const size_t length =
-            static_cast<size_t>(static_cast<unsigned char>(jpeg[at + 2])) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+        const size_t length = static_cast<size_t>(static_cast<unsigned char>(jpeg[at + 2])) << 8 |
+                              static_cast<unsigned char>(jpeg[at + 3]);
         if (marker == 0xC0)
             parts.frame = at;
         if (marker == 0xDA) {

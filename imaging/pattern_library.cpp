@@ -45,8 +45,7 @@ int entryCount(const IniDocument &config, const std::string &prefix)
 
 // Walks the entry numbers 1..1000 and calls visit(n) for existing sections until "count"
 // of them were seen or visit returns true; returns the number where the walk stopped.
-template <typename Visit>
-int walkEntries(const IniDocument &config, const std::string &prefix, Visit visit)
+template <typename Visit> int walkEntries(const IniDocument &config, const std::string &prefix, Visit visit)
 {
     const int count = entryCount(config, prefix);
     int n = 1;

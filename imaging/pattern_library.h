@@ -55,8 +55,7 @@ public:
     std::string text(const std::string &key, const std::string &defaultValue) const;
     // Integer keys: absent gives the default, text that is not a number gives 0.
     int integer(const std::string &key, int defaultValue) const;
-    double decimal(const std::string &key, double defaultValue,
-                   DecimalRule rule = DecimalRule::EitherSeparator) const;
+    double decimal(const std::string &key, double defaultValue, DecimalRule rule = DecimalRule::EitherSeparator) const;
     bool flag(const std::string &key, bool defaultValue) const;
 
     // "name": the overlay file in the library folder (" " means none).

@@ -51,7 +51,8 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
 
     // 1. The sheet. A landscape page without a key-coloured pixel is its own sheet: it is
     // neither copied nor encoded again.
-    const bool pageIsSheet = !page.hasAlpha() && page.width() >= page.height() && !containsColour(page, colourToRgb(kKeyColour));
+    const bool pageIsSheet =
+        !page.hasAlpha() && page.width() >= page.height() && !containsColour(page, colourToRgb(kKeyColour));
     Image laidOut = pageIsSheet ? Image() : layOutSheet(toRgb(page), request.cutWidth);
     const Image *sheet = pageIsSheet ? &page : &laidOut;
 

@@ -39,9 +39,9 @@ struct PrintStageRequest {
     std::string printerName; // the pattern's printer, else the default printer; "" for none
     std::string paperName;   // the pattern's paper, else PrintSettings::paperName
     bool cutWidth = true;
-    int copies = 1;          // the guest's number of copies
-    std::string outputPath;  // where the layout is archived; "" for a new archive name
-    std::string pageJpeg;    // the page as composition saved it, when at hand
+    int copies = 1;         // the guest's number of copies
+    std::string outputPath; // where the layout is archived; "" for a new archive name
+    std::string pageJpeg;   // the page as composition saved it, when at hand
     bool noprint = false;
     PrintSettings settings;
     PrintCaller caller = PrintCaller::Booth;
@@ -49,12 +49,12 @@ struct PrintStageRequest {
 
 struct PrintStageResult {
     std::string layoutPath;
-    bool printerKnown = false;        // false: nothing was printed, checked or counted
+    bool printerKnown = false;          // false: nothing was printed, checked or counted
     int printResult = kPrintCannotOpen; // what PrintImage answered
-    std::uint32_t state = 0;          // the printer state word after printing
-    int code = 0;                     // MapPrinterStatus(state)
-    int prints = 0;                   // sheets asked for
-    std::optional<int> statusCode;    // 1 (paper used up), 4 (printer fault), 11 (limit reached)
+    std::uint32_t state = 0;            // the printer state word after printing
+    int code = 0;                       // MapPrinterStatus(state)
+    int prints = 0;                     // sheets asked for
+    std::optional<int> statusCode;      // 1 (paper used up), 4 (printer fault), 11 (limit reached)
     bool printerWorks = true;
 };
 

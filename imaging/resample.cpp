@@ -133,8 +133,7 @@ Image verticalPass(const Image &source, const Taps &taps, int columnFrom, int co
     return out;
 }
 
-template <int Channels>
-void horizontalRow(const uint8_t *s, uint8_t *d, const Taps &taps, int columnFrom, int outWidth)
+template <int Channels> void horizontalRow(const uint8_t *s, uint8_t *d, const Taps &taps, int columnFrom, int outWidth)
 {
     for (int x = 0; x < outWidth; ++x) {
         const int16_t *w = &taps.weights[static_cast<size_t>(x) * taps.maxCount];
@@ -242,8 +241,8 @@ Image ResizePng(const Image &picture, int width, int height)
             const uint8_t *p00 = picture.pixel(x0, y0), *p10 = picture.pixel(x1, y0);
             const uint8_t *p01 = picture.pixel(x0, y1), *p11 = picture.pixel(x1, y1);
             for (int c = 0; c < channels; ++c) {
-                const double value = p00[c] * (1 - fx) * (1 - fy) + p10[c] * fx * (1 - fy) + p01[c] * (1 - fx) * fy +
-                                     p11[c] * fx * fy;
+                const double value =
+                    p00[c] * (1 - fx) * (1 - fy) + p10[c] * fx * (1 - fy) + p01[c] * (1 - fx) * fy + p11[c] * fx * fy;
                 *d++ = clampToByte(static_cast<int>(std::lround(value)));
             }
         }

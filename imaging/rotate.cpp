@@ -58,8 +58,7 @@ Image shearHorizontally(const Image &source, const Shear &shear)
 {
     Image out = Image::uninitialized(shear.size, source.height(), 3);
     for (int y = 0; y < source.height(); ++y)
-        shearLine(source.row(y), 3, source.width(), out.row(y), 3, out.width(),
-                  shear.offset + shear.slope * (y + 0.5));
+        shearLine(source.row(y), 3, source.width(), out.row(y), 3, out.width(), shear.offset + shear.slope * (y + 0.5));
     return out;
 }
 
@@ -101,7 +100,9 @@ Image rotateByShears(const Image &source, double theta)
 
     // Where the source's corners went: the picture's bounding box inside the last pass.
     double minX = 1e18, maxX = -1e18, minY = 1e18, maxY = -1e18;
-    for (const auto &[x, y] : {std::pair{0.0, 0.0}, {double(source.width()), 0.0}, {0.0, double(source.height())},
+    for (const auto &[x, y] : {std::pair{0.0, 0.0},
+                               {double(source.width()), 0.0},
+                               {0.0, double(source.height())},
                                {double(source.width()), double(source.height())}}) {
         const double x1 = x + first.offset + first.slope * y;
         const double y2 = y + second.offset + second.slope * x1;

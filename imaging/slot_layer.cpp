@@ -26,8 +26,8 @@ SlotLayer placeSlot(const Image &decoded, int fullWidth, int fullHeight, const S
     const Image &photo = flattened.empty() ? decoded : flattened;
 
     const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
-    const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w,
-                             job.h};
+    const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2,
+                             job.w,       job.h};
     Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
     flattened = Image();
 
@@ -58,7 +58,9 @@ SlotLayer placeSlot(const Image &decoded, int fullWidth, int fullHeight, const S
     const int cx = job.x + job.w / 2, cy = job.y + job.h / 2;
     int minX = 0, minY = 0;
     bool first = true;
-    for (const auto &[px, py] : {std::pair{-job.w / 2, -job.h / 2}, {job.w / 2, -job.h / 2}, {-job.w / 2, job.h / 2},
+    for (const auto &[px, py] : {std::pair{-job.w / 2, -job.h / 2},
+                                 {job.w / 2, -job.h / 2},
+                                 {-job.w / 2, job.h / 2},
                                  {job.w / 2, job.h / 2}}) {
         const int rx = static_cast<int>(truncToInt(px * c - py * s + 0.5));
         const int ry = static_cast<int>(truncToInt(px * s + py * c + 0.5));

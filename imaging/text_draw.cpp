@@ -142,8 +142,8 @@ TextExtent drawTextLine(Image &target, int x, int y, const std::string &text, co
     return TextExtent{penX - x, ascent + descent};
 }
 
-void drawCaptionLines(Image &target, int x, int y, const std::string &text, const std::string &family,
-                      int pixelHeight, Rgb colour, int maxLines)
+void drawCaptionLines(Image &target, int x, int y, const std::string &text, const std::string &family, int pixelHeight,
+                      Rgb colour, int maxLines)
 {
     size_t from = 0;
     for (int line = 0; line < maxLines && from < text.size(); ++line) {

@@ -22,8 +22,8 @@ TextExtent drawTextLine(Image &target, int x, int y, const std::string &text, co
 // A pattern caption: the text cut at each "#13" into at most maxLines lines, each drawn
 // with its left edge at x, the first with its top at y and each next one a line lower;
 // an empty line takes its height from one blank.
-void drawCaptionLines(Image &target, int x, int y, const std::string &text, const std::string &family,
-                      int pixelHeight, Rgb colour, int maxLines);
+void drawCaptionLines(Image &target, int x, int y, const std::string &text, const std::string &family, int pixelHeight,
+                      Rgb colour, int maxLines);
 
 // The em height in pixels of a font of the given points on a 96 pixels-per-inch screen.
 int pointsToPixels(int points);

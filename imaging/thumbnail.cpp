@@ -67,7 +67,8 @@ void MakeThumbnail(int number, const std::string &thumbnail, const std::string &
     const bool hasBackground = !background.empty();
 
     // The model photo drawn into every slot; without it the slot shows the canvas colour.
-    const std::string modelName = getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct);
+    const std::string modelName =
+        getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct);
     const std::string model = existingFile("lang_pol/patterns/" + modelName);
     Image modelPicture;
     if (!model.empty())

@@ -14,8 +14,8 @@ class Browser {
 public:
     struct Handlers {
         std::function<void(const std::string &url)> navigateComplete;
-        std::function<void(int x, int y)> click; // window coordinates of a press
-        std::function<void()> activity;          // the guest touched or typed
+        std::function<void(int x, int y)> click;             // window coordinates of a press
+        std::function<void()> activity;                      // the guest touched or typed
         std::function<void(const std::string &url)> refused; // a navigation the allow-list stopped
     };
 

@@ -22,7 +22,8 @@ namespace {
 class QuietPage final : public QWebEnginePage {
 public:
     QuietPage(QObject *parent, const std::string &pagesFolder, std::function<void(const QUrl &)> refused)
-        : QWebEnginePage(parent), m_folder(QDir::cleanPath(QString::fromStdString(pagesFolder)) + '/'),
+        : QWebEnginePage(parent),
+          m_folder(QDir::cleanPath(QString::fromStdString(pagesFolder)) + '/'),
           m_refused(std::move(refused))
     {
     }
@@ -31,8 +32,7 @@ public:
     {
         if (url.toString(QUrl::RemoveFragment) == QStringLiteral("about:blank"))
             return true;
-        return url.isLocalFile() && url.host().isEmpty() &&
-               QDir::cleanPath(url.toLocalFile()).startsWith(m_folder);
+        return url.isLocalFile() && url.host().isEmpty() && QDir::cleanPath(url.toLocalFile()).startsWith(m_folder);
     }
 
 protected:
@@ -139,7 +139,8 @@ public:
             if (next == url())
                 report(next);
             else
-                page()->runJavaScript(QStringLiteral("location.hash = %1;").arg(quoted(next.fragment(QUrl::FullyEncoded))));
+                page()->runJavaScript(
+                    QStringLiteral("location.hash = %1;").arg(quoted(next.fragment(QUrl::FullyEncoded))));
             return;
         }
         m_loading = true;

@@ -20,7 +20,8 @@ bool parseBrokerAddress(const std::string &address, MqttOptions &options)
     if (!rest.empty() && rest.back() == '/')
         rest.pop_back();
     int port = tls ? 8883 : 1883;
-    if (const size_t colon = rest.rfind(':'); colon != std::string::npos && rest.find(']', colon) == std::string::npos) {
+    if (const size_t colon = rest.rfind(':');
+        colon != std::string::npos && rest.find(']', colon) == std::string::npos) {
         const std::string digits = rest.substr(colon + 1);
         if (digits.empty() || digits.size() > 5)
             return false;

@@ -17,9 +17,9 @@ struct MqttMessage {
 struct MqttOptions {
     std::string host;
     int port = 1883;
-    bool tls = false;         // "mqtts://": the broker's certificate is checked
-    std::string caFile;       // TLS: a CA file; empty uses the system's certificates
-    std::string user;         // empty: no login
+    bool tls = false;   // "mqtts://": the broker's certificate is checked
+    std::string caFile; // TLS: a CA file; empty uses the system's certificates
+    std::string user;   // empty: no login
     std::string password;
     std::string clientId;
     int keepAliveSeconds = 30;

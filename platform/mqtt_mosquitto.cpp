@@ -41,16 +41,18 @@ public:
         mosquitto_reconnect_delay_set(m_mosq, 2, 60, true);
         if (!options.user.empty() &&
             mosquitto_username_pw_set(m_mosq, options.user.c_str(),
-                                      options.password.empty() ? nullptr : options.password.c_str()) != MOSQ_ERR_SUCCESS)
+                                      options.password.empty() ? nullptr : options.password.c_str()) !=
+                MOSQ_ERR_SUCCESS)
             return fail("the broker login cannot be set");
-        if (options.will && mosquitto_will_set(m_mosq, options.will->topic.c_str(),
-                                               static_cast<int>(options.will->payload.size()),
-                                               options.will->payload.data(), 1, options.will->retained) != MOSQ_ERR_SUCCESS)
+        if (options.will &&
+            mosquitto_will_set(m_mosq, options.will->topic.c_str(), static_cast<int>(options.will->payload.size()),
+                               options.will->payload.data(), 1, options.will->retained) != MOSQ_ERR_SUCCESS)
             return fail("the last will cannot be set");
         if (options.tls) {
             const char *caFile = options.caFile.empty() ? nullptr : options.caFile.c_str();
             const char *caPath = caFile ? nullptr : "/etc/ssl/certs";
-            if (const int rc = mosquitto_tls_set(m_mosq, caFile, caPath, nullptr, nullptr, nullptr); rc != MOSQ_ERR_SUCCESS)
+            if (const int rc = mosquitto_tls_set(m_mosq, caFile, caPath, nullptr, nullptr, nullptr);
+                rc != MOSQ_ERR_SUCCESS)
                 return fail(std::string("TLS cannot be set up: ") + mosquitto_strerror(rc));
         }
         // The first connect may fail (broker down): the network thread keeps trying.
@@ -158,9 +160,10 @@ private:
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message)
     {
         auto *client = static_cast<MosquittoClient *>(self);
-        MqttMessage copy{message->topic,
-                         std::string(static_cast<const char *>(message->payload), static_cast<size_t>(message->payloadlen)),
-                         message->retain};
+        MqttMessage copy{
+            message->topic,
+            std::string(static_cast<const char *>(message->payload), static_cast<size_t>(message->payloadlen)),
+            message->retain};
         std::vector<std::function<void(const MqttMessage &)>> handlers;
         {
             std::lock_guard lock(client->m_mutex);

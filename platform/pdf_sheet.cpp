@@ -87,8 +87,7 @@ std::string makeSheetPdf(const RgbRaster &image, const PagePlacement &placement,
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number(placement.pageWidth) + " " +
-                      number(placement.pageHeight) +
-                      "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
+                      number(placement.pageHeight) + "] /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>");
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) + " /Height " +
                       std::to_string(image.height) +

@@ -123,10 +123,7 @@ public:
     PrinterState state(const std::string &printer) override { return route(printer).state(printer); }
 
 private:
-    Printers &route(const std::string &printer)
-    {
-        return printer == kVirtualPrinterName ? *m_virtual : *m_system;
-    }
+    Printers &route(const std::string &printer) { return printer == kVirtualPrinterName ? *m_virtual : *m_system; }
 
     std::unique_ptr<Printers> m_virtual;
     std::unique_ptr<Printers> m_system;
@@ -156,8 +153,8 @@ std::uint32_t statusFromIpp(IppPrinterState state, const std::vector<std::string
                                         [&](const ReasonBits &row) { return keyword == row.keyword; });
         if (known != kReasonTable.end())
             bits |= known->bits;
-        else if (errorSeverity || std::find(kCupsErrorReasons.begin(), kCupsErrorReasons.end(), keyword) !=
-                                      kCupsErrorReasons.end())
+        else if (errorSeverity ||
+                 std::find(kCupsErrorReasons.begin(), kCupsErrorReasons.end(), keyword) != kCupsErrorReasons.end())
             bits |= ps::Error;
     }
     return bits;

@@ -71,7 +71,7 @@ struct PaperInfo {
     std::string localizedName; // "4 x 6″"; may be empty
     int width = 0;             // hundredths of a millimetre
     int length = 0;
-    bool borderless = false;   // the printer can print it without margins
+    bool borderless = false; // the printer can print it without margins
 };
 
 // The first paper any of whose names equals name without regard to case.
@@ -131,8 +131,8 @@ public:
     // none does), copies when copies > 0, landscape when the default page is taller than
     // wide (the printed area is always the wide one), the image centred inside the
     // margins, or covering the paper when borderless is asked for and the paper allows it.
-    virtual int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName,
-                           int copies, const PrintMargins &margins) = 0;
+    virtual int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName, int copies,
+                           const PrintMargins &margins) = 0;
 
     virtual PrinterState state(const std::string &printer) = 0;
 };

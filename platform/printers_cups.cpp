@@ -67,8 +67,8 @@ std::optional<OpenPrinter> openPrinter(const std::string &name, bool withInfo)
     char resource[1024] = "";
     // A queue is reached through its server; a printer address is the device itself.
     const unsigned flags = isPrinterUri(name) ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
-    printer.http.reset(cupsConnectDest(printer.dest.get(), flags, kConnectTimeoutMs, nullptr, resource,
-                                       sizeof resource, nullptr, nullptr));
+    printer.http.reset(cupsConnectDest(printer.dest.get(), flags, kConnectTimeoutMs, nullptr, resource, sizeof resource,
+                                       nullptr, nullptr));
     if (!printer.http)
         return std::nullopt;
     printer.resource = resource;
@@ -123,8 +123,7 @@ std::vector<PaperInfo> listPapers(OpenPrinter &printer)
         // the paper is asked for by its plain name and marked as printable borderless.
         std::string name = size.media;
         const bool borderless = size.left == 0 && size.right == 0 && size.top == 0 && size.bottom == 0;
-        if (const size_t suffix = name.rfind("_borderless");
-            suffix != std::string::npos && suffix + 11 == name.size())
+        if (const size_t suffix = name.rfind("_borderless"); suffix != std::string::npos && suffix + 11 == name.size())
             name.resize(suffix);
         if (!seen.insert(name).second) {
             for (PaperInfo &known : papers)
@@ -218,8 +217,8 @@ public:
 
         std::string pdf;
         try {
-            pdf = makeSheetPdf(image, placeOnPaper(pageWidth, pageHeight, margins, borderless, image.width,
-                                                   image.height));
+            pdf = makeSheetPdf(image,
+                               placeOnPaper(pageWidth, pageHeight, margins, borderless, image.width, image.height));
         } catch (const PdfSheetError &) {
             return kPrintNoDeviceContext;
         }
@@ -245,8 +244,7 @@ public:
         if (!printer)
             return state;
         ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     printer->uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer->uri.c_str());
         static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
                                              "queued-job-count", "printer-is-accepting-jobs"};
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -289,8 +287,8 @@ private:
     {
         http_t *http = printer.http.get();
         int jobId = 0;
-        if (cupsCreateDestJob(http, printer.dest.get(), printer.info.get(), &jobId, "Orvalo", optionCount,
-                              options) != IPP_STATUS_OK)
+        if (cupsCreateDestJob(http, printer.dest.get(), printer.info.get(), &jobId, "Orvalo", optionCount, options) !=
+            IPP_STATUS_OK)
             return kPrintNoDeviceContext;
         if (cupsStartDestDocument(http, printer.dest.get(), printer.info.get(), jobId, "Orvalo", CUPS_FORMAT_PDF, 0,
                                   nullptr, 1) != HTTP_STATUS_CONTINUE)

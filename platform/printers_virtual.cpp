@@ -83,8 +83,8 @@ public:
 
         std::string pdf;
         try {
-            pdf = makeSheetPdf(image, placeOnPaper(pageWidth, pageHeight, margins, paper.borderless, image.width,
-                                                   image.height));
+            pdf = makeSheetPdf(
+                image, placeOnPaper(pageWidth, pageHeight, margins, paper.borderless, image.width, image.height));
         } catch (const PdfSheetError &) {
             return kPrintNoDeviceContext;
         }

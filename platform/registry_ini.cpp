@@ -42,8 +42,7 @@ QString fileFor(RegistryHive hive, const std::string &key)
 
 class IniRegistry final : public Registry {
 public:
-    std::optional<std::string> readString(RegistryHive hive, const std::string &key,
-                                          const std::string &name) override
+    std::optional<std::string> readString(RegistryHive hive, const std::string &key, const std::string &name) override
     {
         const QString file = fileFor(hive, key);
         if (!QFileInfo::exists(file)) {

@@ -12,8 +12,7 @@ namespace {
 struct FreeReply {
     void operator()(void *reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 struct Disconnect {
     void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
@@ -23,9 +22,8 @@ using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     xcb_generic_error_t *error = nullptr;
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name),
-                              &error));
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name), &error));
     std::free(error);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
@@ -47,8 +45,8 @@ struct X11Panels::State {
         std::vector<xcb_window_t> windows;
         xcb_generic_error_t *error = nullptr;
         // Managed windows (docks are usually not reparented, so they are listed here) ...
-        Reply<xcb_get_property_reply_t> list(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), &error));
+        Reply<xcb_get_property_reply_t> list(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), &error));
         std::free(error);
         error = nullptr;
         if (list && list->format == 32) {
@@ -128,10 +126,7 @@ std::unique_ptr<X11Panels> X11Panels::open()
     return std::unique_ptr<X11Panels>(new X11Panels(std::move(state)));
 }
 
-X11Panels::X11Panels(std::unique_ptr<State> state)
-    : m_state(std::move(state))
-{
-}
+X11Panels::X11Panels(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 X11Panels::~X11Panels() = default;
 

@@ -43,9 +43,9 @@ bool PrintHelper::start()
 imaging::ComposeRequest PrintHelper::composeRequest() const
 {
     // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
-    imaging::ComposeRequest compose = imaging::makeComposeRequest(
-        m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()), false, false,
-        m_job.printFile, false);
+    imaging::ComposeRequest compose =
+        imaging::makeComposeRequest(m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()),
+                                    false, false, m_job.printFile, false);
     compose.dpi = m_dpi;
     compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
     compose.signatureBackground = imaging::Rgb{0, 0, 0};
@@ -65,8 +65,8 @@ void PrintHelper::runJob()
         return;
     }
     if (!fs::is_regular_file(firstShot, error)) {
-        AddLog("kvDoIt: the first shot is not a file (" + (error ? error.message() : std::string("missing or a folder")) +
-                   ") - nothing printed",
+        AddLog("kvDoIt: the first shot is not a file (" +
+                   (error ? error.message() : std::string("missing or a folder")) + ") - nothing printed",
                true);
         return;
     }

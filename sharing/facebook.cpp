@@ -53,8 +53,8 @@ bool PostToFacebook(const std::string &link, const std::string &login, const std
     }
     const std::string commandLine = facebookCommandLine(toolPath, link, login, password, description);
     report.log("*** sendface:  SEND", false);
-    const bool ok = launcher ? launcher(commandLine, true, true, report)
-                             : execFileAndWait(commandLine, true, true, report);
+    const bool ok =
+        launcher ? launcher(commandLine, true, true, report) : execFileAndWait(commandLine, true, true, report);
     return !ok;
 }
 

@@ -15,8 +15,7 @@ inline constexpr const char *kFacebookTool = "uplfacebook";
 // The booth's helper layer: runs a command line (Windows quoting rules), hidden or not,
 // waiting for its end or not, and reports success. The booth passes its own; without one
 // execFileAndWait below is used.
-using HelperLauncher =
-    std::function<bool(const std::string &commandLine, bool hidden, bool wait, ShareReport &report)>;
+using HelperLauncher = std::function<bool(const std::string &commandLine, bool hidden, bool wait, ShareReport &report)>;
 
 // A "PrepareFacebook" argument: the login before the first "|", the password after it
 // (further "|" characters included).

@@ -50,9 +50,7 @@ HttpClient &HttpClient::instance()
     return client;
 }
 
-HttpClient::HttpClient() : m_easy(makeCurlEasy())
-{
-}
+HttpClient::HttpClient() : m_easy(makeCurlEasy()) {}
 
 void HttpClient::setProgressHandler(ProgressHandler handler)
 {

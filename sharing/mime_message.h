@@ -16,8 +16,8 @@ public:
 };
 
 struct MailContent {
-    std::string from;                     // the From header text (display name + <user>, or user)
-    std::string to;                       // recipients, comma-separated
+    std::string from; // the From header text (display name + <user>, or user)
+    std::string to;   // recipients, comma-separated
     std::string subject;
     std::vector<std::string> bodyLines;   // the HTML body (UTF-8)
     std::vector<std::string> attachments; // full paths

@@ -66,14 +66,14 @@ ShareOutcome runShare(const ShareRequest &request)
             outcome.result = SendEmail(request.photoFile, request.address, report, outcome.galleryLink);
             break;
         case ShareChannel::Sms:
-            outcome.result = PublishPhoto(request.address, kLinkPlaceholder, request.photoFile, report,
-                                          outcome.galleryLink);
+            outcome.result =
+                PublishPhoto(request.address, kLinkPlaceholder, request.photoFile, report, outcome.galleryLink);
             if (outcome.result != 0)
                 report.setStatus(kStatusSmsFailed);
             break;
         case ShareChannel::Www:
-            outcome.result = PublishPhoto("", wwwLinkText(request.photoFile), request.photoFile, report,
-                                          outcome.galleryLink);
+            outcome.result =
+                PublishPhoto("", wwwLinkText(request.photoFile), request.photoFile, report, outcome.galleryLink);
             if (outcome.result != 0)
                 report.setStatus(kStatusWwwFailed);
             break;

@@ -25,8 +25,8 @@ struct ShareRequest {
     // When set, this file is first copied over photoFile: the e-mail timer sends the
     // screen composition it finds in "tmp/tmp.jpg" under the archive name.
     std::string photoSource;
-    std::string address;   // ShareAddress: e-mail address, phone number or Facebook login
-    std::string password;  // SharePassword (Facebook only; memory only)
+    std::string address;     // ShareAddress: e-mail address, phone number or Facebook login
+    std::string password;    // SharePassword (Facebook only; memory only)
     HelperLauncher launcher; // Facebook: the booth's helper layer (default: execFileAndWait)
 };
 

@@ -16,9 +16,8 @@ namespace {
 std::string upperCase(std::string text)
 {
     // Only ASCII letters matter for the refusal words; other bytes stay as they are.
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); });
     return text;
 }
 

@@ -16,10 +16,9 @@ struct PlEscape {
 
 // Exactly the 24 characters the gallery and the Facebook tool expect escaped.
 constexpr std::array<PlEscape, 24> kPlEscapes{{
-    {"ą", "%B9"}, {"ć", "%E6"}, {"ę", "%EA"}, {"ł", "%B3"}, {"ń", "%F1"}, {"ó", "%F3"},
-    {"ś", "%9C"}, {"ż", "%BF"}, {"ź", "%9F"}, {"Ą", "%A5"}, {"Ć", "%C6"}, {"Ę", "%CA"},
-    {"Ł", "%A3"}, {"Ń", "%D1"}, {"Ó", "%D3"}, {"Ś", "%8C"}, {"Ż", "%AF"}, {"Ź", "%8F"},
-    {" ", "%20"}, {"#", "%23"}, {"=", "%3D"}, {"?", "%3F"}, {"\\", "%5C"}, {"%", "%25"},
+    {"ą", "%B9"}, {"ć", "%E6"}, {"ę", "%EA"}, {"ł", "%B3"}, {"ń", "%F1"}, {"ó", "%F3"}, {"ś", "%9C"},  {"ż", "%BF"},
+    {"ź", "%9F"}, {"Ą", "%A5"}, {"Ć", "%C6"}, {"Ę", "%CA"}, {"Ł", "%A3"}, {"Ń", "%D1"}, {"Ó", "%D3"},  {"Ś", "%8C"},
+    {"Ż", "%AF"}, {"Ź", "%8F"}, {" ", "%20"}, {"#", "%23"}, {"=", "%3D"}, {"?", "%3F"}, {"\\", "%5C"}, {"%", "%25"},
 }};
 
 bool isFormUnreserved(unsigned char c)
@@ -27,7 +26,16 @@ bool isFormUnreserved(unsigned char c)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '!': case '$': case '\'': case '(': case ')': case '*': case '-': case '.': case '@': case '_':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '-':
+    case '.':
+    case '@':
+    case '_':
         return true;
     default:
         return false;

@@ -7,9 +7,7 @@
 
 namespace velano::signpad {
 
-CloseRequestServer::CloseRequestServer(QObject *parent)
-    : QObject(parent)
-    , m_server(new QLocalServer(this))
+CloseRequestServer::CloseRequestServer(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CloseRequestServer::accept);

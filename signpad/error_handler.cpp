@@ -46,10 +46,7 @@ void logUnhandledUnknown()
     writeLine("exprocedure:unknown error, unknown");
 }
 
-PadApplication::PadApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-}
+PadApplication::PadApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool PadApplication::notify(QObject *receiver, QEvent *event)
 {

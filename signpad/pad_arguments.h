@@ -13,7 +13,7 @@ struct PadArguments {
     std::string thumbnail;         // parameter 1, e.g. "img7.jpg"
     std::string prefix = "FRAMES"; // parameter 2: section prefix of the pattern library
     std::string languageFolder = "lang_pol";
-    int entry = 0;                 // pattern entry number from the thumbnail's digits
+    int entry = 0; // pattern entry number from the thumbnail's digits
 
     bool showCloseButton() const { return count >= 2; }
     bool centred() const { return count >= 3; }

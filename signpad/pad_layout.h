@@ -38,9 +38,9 @@ PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramC
 // The signing band: the part of the screen the signature page leaves for the pad, below
 // the page's title and above its buttons ("Gotowe"). The page's dashed signing area
 // marks the same band (data/patterns/css/pages.css, .sign-area); change both together.
-inline constexpr double kBandTop = 0.22;    // of the screen height
+inline constexpr double kBandTop = 0.22; // of the screen height
 inline constexpr double kBandBottom = 0.80;
-inline constexpr double kBandSide = 0.05;   // of the screen width, left and right
+inline constexpr double kBandSide = 0.05; // of the screen width, left and right
 struct ScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const ScreenRect &) const = default;

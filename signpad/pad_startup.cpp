@@ -81,7 +81,8 @@ std::unique_ptr<PadWindow> startPad(Shell &shell, const std::vector<std::string>
     bool clamped = false;
     setup.layout = clampToSigningBand(stored, screen, setup.keys.ppw, setup.keys.pph, &clamped);
     if (clamped)
-        addtolog("kvsign: window " + padPlacementText(stored) + " lies outside the signing band, placed at " + padPlacementText(setup.layout));
+        addtolog("kvsign: window " + padPlacementText(stored) + " lies outside the signing band, placed at " +
+                 padPlacementText(setup.layout));
 
     // White paper by default: the ink is the print's colour, often dark.
     setup.background = readColour("SignBacgroundColor", std::to_string(kWhite).c_str(), kWhite);

@@ -18,9 +18,9 @@ namespace velano::signpad {
 namespace {
 
 constexpr int kShellIntervalMs = 100;
-constexpr int kAreaOffset = 2;          // the drawing area's place inside the frame
-constexpr int kButtonMargin = 10;       // above the clear button, below the close button
-constexpr int kButtonHeight = 88;       // a finger's target, whatever the picture's shape
+constexpr int kAreaOffset = 2;    // the drawing area's place inside the frame
+constexpr int kButtonMargin = 10; // above the clear button, below the close button
+constexpr int kButtonHeight = 88; // a finger's target, whatever the picture's shape
 
 QColor colourOf(unsigned windowsColour)
 {
@@ -34,9 +34,10 @@ void dressButton(QPushButton &button, const QString &picture, const QString &cap
 {
     button.setFlat(true);
     button.setFocusPolicy(Qt::NoFocus);
-    button.setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 14px; background: rgba(26, 16, 64, 36);"
-                                        " color: #1a1040; font-weight: bold; font-size: 18px; }"
-                                        "QPushButton:pressed { background: rgba(26, 16, 64, 90); }"));
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 14px; background: rgba(26, 16, 64, 36);"
+                       " color: #1a1040; font-weight: bold; font-size: 18px; }"
+                       "QPushButton:pressed { background: rgba(26, 16, 64, 90); }"));
     QImage image;
     if (!picture.isEmpty() && image.load(picture) && image.width() > 0) {
         const QSize icon = image.size().scaled(kButtonWidth - 8, kButtonHeight - 8, Qt::KeepAspectRatio);
@@ -50,9 +51,7 @@ void dressButton(QPushButton &button, const QString &picture, const QString &cap
 
 } // namespace
 
-SignatureArea::SignatureArea(SignatureCanvas &canvas, QWidget *parent)
-    : QWidget(parent)
-    , m_canvas(canvas)
+SignatureArea::SignatureArea(SignatureCanvas &canvas, QWidget *parent) : QWidget(parent), m_canvas(canvas)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -127,9 +126,7 @@ bool SignatureArea::event(QEvent *event)
     }
 }
 
-PadWindow::PadWindow(Shell &shell)
-    : QWidget(nullptr)
-    , m_shell(shell)
+PadWindow::PadWindow(Shell &shell) : QWidget(nullptr), m_shell(shell)
 {
     setWindowTitle(QString::fromLatin1(kPadTitle));
     m_shellTimer.setInterval(kShellIntervalMs);

@@ -25,10 +25,10 @@ struct PadSetup {
     PadArguments args;
     PadLayout layout;
     SignatureKeys keys;
-    unsigned background = 0;       // "SignBacgroundColor"
-    unsigned lineColour = kWhite;  // "SignLiniaColor"
-    int lineWidth = 2;             // "SignLiniaWidth"
-    QString clearPicture;          // full paths; empty when there is none
+    unsigned background = 0;      // "SignBacgroundColor"
+    unsigned lineColour = kWhite; // "SignLiniaColor"
+    int lineWidth = 2;            // "SignLiniaWidth"
+    QString clearPicture;         // full paths; empty when there is none
     QString closePicture;
     std::filesystem::path tmpFolder;
 };

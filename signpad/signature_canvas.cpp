@@ -20,10 +20,10 @@ QColor toQColor(Rgb rgb)
 } // namespace
 
 SignatureCanvas::SignatureCanvas(int width, int height, unsigned background, unsigned penColour, double sizepenP)
-    : m_image(width, height, QImage::Format_RGB32)
-    , m_background(toQColor(rgbFromWindowsColour(background)))
-    , m_ink(toQColor(padPenColour(penColour)))
-    , m_penWidth(padPenWidth(width, sizepenP))
+    : m_image(width, height, QImage::Format_RGB32),
+      m_background(toQColor(rgbFromWindowsColour(background))),
+      m_ink(toQColor(padPenColour(penColour))),
+      m_penWidth(padPenWidth(width, sizepenP))
 {
     clear();
 }

@@ -20,8 +20,7 @@ extern "C" void onSignal(int)
 
 } // namespace
 
-TerminationWatcher::TerminationWatcher(QObject *parent)
-    : QObject(parent)
+TerminationWatcher::TerminationWatcher(QObject *parent) : QObject(parent)
 {
     if (g_pipe[0] != -1)
         throw std::logic_error("TerminationWatcher: only one per process");

@@ -105,10 +105,7 @@ const char *closeOutcomeName(CloseOutcome outcome)
     return "unknown";
 }
 
-SignpadCloser::SignpadCloser(QObject *parent)
-    : QObject(parent)
-{
-}
+SignpadCloser::SignpadCloser(QObject *parent) : QObject(parent) {}
 
 void SignpadCloser::requestClose(int timeoutMs, bool waitForListener)
 {

@@ -91,7 +91,8 @@ Registration saveCommand(
          return 0;
      }});
 
-Registration referenceCommand({"admin reference", "admin reference   (the settings reference in Markdown, docs/settings.md)",
+Registration referenceCommand({"admin reference",
+                               "admin reference   (the settings reference in Markdown, docs/settings.md)",
                                [](Args &args) {
                                    args.finish();
                                    std::cout << admin::settingsReference();

@@ -155,11 +155,12 @@ int exposure(Args &args, bool iso)
     int result = 0;
     if (wanted) {
         const auto &table = iso ? IsoNames : TvNames;
-        const EdsError status = codeByName(table, *wanted) ? (iso ? canon.SetIsoByName(*wanted) : canon.SetTvByName(*wanted))
-                                                           : EDS_ERR_INVALID_PARAMETER;
+        const EdsError status = codeByName(table, *wanted)
+                                    ? (iso ? canon.SetIsoByName(*wanted) : canon.SetTvByName(*wanted))
+                                    : EDS_ERR_INVALID_PARAMETER;
         if (status != EDS_ERR_OK) {
-            std::cerr << "The camera did not take " << (iso ? "ISO " : "shutter speed ") << "\"" << *wanted
-                      << "\" (" << statusWords(status) << ")\n";
+            std::cerr << "The camera did not take " << (iso ? "ISO " : "shutter speed ") << "\"" << *wanted << "\" ("
+                      << statusWords(status) << ")\n";
             result = 1;
         }
     }

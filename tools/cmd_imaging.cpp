@@ -114,8 +114,9 @@ Registration chromakey({"chromakey", "chromakey IN OUT.png [--low L] [--upp U] [
                             return 0;
                         }});
 
-Registration flatten({"flatten", "flatten IN OUT.jpg [--colour C] [--low L] [--upp U] [--soft S]   (C: a colour "
-                                 "integer 0x00BBGGRR in decimal, default white)",
+Registration flatten({"flatten",
+                      "flatten IN OUT.jpg [--colour C] [--low L] [--upp U] [--soft S]   (C: a colour "
+                      "integer 0x00BBGGRR in decimal, default white)",
                       [](Args &args) {
                           const int colour = intOption(args, "--colour", 16777215);
                           const ChromaKeyTuning tuning = tuningOptions(args);

@@ -63,19 +63,19 @@ void parseSize(const std::string &size, NewEntryParams &params)
     params.customHeight = number(size.substr(x + 1), "the page height", 1, 1000);
 }
 
-Registration listCommand({"pattern list", "pattern list   (per entry: section, active, WxH, areas, printer)",
-                          [](Args &args) {
-                              args.finish();
-                              const IniDocument config = IniFile(resolvePath("config.ini")).load();
-                              for (const char *prefix : {imaging::kBackgrounds, imaging::kFrames, imaging::kIdentifiers})
-                                  for (int n : imaging::ListEntries(prefix)) {
-                                      const imaging::PatternEntry entry(prefix, n, config);
-                                      std::cout << prefix << n << "\t" << (entry.active() ? 1 : 0) << "\t"
-                                                << entry.pageWidthMm() << "x" << entry.pageHeightMm() << "\t"
-                                                << entry.slotCount() << "\t" << entry.printerName() << "\n";
-                                  }
-                              return 0;
-                          }});
+Registration
+    listCommand({"pattern list", "pattern list   (per entry: section, active, WxH, areas, printer)", [](Args &args) {
+                     args.finish();
+                     const IniDocument config = IniFile(resolvePath("config.ini")).load();
+                     for (const char *prefix : {imaging::kBackgrounds, imaging::kFrames, imaging::kIdentifiers})
+                         for (int n : imaging::ListEntries(prefix)) {
+                             const imaging::PatternEntry entry(prefix, n, config);
+                             std::cout << prefix << n << "\t" << (entry.active() ? 1 : 0) << "\t" << entry.pageWidthMm()
+                                       << "x" << entry.pageHeightMm() << "\t" << entry.slotCount() << "\t"
+                                       << entry.printerName() << "\n";
+                         }
+                     return 0;
+                 }});
 
 Registration addCommand(
     {"pattern add",

@@ -35,19 +35,18 @@ bool checkJobSetting()
 
 // One line per printer: name, "*" for the default printer (else "-"), the state word and
 // its texts, separated by tabs.
-Registration printersCommand({"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\", one line each)",
-                              [](Args &args) {
-                                  args.finish();
-                                  const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
-                                  const std::string chosen = printers->defaultPrinter();
-                                  const bool checkJob = checkJobSetting();
-                                  for (const std::string &name : printers->printerNames()) {
-                                      const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
-                                      std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t'
-                                                << stateWithWords(state) << "\n";
-                                  }
-                                  return 0;
-                              }});
+Registration printersCommand(
+    {"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\", one line each)", [](Args &args) {
+         args.finish();
+         const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
+         const std::string chosen = printers->defaultPrinter();
+         const bool checkJob = checkJobSetting();
+         for (const std::string &name : printers->printerNames()) {
+             const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
+             std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t' << stateWithWords(state) << "\n";
+         }
+         return 0;
+     }});
 
 // Prints FILE as the booth prints a sheet (margins of section "Printer") and shows the
 // printer's state word afterwards. Exit status 1 when the page could not be sent.

@@ -19,8 +19,8 @@ std::chrono::system_clock::time_point parseStart(const std::string &text)
 {
     LocalTime t{0, 0, 0, 0, 0, 0};
     char tail = 0;
-    const int fields = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour,
-                                   &t.minute, &t.second, &tail);
+    const int fields = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%c", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                                   &t.second, &tail);
     if ((fields != 5 && fields != 6) || t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 ||
         t.minute > 59 || t.second > 59)
         throw UsageError("--start wants \"YYYY-MM-DD HH:MM[:SS]\": " + text);
@@ -43,8 +43,8 @@ Registration replay({"replay",
                              const booth::FleetSettings settings = booth::FleetSettings::read();
                              if (!settings.enabled())
                                  throw UsageError("--fleet needs mqtt_broker in config.ini");
-                             publisher = std::make_unique<booth::FleetPublisher>(makeMqttClient(), settings,
-                                                                                 VELANO_VERSION);
+                             publisher =
+                                 std::make_unique<booth::FleetPublisher>(makeMqttClient(), settings, VELANO_VERSION);
                              if (!publisher->start())
                                  throw std::runtime_error("fleet: " + publisher->error());
                              options.afterItem = [&publisher](const booth::BoothFlow &flow) {

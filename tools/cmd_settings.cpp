@@ -35,14 +35,15 @@ std::string folderArg(const std::string &word)
     return word == "-" ? std::string(kBlankLanguageFolder) : word;
 }
 
-Registration iniGet({"ini get", "ini get KEY [--section S] [--default D] [--encoded] [--registry] [--product P] [--machine]",
+Registration iniGet({"ini get",
+                     "ini get KEY [--section S] [--default D] [--encoded] [--registry] [--product P] [--machine]",
                      [](Args &args) {
                          const IniFlags flags = takeIniFlags(args);
                          const std::string defaultValue = args.option("--default").value_or("");
                          const std::string key = args.take("KEY");
                          args.finish();
-                         std::cout << getfieldbyini(key, defaultValue, flags.encoded, flags.section,
-                                                    flags.currentUser, flags.product, flags.registry)
+                         std::cout << getfieldbyini(key, defaultValue, flags.encoded, flags.section, flags.currentUser,
+                                                    flags.product, flags.registry)
                                    << "\n";
                          return 0;
                      }});
@@ -58,7 +59,8 @@ Registration iniSet({"ini set", "ini set KEY VALUE [--section S] [--encoded] [--
                          return 0;
                      }});
 
-Registration langGet({"lang get", "lang get FOLDER KEY DEFAULT [--var TEXT] [--admin]   (FOLDER - is the program folder)",
+Registration langGet({"lang get",
+                      "lang get FOLDER KEY DEFAULT [--var TEXT] [--admin]   (FOLDER - is the program folder)",
                       [](Args &args) {
                           const std::string substitution = args.option("--var").value_or("");
                           const bool admin = args.flag("--admin");

@@ -59,7 +59,8 @@ Registration modes({"video modes", "video modes NAME   (WIDTHxHEIGHTxBITSb SUBTY
                         return 0;
                     }});
 
-Registration grab({"video grab", "video grab FILE [--device NAME]   (24-bit bitmap; prints WIDTHxHEIGHT)", [](Args &args) {
+Registration grab({"video grab", "video grab FILE [--device NAME]   (24-bit bitmap; prints WIDTHxHEIGHT)",
+                   [](Args &args) {
                        const std::optional<std::string> device = args.option("--device");
                        const std::string file = args.take("FILE");
                        args.finish();

@@ -19,7 +19,6 @@
 #include "video_capture.h"
 #include "video_config.h"
 
-
 #include <sys/statvfs.h>
 
 #include <ctime>
@@ -174,8 +173,8 @@ void checkPatterns(Checklist &list)
         list.fail("patterns", "no active pattern with its files: the booth shows \"Zła konfiguracja\"",
                   "switch a pattern on (ACTIVE=1) in the admin program, or run velano-tool demo-patterns");
     else
-        list.ok("patterns", std::to_string(active) + " active pattern" + (active == 1 ? "" : "s") +
-                                " with their files");
+        list.ok("patterns",
+                std::to_string(active) + " active pattern" + (active == 1 ? "" : "s") + " with their files");
 }
 
 void checkPages(Checklist &list)
@@ -190,7 +189,8 @@ void checkPages(Checklist &list)
         std::string names;
         for (const std::string &page : missing)
             names += (names.empty() ? "" : ", ") + page;
-        list.fail("pages", "missing in patterns/: " + names, "install the guest pages again (patterns/ of the package)");
+        list.fail("pages", "missing in patterns/: " + names,
+                  "install the guest pages again (patterns/ of the package)");
     }
     const std::string skin = getoptionbyini("skin", "demo", false);
     if (fs::is_directory(resolvePath("patterns/lang_pol/" + skin)))
@@ -218,7 +218,8 @@ void checkCanon(Checklist &list)
             count > 0) {
             EdsCameraRef camera = nullptr;
             EdsDeviceInfo info{};
-            if (EdsGetChildAtIndex(cameraList, 0, &camera) == EDS_ERR_OK && EdsGetDeviceInfo(camera, &info) == EDS_ERR_OK)
+            if (EdsGetChildAtIndex(cameraList, 0, &camera) == EDS_ERR_OK &&
+                EdsGetDeviceInfo(camera, &info) == EDS_ERR_OK)
                 model = info.szDeviceDescription;
             EdsRelease(camera);
         }
@@ -231,11 +232,13 @@ void checkCanon(Checklist &list)
         return;
     }
     if (volumeMonitorRuns())
-        list.fail("camera", "no Canon camera found; the desktop's camera volume monitor (gvfs) is running and claims it",
+        list.fail("camera",
+                  "no Canon camera found; the desktop's camera volume monitor (gvfs) is running and claims it",
                   "systemctl --user mask --now gvfs-gphoto2-volume-monitor.service, then unplug and plug the camera");
     else
         list.fail("camera", "no Canon camera found (canon = 1)",
-                  "connect the camera by USB, switch it on, add the booth's user to plugdev; or set canon 0 for a web camera");
+                  "connect the camera by USB, switch it on, add the booth's user to plugdev; or set canon 0 for a web "
+                  "camera");
 }
 
 void checkWebCamera(Checklist &list)
@@ -272,14 +275,16 @@ void checkPrinter(Checklist &list)
             list.ok("printer", "default printer \"" + printer + "\":" + words);
         else
             list.fail("printer", "default printer \"" + printer + "\" cannot print:" + words,
-                      "load paper, clear the jam, close the door or switch it on; a stopped queue: cupsenable " + printer);
+                      "load paper, clear the jam, close the door or switch it on; a stopped queue: cupsenable " +
+                          printer);
     }
     const int paper = UsageCounters().PaperLeft();
     if (paper < 1)
         list.fail("paper", "no sheets left (licznik " + std::to_string(paper) + ")",
                   "load paper, then velano-tool counters paper N");
     else if (paper < 20)
-        list.warn("paper", std::to_string(paper) + " sheets left", "load paper soon, then velano-tool counters paper N");
+        list.warn("paper", std::to_string(paper) + " sheets left",
+                  "load paper soon, then velano-tool counters paper N");
     else
         list.ok("paper", std::to_string(paper) + " sheets left");
     if (readPrintLimit().reached())

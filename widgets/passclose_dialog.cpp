@@ -30,7 +30,8 @@ int touchKeySide(int screenWidth)
 } // namespace
 
 PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_touch(options.copy == PasswordGate::Copy::Booth),
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_touch(options.copy == PasswordGate::Copy::Booth),
       m_gate(std::move(options))
 {
     setObjectName("Tpassclose");
@@ -175,8 +176,8 @@ void PassCloseDialog::pressOk()
         return;
     }
     // The operator reads why the stored code was reset before the gate closes.
-    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(),
-                                QString::fromStdString(outcome.damagedMessage), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Information, windowTitle(), QString::fromStdString(outcome.damagedMessage),
+                                QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, result] { done(result); });
     box->open();

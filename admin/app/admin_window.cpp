@@ -79,7 +79,8 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     setObjectName("TForm1");
     setMinimumSize(1024, 700);
     auto *layout = new QVBoxLayout(this);
-    m_cameras = new CameraPages(m_form, *this, m_views, [this] { refresh(); }, this);
+    m_cameras = new CameraPages(
+        m_form, *this, m_views, [this] { refresh(); }, this);
     buildPages();
     layout->addWidget(m_waitLabel);
     m_gateLabel = new QLabel("Podaj kod administracyjny, aby zobaczyć ustawienia.", this);
@@ -169,8 +170,9 @@ void AdminWindow::buildPages()
         } else if ((widget = m_cameras->build(page->name, tabs))) {
             // "Kamera" and "Canon": the camera test pages.
         } else {
-            widget = page->name == "TabSheet6" ? buildAboutPage(tabs)
-                                               : buildSettingsPage(page->name, noteOf(page->name), inner, m_views, tabs);
+            widget = page->name == "TabSheet6"
+                         ? buildAboutPage(tabs)
+                         : buildSettingsPage(page->name, noteOf(page->name), inner, m_views, tabs);
         }
         tabs->addTab(widget, qs(page->caption));
     }
@@ -566,8 +568,7 @@ void AdminWindow::closeEvent(QCloseEvent *event)
     if (close) {
         guarded("FormClose", [this] { restoreKeyboard(); });
         event->accept();
-    }
-    else
+    } else
         event->ignore();
     refresh();
 }

@@ -25,10 +25,13 @@ void CameraThread::finish(const std::function<void()> &stop, const std::string &
 {
     if (!m_thread)
         return;
-    QMetaObject::invokeMethod(m_worker, [stop] {
-        stop();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [stop] {
+            stop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
     if (m_thread->wait(5000)) {
         delete m_worker;
         delete m_thread;

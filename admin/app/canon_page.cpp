@@ -160,8 +160,9 @@ void CanonPage::buildLayout(ControlViews &views)
     columns->addWidget(system);
     groups->addWidget(params, 2);
 
-    m_chroma = new ChromaKeyBox({"group_RxSpinEdit1", {"RxSpinEdit1", "RxSpinEdit2", "RxSpinEdit3"}, "Button17", "Button15"},
-                                m_form.model(), views, m_refresh, m_panel7);
+    m_chroma =
+        new ChromaKeyBox({"group_RxSpinEdit1", {"RxSpinEdit1", "RxSpinEdit2", "RxSpinEdit3"}, "Button17", "Button15"},
+                         m_form.model(), views, m_refresh, m_panel7);
     groups->addWidget(m_chroma, 1);
 
     auto *live = new QGroupBox("Podgląd live view", m_panel7);
@@ -356,13 +357,14 @@ void CanonPage::saveResult()
         addtolog("Zapisz zdjęcie: " + path.toStdString() + " not written");
         QMessageBox::warning(this, window()->windowTitle(), "Nie zapisano zdjęcia " + path);
     });
-    m_resultSave.setFuture(QtConcurrent::run([picture, path] { return !picture.isNull() && picture.save(path, "BMP"); }));
+    m_resultSave.setFuture(
+        QtConcurrent::run([picture, path] { return !picture.isNull() && picture.save(path, "BMP"); }));
 }
 
 void CanonPage::saveTv()
 {
-    const TvToStore store = canonTvToStore(m_tv->currentText().toStdString(), m_form.model().at("CheckBox17").checked,
-                                           m_tvList);
+    const TvToStore store =
+        canonTvToStore(m_tv->currentText().toStdString(), m_form.model().at("CheckBox17").checked, m_tvList);
     try {
         storeCanonTv(store);
         if (store.write)

@@ -71,16 +71,16 @@ private:
     CanonTestWorker *m_worker = nullptr; // owned by m_camera, lives on its thread
     std::unique_ptr<CameraThread> m_camera;
 
-    QLabel *m_error = nullptr;          // errkamera2
-    QWidget *m_viewArea = nullptr;      // holds Panel1 and ImageEn3
-    QWidget *m_panel1 = nullptr;        // Panel1
-    PictureView *m_live = nullptr;      // cap_img
-    PictureView *m_result = nullptr;    // ImageEn3
-    QWidget *m_panel7 = nullptr;        // Panel7, the buttons and groups
-    QLabel *m_cameraName = nullptr;     // lCameraName
-    QComboBox *m_iso = nullptr;         // ComboBox11
-    QComboBox *m_tv = nullptr;          // ComboBox12
-    QProgressBar *m_battery = nullptr;  // ProgressBar1
+    QLabel *m_error = nullptr;         // errkamera2
+    QWidget *m_viewArea = nullptr;     // holds Panel1 and ImageEn3
+    QWidget *m_panel1 = nullptr;       // Panel1
+    PictureView *m_live = nullptr;     // cap_img
+    PictureView *m_result = nullptr;   // ImageEn3
+    QWidget *m_panel7 = nullptr;       // Panel7, the buttons and groups
+    QLabel *m_cameraName = nullptr;    // lCameraName
+    QComboBox *m_iso = nullptr;        // ComboBox11
+    QComboBox *m_tv = nullptr;         // ComboBox12
+    QProgressBar *m_battery = nullptr; // ProgressBar1
     ChromaKeyBox *m_chroma = nullptr;
     KeyedRender *m_render = nullptr;
 
@@ -90,7 +90,7 @@ private:
     bool m_photoUnderWay = false;
     double m_lastAspect = 1.0;
     QString m_photoFile;
-    QTimer m_liveTimer; // Timer1
+    QTimer m_liveTimer;                // Timer1
     QFutureWatcher<bool> m_resultSave; // "Zapisz zdjęcie": a camera-sized bitmap is written off the window's thread
 };
 

@@ -66,8 +66,8 @@ private:
 
     TCanon *m_canon = nullptr;
     QTimer m_pictureTimer;
-    std::string m_target;      // the test photo's full path
-    int m_attempt = 0;         // 1 take picture, 2 shutter press, 0 no photo under way
+    std::string m_target; // the test photo's full path
+    int m_attempt = 0;    // 1 take picture, 2 shutter press, 0 no photo under way
     qint64 m_attemptStartMs = 0;
     bool m_downloaded = false; // the driver finished the target's download
 };

@@ -121,9 +121,11 @@ bool ChromaKeyBox::eventFilter(QObject *watched, QEvent *event)
             continue;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            const int delta = key == Qt::Key_Up ? 1 : key == Qt::Key_Down ? -1 : key == Qt::Key_PageUp ? 10
-                              : key == Qt::Key_PageDown                  ? -10
-                                                                          : 0;
+            const int delta = key == Qt::Key_Up         ? 1
+                              : key == Qt::Key_Down     ? -1
+                              : key == Qt::Key_PageUp   ? 10
+                              : key == Qt::Key_PageDown ? -10
+                                                        : 0;
             if (delta != 0) {
                 step(i, delta);
                 return true;

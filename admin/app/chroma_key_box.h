@@ -23,10 +23,10 @@ class ChromaKeyBox final : public QGroupBox {
     Q_OBJECT
 public:
     struct Names {
-        const char *group;    // the group box's name
+        const char *group;                  // the group box's name
         std::array<const char *, 3> fields; // softness, lower, upper
-        const char *defaults; // "Button11"
-        const char *save;     // "Button9"
+        const char *defaults;               // "Button11"
+        const char *save;                   // "Button9"
     };
     // refresh shows the model in the window's widgets.
     ChromaKeyBox(const Names &names, FormModel &model, ControlViews &views, std::function<void()> refresh,

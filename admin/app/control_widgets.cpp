@@ -262,8 +262,7 @@ void onOperatorEdit(QWidget *widget, const ControlSpec &spec, std::function<void
                          [edited] { edited(); });
         break;
     case ControlKind::CheckList:
-        QObject::connect(static_cast<QListWidget *>(widget), &QListWidget::itemChanged, widget,
-                         [edited] { edited(); });
+        QObject::connect(static_cast<QListWidget *>(widget), &QListWidget::itemChanged, widget, [edited] { edited(); });
         break;
     case ControlKind::Label:
     case ControlKind::Button:

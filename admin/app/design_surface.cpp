@@ -126,7 +126,8 @@ void DesignSurface::showOverlays()
     // the letters come out a third larger than the size in millimetres: shown so here too.
     font.setPixelSize(std::max(imaging::pointsToPixels(cap.size), 1));
     m_caption->setFont(font);
-    m_caption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(windowsColour(cap.colour).name()));
+    m_caption->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(windowsColour(cap.colour).name()));
     m_caption->adjustSize();
     m_caption->move(cap.left, cap.top);
 

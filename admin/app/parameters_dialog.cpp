@@ -27,7 +27,9 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
 {
     setObjectName("Tparform");
     setModal(true);
-    const auto text = [&](const char *key, const char *fallback) { return toQt(getlangtext(adminFolder, key, fallback)); };
+    const auto text = [&](const char *key, const char *fallback) {
+        return toQt(getlangtext(adminFolder, key, fallback));
+    };
     setWindowTitle(text("param4", "Parametry"));
 
     auto *sizeBox = new QGroupBox(text("param7", "Rozmiar"), this);
@@ -67,7 +69,9 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
     auto *pictureRow = new QHBoxLayout;
     pictureRow->addWidget(m_picture);
     pictureRow->addWidget(m_browse);
-    const char *pictureKey = prefix == imaging::kFrames ? "param1" : prefix == imaging::kBackgrounds ? "param5" : "param6";
+    const char *pictureKey = prefix == imaging::kFrames        ? "param1"
+                             : prefix == imaging::kBackgrounds ? "param5"
+                                                               : "param6";
     auto *form = new QFormLayout;
     form->addRow(text("param11", "Szerokość [mm]"), m_width);
     form->addRow(text("param12", "Wysokość [mm]"), m_height);

@@ -222,9 +222,9 @@ QWidget *PatternDetailPage::buildFields()
         if (m_entry->name.prefix == imaging::kIdentifiers)
             return tell("message22", "Opcja niedostępna");
         const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
-        const QString file = QFileDialog::getOpenFileName(
-            this, "Tło/Ramka", QString(),
-            backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
+        const QString file =
+            QFileDialog::getOpenFileName(this, "Tło/Ramka", QString(),
+                                         backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
         if (file.isEmpty())
             return;
         // A large picture takes a while to be written into the library.
@@ -269,7 +269,7 @@ QWidget *PatternDetailPage::buildAreaTools()
 
     // Two fields a row, each with its caption (the caption's buddy is the field, so the
     // language file names the caption by the field's name).
-    const auto pairRow = [this](QGridLayout *grid, int row, const std::pair<const char *, QSpinBox *> (&fields)[2]) {
+    const auto pairRow = [this](QGridLayout *grid, int row, const std::pair<const char *, QSpinBox *>(&fields)[2]) {
         for (int i = 0; i < 2; ++i) {
             auto *caption = new QLabel(toQt(fields[i].first), grid->parentWidget());
             caption->setBuddy(fields[i].second);
@@ -312,7 +312,8 @@ QWidget *PatternDetailPage::buildAreaTools()
     auto *all = named<QGroupBox>("group_widthinx", "Zmien ustawienia dla wszystkich", box);
     QGridLayout *allForm = grid(all);
     pairRow(allForm, 0, {{"Szerokość", spin("widthinx", 0, 10000)}, {"Wysokość", spin("higthinx", 0, 10000)}});
-    pairRow(allForm, 1, {{"Przesuń w dół", spin("offtop", -10000, 10000)}, {"Przesuń w prawo", spin("offletf", -10000, 10000)}});
+    pairRow(allForm, 1,
+            {{"Przesuń w dół", spin("offtop", -10000, 10000)}, {"Przesuń w prawo", spin("offletf", -10000, 10000)}});
     auto *applyAll = button("butPopraw", "Popraw", all);
     allForm->addWidget(applyAll, 2, 0, 1, 4);
 
@@ -344,8 +345,7 @@ QWidget *PatternDetailPage::buildAreaTools()
     connect(generateButton, &QPushButton::clicked, this,
             areaTool([](LayoutModel &l) { l.generateAreas(l.bulk.rows, l.bulk.columns); }));
     for (const char *name : {"edTop", "edLeft", "edWith_", "edHigth_", "edRotate"})
-        connect(m_spins.at(name), &QSpinBox::valueChanged, this,
-                areaTool([](LayoutModel &l) { l.applyToSelected(); }));
+        connect(m_spins.at(name), &QSpinBox::valueChanged, this, areaTool([](LayoutModel &l) { l.applyToSelected(); }));
     for (const char *name : {"offtop", "offletf", "widthinx", "higthinx"})
         connect(m_spins.at(name), &QSpinBox::valueChanged, this, areaTool([](LayoutModel &l) { l.applyToAll(); }));
     for (const char *name : {"illinie", "ilkol"})
@@ -443,8 +443,14 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
             if (file.isEmpty())
                 return;
             const ChosenLogo logo = ChooseLogo(file.toStdString());
-            m_entry->logo = {0, 0, logo.width, logo.height, logo.fileName, m_logoProportion->isChecked(),
-                             logo.pictureWidth, logo.pictureHeight};
+            m_entry->logo = {0,
+                             0,
+                             logo.width,
+                             logo.height,
+                             logo.fileName,
+                             m_logoProportion->isChecked(),
+                             logo.pictureWidth,
+                             logo.pictureHeight};
             showOverlayFields();
             m_surface->showOverlays();
             markChanged();
@@ -476,8 +482,8 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         connect(browse, &QPushButton::clicked, this, [this] {
             if (!m_entry)
                 return;
-            const QString file = QFileDialog::getOpenFileName(this, toQt("Tło dla ramki"), QString(),
-                                                              "JPEG Image File (*.jpg)");
+            const QString file =
+                QFileDialog::getOpenFileName(this, toQt("Tło dla ramki"), QString(), "JPEG Image File (*.jpg)");
             if (file.isEmpty())
                 return;
             const ImportResult result = ChooseFrameBackground(m_entry->name.prefix, file.toStdString());
@@ -518,7 +524,9 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         }
     }
     if (QFormLayout *f = page("TabSheet11")) {
-        spins(f, {{"RxSpinEdit7", "góra"}, {"RxSpinEdit8", "lewa"}, {"RxSpinEdit9", "szerokość"},
+        spins(f, {{"RxSpinEdit7", "góra"},
+                  {"RxSpinEdit8", "lewa"},
+                  {"RxSpinEdit9", "szerokość"},
                   {"RxSpinEdit10", "wysokość"}});
         colour(f, "ColorComboBox7", "Kolor");
         spins(f, {{"rsSuperEdit30", "Rozmiar"}});
@@ -667,10 +675,10 @@ void PatternDetailPage::showAreaFields()
     m_showing = true;
     const LayoutModel &l = m_entry->layout;
     const std::pair<const char *, int> values[] = {
-        {"edTop", l.fields.top},       {"edLeft", l.fields.left},     {"edWith_", l.fields.width},
-        {"edHigth_", l.fields.height}, {"edNr", l.fields.number},     {"edRotate", l.fields.angle},
-        {"widthinx", l.bulk.width},    {"higthinx", l.bulk.height},   {"offtop", l.bulk.offsetTop},
-        {"offletf", l.bulk.offsetLeft}, {"illinie", l.bulk.rows},     {"ilkol", l.bulk.columns}};
+        {"edTop", l.fields.top},        {"edLeft", l.fields.left},   {"edWith_", l.fields.width},
+        {"edHigth_", l.fields.height},  {"edNr", l.fields.number},   {"edRotate", l.fields.angle},
+        {"widthinx", l.bulk.width},     {"higthinx", l.bulk.height}, {"offtop", l.bulk.offsetTop},
+        {"offletf", l.bulk.offsetLeft}, {"illinie", l.bulk.rows},    {"ilkol", l.bulk.columns}};
     for (const auto &[name, value] : values)
         m_spins.at(name)->setValue(value);
     m_sizeLabel->setText(toQt(l.sizeLabel()));
@@ -701,17 +709,27 @@ void PatternDetailPage::showOverlayFields()
         return;
     m_showing = true;
     const EditorEntry &e = *m_entry;
-    const std::pair<const char *, int> values[] = {
-        {"labakt", e.caption.top},         {"labakt_", e.caption.left},        {"rsSuperEdit24", e.caption.size},
-        {"llogoy", e.logo.top},            {"llogox", e.logo.left},            {"llogow", e.logo.width},
-        {"llogoh", e.logo.height},         {"RxSpinEdit7", e.signature.top},   {"RxSpinEdit8", e.signature.left},
-        {"RxSpinEdit9", e.signature.width}, {"RxSpinEdit10", e.signature.height}, {"rsSuperEdit30", e.signature.penSize},
-        {"labc", e.code.top},              {"labc_", e.code.left},             {"RxSpinEdit13", e.code.size}};
+    const std::pair<const char *, int> values[] = {{"labakt", e.caption.top},
+                                                   {"labakt_", e.caption.left},
+                                                   {"rsSuperEdit24", e.caption.size},
+                                                   {"llogoy", e.logo.top},
+                                                   {"llogox", e.logo.left},
+                                                   {"llogow", e.logo.width},
+                                                   {"llogoh", e.logo.height},
+                                                   {"RxSpinEdit7", e.signature.top},
+                                                   {"RxSpinEdit8", e.signature.left},
+                                                   {"RxSpinEdit9", e.signature.width},
+                                                   {"RxSpinEdit10", e.signature.height},
+                                                   {"rsSuperEdit30", e.signature.penSize},
+                                                   {"labc", e.code.top},
+                                                   {"labc_", e.code.left},
+                                                   {"RxSpinEdit13", e.code.size}};
     for (const auto &[name, value] : values)
         if (m_spins.count(name))
             m_spins.at(name)->setValue(value);
-    const std::pair<const char *, int> colours[] = {
-        {"ColorComboBox6", e.caption.colour}, {"ColorComboBox7", e.signature.colour}, {"ColorComboBox8", e.code.colour}};
+    const std::pair<const char *, int> colours[] = {{"ColorComboBox6", e.caption.colour},
+                                                    {"ColorComboBox7", e.signature.colour},
+                                                    {"ColorComboBox8", e.code.colour}};
     for (const auto &[name, value] : colours)
         if (m_colours.count(name))
             m_colours.at(name)->setColour(value);

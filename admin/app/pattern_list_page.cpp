@@ -264,8 +264,9 @@ void PatternListPage::deleteSelected()
         return;
     try {
         if (const std::optional<std::string> refusal = DeleteEntry(section)) {
-            m_ui.showMessage(*refusal, getlangtext(m_form.adminLanguageFolder(), *refusal, "Nie można usunąć ostatniego tła/ramki"),
-                             false);
+            m_ui.showMessage(
+                *refusal, getlangtext(m_form.adminLanguageFolder(), *refusal, "Nie można usunąć ostatniego tła/ramki"),
+                false);
             return;
         }
     } catch (const std::exception &error) {

@@ -26,9 +26,9 @@ QString unitOf(const ControlSpec &spec)
         return "gr";
     const std::string &control = spec.name;
     static const std::map<std::string, QString> units = {
-        {"rsSuperEdit6_", "s"},   {"rsSuperEdit6", "s"},   {"rsSuperEdit5_", "s"},  {"rsSuperEdit5", "s"},
-        {"TimePrintCopy", "s"},   {"rsSuperEdit23_", "s"}, {"rsSuperEdit23", "s"},  {"rsSuperEdit19", "ms"},
-        {"rsSuperEdit22", "ms"},  {"rsSuperEdit3_", "szt."}, {"rsSuperEdit3", "szt."},
+        {"rsSuperEdit6_", "s"},  {"rsSuperEdit6", "s"},     {"rsSuperEdit5_", "s"},   {"rsSuperEdit5", "s"},
+        {"TimePrintCopy", "s"},  {"rsSuperEdit23_", "s"},   {"rsSuperEdit23", "s"},   {"rsSuperEdit19", "ms"},
+        {"rsSuperEdit22", "ms"}, {"rsSuperEdit3_", "szt."}, {"rsSuperEdit3", "szt."},
     };
     auto it = units.find(control);
     return it == units.end() ? QString() : it->second;
@@ -62,8 +62,8 @@ std::vector<Group> groupsOf(const std::string &pageName, std::vector<const Contr
 // boxes, captionless fields and buttons span the row.
 QWidget *buildGroup(const Group &group, ControlViews &views, QWidget *parent)
 {
-    QWidget *box = group.caption.empty() ? new QWidget(parent)
-                                         : new QGroupBox(QString::fromStdString(group.caption), parent);
+    QWidget *box =
+        group.caption.empty() ? new QWidget(parent) : new QGroupBox(QString::fromStdString(group.caption), parent);
     if (!group.caption.empty()) // named for the admin language file after its first control
         box->setObjectName(QString::fromStdString("group_" + group.controls.front()->name));
     auto *form = new QFormLayout(box);
@@ -88,8 +88,8 @@ QWidget *buildGroup(const Group &group, ControlViews &views, QWidget *parent)
             row->addWidget(unitLabel);
             row->addStretch(1);
         }
-        const bool spans = spec->kind == ControlKind::CheckBox || spec->kind == ControlKind::Label ||
-                           spec->caption.empty();
+        const bool spans =
+            spec->kind == ControlKind::CheckBox || spec->kind == ControlKind::Label || spec->caption.empty();
         if (spec->kind == ControlKind::Button) {
             auto *row = new QHBoxLayout();
             row->addWidget(widget);

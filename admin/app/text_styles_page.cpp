@@ -134,7 +134,8 @@ QWidget *TextStylesPage::buildStyles()
     auto *grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
     const char *heads[] = {"Czcionka", "Kolor", "Rozmiar", "Styl", "Podgląd"};
-    const char *headNames[] = {"LabelFontHead", "LabelColorHead", "LabelSizeHead", "LabelStyleHead", "LabelPreviewHead"};
+    const char *headNames[] = {"LabelFontHead", "LabelColorHead", "LabelSizeHead", "LabelStyleHead",
+                               "LabelPreviewHead"};
     for (int c = 0; c < 5; ++c)
         grid->addWidget(named(new QLabel(toQt(heads[c]), box), headNames[c]), 0, c + 1);
     QStringList families = QFontDatabase::families();

@@ -44,16 +44,26 @@ QImage capturedToQImage(const TCapturedBitmap &bitmap)
         return {};
     QImage::Format format;
     switch (bitmap.bitCount) {
-    case 24: format = QImage::Format_BGR888; break;
-    case 32: format = QImage::Format_RGB32; break;
-    case 16: format = QImage::Format_RGB16; break;
-    case 15: format = QImage::Format_RGB555; break;
-    default: return {};
+    case 24:
+        format = QImage::Format_BGR888;
+        break;
+    case 32:
+        format = QImage::Format_RGB32;
+        break;
+    case 16:
+        format = QImage::Format_RGB16;
+        break;
+    case 15:
+        format = QImage::Format_RGB555;
+        break;
+    default:
+        return {};
     }
     QImage image(bitmap.width, bitmap.height, format);
     const int rowBytes = bitmap.width * (bitmap.bitCount == 15 ? 16 : bitmap.bitCount) / 8;
     for (int y = 0; y < bitmap.height; ++y)
-        std::memcpy(image.scanLine(y), bitmap.bits.data() + static_cast<size_t>(bitmap.height - 1 - y) * bitmap.stride(),
+        std::memcpy(image.scanLine(y),
+                    bitmap.bits.data() + static_cast<size_t>(bitmap.height - 1 - y) * bitmap.stride(),
                     static_cast<size_t>(rowBytes));
     return image;
 }
@@ -74,10 +84,11 @@ TVideoCapture &VideoTestWorker::cap()
         connect(m_cap.get(), &TVideoCapture::OnChangeDevice, this, &VideoTestWorker::publish);
         connect(m_cap.get(), &TVideoCapture::OnStartPreview, this, &VideoTestWorker::publish);
         connect(m_cap.get(), &TVideoCapture::OnDeviceLost, this, &VideoTestWorker::deviceLost);
-        connect(m_cap.get(), &TVideoCapture::OnErrorMessage, this, [this](const std::string &caption, const std::string &text) {
-            logLine(caption + ": " + text);
-            emit captureError(QString::fromStdString(caption), QString::fromStdString(text));
-        });
+        connect(m_cap.get(), &TVideoCapture::OnErrorMessage, this,
+                [this](const std::string &caption, const std::string &text) {
+                    logLine(caption + ": " + text);
+                    emit captureError(QString::fromStdString(caption), QString::fromStdString(text));
+                });
         m_liveTimer = new QTimer(this);
         m_liveTimer->setInterval(kLiveFrameIntervalMs);
         connect(m_liveTimer, &QTimer::timeout, this, &VideoTestWorker::showLiveFrame);

@@ -161,8 +161,9 @@ void WebcamPage::buildLayout(ControlViews &views)
     cameraForm->addRow(dialogs);
     top->addWidget(camera, 1);
 
-    m_chroma = new ChromaKeyBox({"group_RxSpinEdit4", {"RxSpinEdit4", "RxSpinEdit5", "RxSpinEdit6"}, "Button11", "Button9"},
-                                m_form.model(), views, m_refresh, this);
+    m_chroma =
+        new ChromaKeyBox({"group_RxSpinEdit4", {"RxSpinEdit4", "RxSpinEdit5", "RxSpinEdit6"}, "Button11", "Button9"},
+                         m_form.model(), views, m_refresh, this);
     top->addWidget(m_chroma, 1);
 
     auto *live = new QGroupBox("Podgląd live view", this);

@@ -66,12 +66,12 @@ private:
     VideoTestWorker *m_worker = nullptr; // owned by m_camera, lives on its thread
     std::unique_ptr<CameraThread> m_camera;
 
-    QLabel *m_error = nullptr;           // errkamera
-    QComboBox *m_sources = nullptr;      // cbVSources
-    QComboBox *m_modes = nullptr;        // cbVModes
-    QPushButton *m_dialog[2] = {};       // Button3, Button4
-    PictureView *m_live = nullptr;       // cap
-    PictureView *m_result = nullptr;     // ImageEn1
+    QLabel *m_error = nullptr;       // errkamera
+    QComboBox *m_sources = nullptr;  // cbVSources
+    QComboBox *m_modes = nullptr;    // cbVModes
+    QPushButton *m_dialog[2] = {};   // Button3, Button4
+    PictureView *m_live = nullptr;   // cap
+    PictureView *m_result = nullptr; // ImageEn1
     ChromaKeyBox *m_chroma = nullptr;
     KeyedRender *m_render = nullptr;
 
@@ -80,7 +80,7 @@ private:
     bool m_started = false;
     bool m_saving = false;
     bool m_frameSaved = false;
-    int m_shotStep = 0; // 0 none, 1 first wait, 2 second wait
+    int m_shotStep = 0;        // 0 none, 1 first wait, 2 second wait
     bool m_shotRender = false; // the render under way ends a shot
     QTimer m_shotTimer;
 };

@@ -72,8 +72,9 @@ public:
                 if (widget->property("tag").toInt() == 99) {
                     // Lists of language names: only the caption beside them is translated.
                     if (QLabel *caption = captionOf(*widget))
-                        line("Label_" + name, [&] { return storedCaption(text(caption->text())); },
-                             [&](const std::string &v) { caption->setText(shown(v)); });
+                        line(
+                            "Label_" + name, [&] { return storedCaption(text(caption->text())); },
+                            [&](const std::string &v) { caption->setText(shown(v)); });
                     continue;
                 }
                 translate(*widget, name);
@@ -95,8 +96,7 @@ private:
     }
 
     // Writes a missing line, or applies the line that exists.
-    template <typename Write, typename Apply>
-    void line(const std::string &name, Write write, Apply apply)
+    template <typename Write, typename Apply> void line(const std::string &name, Write write, Apply apply)
     {
         if (const auto value = m_file.value(name))
             apply(*value);
@@ -109,67 +109,82 @@ private:
         const int tag = widget.property("tag").toInt();
         if (QTabWidget *tabs = tabsOf(&widget)) {
             const int index = tabs->indexOf(&widget);
-            line(name, [&] { return storedCaption(text(tabs->tabText(index))); },
-                 [&](const std::string &v) { tabs->setTabText(index, shown(v)); });
+            line(
+                name, [&] { return storedCaption(text(tabs->tabText(index))); },
+                [&](const std::string &v) { tabs->setTabText(index, shown(v)); });
         } else if (auto *table = qobject_cast<QTableView *>(&widget)) {
             // A grid keeps its column captions as name + "col" + column index.
             QAbstractItemModel *columns = table->model();
             for (int c = 0; columns && c < columns->columnCount(); ++c)
-                line(name + "col" + std::to_string(c),
-                     [&] { return storedCaption(text(columns->headerData(c, Qt::Horizontal).toString())); },
-                     [&](const std::string &v) { columns->setHeaderData(c, Qt::Horizontal, shown(v)); });
+                line(
+                    name + "col" + std::to_string(c),
+                    [&] { return storedCaption(text(columns->headerData(c, Qt::Horizontal).toString())); },
+                    [&](const std::string &v) { columns->setHeaderData(c, Qt::Horizontal, shown(v)); });
         } else if (auto *label = qobject_cast<QLabel *>(&widget)) {
             if (tag != 0 && tag != 1)
                 return;
-            line(name, [&] { return storedCaption(labelCaption(*label, name)); }, [&](const std::string &v) {
-                label->setText(shown(v));
-                if (ControlState *s = state(name))
-                    s->text = text(shown(v));
-            });
+            line(
+                name, [&] { return storedCaption(labelCaption(*label, name)); },
+                [&](const std::string &v) {
+                    label->setText(shown(v));
+                    if (ControlState *s = state(name))
+                        s->text = text(shown(v));
+                });
         } else if (auto *check = qobject_cast<QCheckBox *>(&widget)) {
             if (tag != 0)
                 return;
-            line(name, [&] { return storedCaption(text(check->text())); },
-                 [&](const std::string &v) { check->setText(shown(v)); });
+            line(
+                name, [&] { return storedCaption(text(check->text())); },
+                [&](const std::string &v) { check->setText(shown(v)); });
         } else if (auto *button = qobject_cast<QPushButton *>(&widget)) {
-            line(name, [&] { return storedCaption(text(button->text())); }, [&](const std::string &v) {
-                button->setText(shown(v));
-                if (ControlState *s = state(name))
-                    s->text = text(shown(v));
-            });
+            line(
+                name, [&] { return storedCaption(text(button->text())); },
+                [&](const std::string &v) {
+                    button->setText(shown(v));
+                    if (ControlState *s = state(name))
+                        s->text = text(shown(v));
+                });
         } else if (auto *group = qobject_cast<QGroupBox *>(&widget)) {
-            line(name, [&] { return storedCaption(text(group->title())); },
-                 [&](const std::string &v) { group->setTitle(shown(v)); });
+            line(
+                name, [&] { return storedCaption(text(group->title())); },
+                [&](const std::string &v) { group->setTitle(shown(v)); });
         } else if (auto *combo = qobject_cast<QComboBox *>(&widget)) {
             if (tag != 0)
                 return;
-            applyList(name, widget, [&] {
-                std::vector<std::string> items;
-                for (int i = 0; i < combo->count(); ++i)
-                    items.push_back(text(combo->itemText(i)));
-                return items;
-            }, [&](int i, const QString &item) {
-                combo->setItemText(i, item);
-                if (ControlState *s = state(name)) {
-                    if (s->items.empty())
-                        for (int j = 0; j < combo->count(); ++j)
-                            s->items.push_back(text(combo->itemText(j)));
-                    if (i < static_cast<int>(s->items.size()))
-                        s->items[i] = text(item);
-                }
-            });
+            applyList(
+                name, widget,
+                [&] {
+                    std::vector<std::string> items;
+                    for (int i = 0; i < combo->count(); ++i)
+                        items.push_back(text(combo->itemText(i)));
+                    return items;
+                },
+                [&](int i, const QString &item) {
+                    combo->setItemText(i, item);
+                    if (ControlState *s = state(name)) {
+                        if (s->items.empty())
+                            for (int j = 0; j < combo->count(); ++j)
+                                s->items.push_back(text(combo->itemText(j)));
+                        if (i < static_cast<int>(s->items.size()))
+                            s->items[i] = text(item);
+                    }
+                });
         } else if (!radioItems(&widget).empty()) {
             const auto buttons = radioItems(&widget);
-            applyList(name, widget, [&] {
-                std::vector<std::string> items;
-                for (QRadioButton *b : buttons)
-                    items.push_back(text(b->text()));
-                return items;
-            }, [&](int i, const QString &item) { buttons[i]->setText(item); });
+            applyList(
+                name, widget,
+                [&] {
+                    std::vector<std::string> items;
+                    for (QRadioButton *b : buttons)
+                        items.push_back(text(b->text()));
+                    return items;
+                },
+                [&](int i, const QString &item) { buttons[i]->setText(item); });
         } else if (QLabel *caption = captionOf(widget)) {
             // Edits show their caption beside them: the line holds that caption.
-            line(name, [&] { return storedCaption(text(caption->text())); },
-                 [&](const std::string &v) { caption->setText(shown(v)); });
+            line(
+                name, [&] { return storedCaption(text(caption->text())); },
+                [&](const std::string &v) { caption->setText(shown(v)); });
         }
     }
 
@@ -196,14 +211,15 @@ private:
     {
         QLabel *caption = captionOf(widget);
         const std::vector<std::string> current = items();
-        line(name, [&] { return listValue(caption ? text(caption->text()) : std::string(), current); },
-             [&](const std::string &v) {
-                 const std::vector<std::string> fields = listFields(v);
-                 if (caption && !fields[0].empty())
-                     caption->setText(qs(adminText(fields[0], m_charset)));
-                 for (size_t i = 1; i < fields.size() && i - 1 < current.size(); ++i)
-                     setItem(static_cast<int>(i - 1), qs(adminText(fields[i], m_charset)));
-             });
+        line(
+            name, [&] { return listValue(caption ? text(caption->text()) : std::string(), current); },
+            [&](const std::string &v) {
+                const std::vector<std::string> fields = listFields(v);
+                if (caption && !fields[0].empty())
+                    caption->setText(qs(adminText(fields[0], m_charset)));
+                for (size_t i = 1; i < fields.size() && i - 1 < current.size(); ++i)
+                    setItem(static_cast<int>(i - 1), qs(adminText(fields[i], m_charset)));
+            });
     }
 
     void hint(QWidget &widget, const std::string &name)

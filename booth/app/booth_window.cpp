@@ -46,12 +46,14 @@ constexpr qint64 kPrintPageMinimumMs = 4000;
 
 BoothPlatform makeBoothPlatform()
 {
-    return {makeShell(),      makeAudio(),           makePower(), makeProcesses(), makeSerialRing(),
-            makeConfiguredPrinters(), makePrintQueues()};
+    return {makeShell(),      makeAudio(), makePower(), makeProcesses(), makeSerialRing(), makeConfiguredPrinters(),
+            makePrintQueues()};
 }
 
 BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QWidget *parent)
-    : QWidget(parent), m_platform(std::move(platform)), m_flow(*this, m_library),
+    : QWidget(parent),
+      m_platform(std::move(platform)),
+      m_flow(*this, m_library),
       m_files(m_flow.settings(), m_library, [this](const std::string &line) { trace(line); })
 {
     useFiles(m_files);
@@ -100,7 +102,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
         m_timers[i] = timer;
     }
     m_watch = new IdleWatch(m_flow, std::move(m_platform.printers), std::move(m_platform.printQueues), this);
-    m_fleet = new FleetReporter(m_flow, [this] { return m_watch->printerWords(); }, this);
+    m_fleet = new FleetReporter(
+        m_flow, [this] { return m_watch->printerWords(); }, this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
 }
@@ -128,7 +131,8 @@ void BoothWindow::startUp()
     if (!rewriteSkinLine(resolvePath("patterns/js/config.js"), skin))
         trace("config.js: missing");
     trace("config.Skin = " + skin);
-    m_panel->setSkin(readSkinColours(resolvePath("patterns/" + std::string(kBoothLanguage) + "/" + skin + "/skin.css")));
+    m_panel->setSkin(
+        readSkinColours(resolvePath("patterns/" + std::string(kBoothLanguage) + "/" + skin + "/skin.css")));
     clearButtonImage(kBoothLanguage);
     applyStartupSettings();
     muteSound();
@@ -220,9 +224,8 @@ void BoothWindow::showShot(const std::string &path, int photoNumber)
                 trace("shot preview: cannot read " + path);
         });
     });
-    watcher->setFuture(QtConcurrent::run([path, photoNumber, fit] {
-        return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder());
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        [path, photoNumber, fit] { return writeShotPreview(path, photoNumber, fit, PageDataWriter::scriptFolder()); }));
 }
 
 void BoothWindow::showLivePreview(bool visible)

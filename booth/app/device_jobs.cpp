@@ -92,8 +92,12 @@ QImage toImage(const TCapturedBitmap &frame)
 class DeviceJobs::Overlay final : public LiveOverlay {
 public:
     Overlay(QWidget &window, int intervalMs, std::function<QImage()> frame, std::function<void(bool)> liveView = {})
-        : m_window(window), m_label(new QLabel(&window)), m_timer(new QTimer(m_label)), m_intervalMs(intervalMs),
-          m_frame(std::move(frame)), m_liveView(std::move(liveView))
+        : m_window(window),
+          m_label(new QLabel(&window)),
+          m_timer(new QTimer(m_label)),
+          m_intervalMs(intervalMs),
+          m_frame(std::move(frame)),
+          m_liveView(std::move(liveView))
     {
         m_label->setObjectName("cap_");
         m_label->setScaledContents(true);
@@ -125,7 +129,8 @@ private:
             return;
         const int height = m_label->width() * frame.height() / std::max(1, frame.width());
         if (height != m_label->height())
-            m_label->setGeometry(m_label->x(), m_label->y() + (m_label->height() - height) / 2, m_label->width(), height);
+            m_label->setGeometry(m_label->x(), m_label->y() + (m_label->height() - height) / 2, m_label->width(),
+                                 height);
         m_label->setPixmap(QPixmap::fromImage(frame));
     }
 
@@ -139,7 +144,9 @@ private:
 
 DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void(int)> statusCode,
                        std::function<void(const std::string &)> trace)
-    : m_window(window), m_statusCode(std::move(statusCode)), m_trace(std::move(trace)),
+    : m_window(window),
+      m_statusCode(std::move(statusCode)),
+      m_trace(std::move(trace)),
       m_printing(std::make_unique<BoothPrinting>(makeConfiguredPrinters(), processes))
 {
     m_send = std::make_unique<SendEffect>(
@@ -176,8 +183,7 @@ int DeviceJobs::initCamera(bool canon)
         // The Canon's own live view while the guest poses (each frame is fetched from the
         // camera, so fewer a second); it is switched off before every shot by the capture.
         m_overlay = std::make_unique<Overlay>(
-            m_window, 100,
-            [this] { return m_capture->canon() ? m_capture->canon()->grabLiveFrame() : QImage(); },
+            m_window, 100, [this] { return m_capture->canon() ? m_capture->canon()->grabLiveFrame() : QImage(); },
             [this](bool on) {
                 if (m_capture->canon())
                     m_capture->canon()->setLiveView(on);
@@ -245,8 +251,8 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
                          std::function<void(bool)> done)
 {
     const bool share = kind == ComposeKind::Share;
-    imaging::ComposeRequest request = imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share,
-                                                                  printFile, !share, screenSize());
+    imaging::ComposeRequest request =
+        imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share, screenSize());
     runOffThread<bool>(
         this, "Compose", [request] { return imaging::Compose(request).composed; }, false, std::move(done));
 }

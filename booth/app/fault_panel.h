@@ -30,7 +30,11 @@ class FaultPanel final : public QWidget {
 public:
     explicit FaultPanel(QWidget *parent = nullptr);
 
-    void setSkin(const SkinColours &colours) { m_colours = colours; update(); }
+    void setSkin(const SkinColours &colours)
+    {
+        m_colours = colours;
+        update();
+    }
     // The operator's font and colour for the message ("kvmessageFontNamee",
     // "kvmessageFontColor"); the size is a lower bound, the panel scales the type with
     // the screen so it reads from a step away.

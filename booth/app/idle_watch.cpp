@@ -19,7 +19,10 @@ namespace velano::booth {
 
 IdleWatch::IdleWatch(BoothFlow &flow, std::shared_ptr<Printers> printers, std::shared_ptr<PrintQueues> queues,
                      QObject *parent)
-    : QObject(parent), m_flow(flow), m_printers(std::move(printers)), m_queues(std::move(queues)),
+    : QObject(parent),
+      m_flow(flow),
+      m_printers(std::move(printers)),
+      m_queues(std::move(queues)),
       m_timer(new QTimer(this))
 {
     m_timer->setObjectName("TimerWatch");
@@ -74,15 +77,15 @@ void IdleWatch::tick()
         m_printerWords = health.canPrint() ? std::string() : PrinterStateText(health.state);
         m_flow.watchReport(report);
     });
-    watcher->setFuture(QtConcurrent::run([printers = m_printers, queues = m_queues, printer = m_printer,
-                                          resume = m_resume] {
-        try {
-            return checkPrinterHealth(*printers, queues.get(), printer, resume);
-        } catch (const std::exception &e) {
-            AddLog(std::string("Idle watch: ") + e.what(), true);
-            return PrinterHealth{printer_status::Offline, {}};
-        }
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([printers = m_printers, queues = m_queues, printer = m_printer, resume = m_resume] {
+            try {
+                return checkPrinterHealth(*printers, queues.get(), printer, resume);
+            } catch (const std::exception &e) {
+                AddLog(std::string("Idle watch: ") + e.what(), true);
+                return PrinterHealth{printer_status::Offline, {}};
+            }
+        }));
 }
 
 } // namespace velano::booth

@@ -26,7 +26,8 @@ int main(int argc, char **argv)
 
     BoothWindow window(makeBoothPlatform(), [](BoothWindow &w) {
         return std::make_unique<DeviceJobs>(
-            w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+            w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); },
+            [&w](const std::string &line) { w.trace(line); });
     });
     // Without a window manager "maximised" means nothing: cover the screen ourselves.
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -38,8 +38,8 @@ QSize shotPreviewFit(QSize window)
 void prefetchShotPreview(const fs::path &shot, QSize fit)
 {
     // Only the orientation tag is read here; the decode runs on the composition's workers.
-    const bool turned = QImageReader(QString::fromStdString(shot.string())).transformation() &
-                        QImageIOHandler::TransformationRotate90;
+    const bool turned =
+        QImageReader(QString::fromStdString(shot.string())).transformation() & QImageIOHandler::TransformationRotate90;
     const QSize box = turned ? fit.transposed() : fit;
     imaging::prefetchShotFitting(shot.string(), box.width(), box.height());
 }

@@ -60,7 +60,8 @@ std::string versionDate()
         if (built.compare(0, 3, months[i]) == 0)
             month = i + 1;
     char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%s", parseInt(trim(built.substr(4, 2))), month, built.substr(7, 4).c_str());
+    std::snprintf(text, sizeof text, "%02d.%02d.%s", parseInt(trim(built.substr(4, 2))), month,
+                  built.substr(7, 4).c_str());
     return text;
 }
 

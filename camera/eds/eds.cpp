@@ -390,8 +390,7 @@ EdsError EdsSetPropertyEventHandler(EdsCameraRef camera, EdsPropertyEvent, EdsPr
     return EDS_ERR_OK;
 }
 
-EdsError EdsSetObjectEventHandler(EdsCameraRef camera, EdsObjectEvent, EdsObjectEventHandler handler,
-                                  EdsVoid *context)
+EdsError EdsSetObjectEventHandler(EdsCameraRef camera, EdsObjectEvent, EdsObjectEventHandler handler, EdsVoid *context)
 {
     Device *device = deviceOf(camera);
     if (!device)
@@ -460,8 +459,8 @@ EdsError EdsDownload(EdsDirectoryItemRef ref, EdsUInt64 size, EdsStreamRef strea
         if (n > 0 && !stream->write(file.bytes.data() + done, n))
             return EDS_ERR_FILE_WRITE_ERROR;
         done += n;
-        const EdsUInt32 percent =
-            total == 0 ? (stop >= 100 ? 100 : static_cast<EdsUInt32>(stop)) : static_cast<EdsUInt32>(done * 100 / total);
+        const EdsUInt32 percent = total == 0 ? (stop >= 100 ? 100 : static_cast<EdsUInt32>(stop))
+                                             : static_cast<EdsUInt32>(done * 100 / total);
         const bool finished = done >= end;
         if (stream->progress && percent != lastPercent &&
             (stream->progressOption == kEdsProgressOption_Periodically ||

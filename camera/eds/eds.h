@@ -83,7 +83,10 @@ inline constexpr EdsDataType kEdsDataType_String = 2;
 inline constexpr EdsDataType kEdsDataType_Int32 = 8;
 inline constexpr EdsDataType kEdsDataType_UInt32 = 9;
 // The integer types are the codes 3 to 11.
-inline constexpr bool isIntegerDataType(EdsDataType type) { return type >= 3 && type <= 11; }
+inline constexpr bool isIntegerDataType(EdsDataType type)
+{
+    return type >= 3 && type <= 11;
+}
 
 // The allowed values of a property.
 struct EdsPropertyDesc {

@@ -140,7 +140,8 @@ public:
                             gp_result_as_string(result) +
                             "): close the desktop's camera access (gvfs-gphoto2-volume-monitor) and unplug it once");
                 else
-                    logLine("Camera " + m_model + " on " + m_port + " cannot be opened: " + gp_result_as_string(result));
+                    logLine("Camera " + m_model + " on " + m_port +
+                            " cannot be opened: " + gp_result_as_string(result));
                 return status;
             }
             m_camera = std::move(camera);
@@ -260,9 +261,10 @@ public:
 
     EdsError sendCommand(EdsCameraCommand command, EdsInt32 param) override
     {
-        const bool release = command == kEdsCameraCommand_PressShutterButton && param == kEdsCameraCommand_ShutterButton_OFF;
-        const bool shutter = command == kEdsCameraCommand_TakePicture ||
-                             (command == kEdsCameraCommand_PressShutterButton && !release);
+        const bool release =
+            command == kEdsCameraCommand_PressShutterButton && param == kEdsCameraCommand_ShutterButton_OFF;
+        const bool shutter =
+            command == kEdsCameraCommand_TakePicture || (command == kEdsCameraCommand_PressShutterButton && !release);
         if (!shutter && !release)
             return EDS_ERR_NOT_SUPPORTED;
         // Answered without the camera's thread, which may be busy with an earlier shot.
@@ -288,10 +290,7 @@ public:
         return m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN;
     }
 
-    EdsError setCapacity(const EdsCapacity &) override
-    {
-        return m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN;
-    }
+    EdsError setCapacity(const EdsCapacity &) override { return m_open ? EDS_ERR_OK : EDS_ERR_SESSION_NOT_OPEN; }
 
     EdsError liveViewFrame(std::string &jpeg) override
     {
@@ -480,8 +479,8 @@ private:
     const std::string m_port;
     const CameraAbilities m_abilities;
     ContextPtr m_context;
-    CameraPtr m_camera; // open session
-    std::atomic<bool> m_open{false}; // m_camera is set; readable from any thread
+    CameraPtr m_camera;                 // open session
+    std::atomic<bool> m_open{false};    // m_camera is set; readable from any thread
     std::atomic<EdsUInt32> m_saveTo{0}; // the save target written in this session, 0 = none yet
     bool m_dead = false;
     EdsUInt32 m_evfOutput = 0;

@@ -84,11 +84,16 @@ class SimDevice final : public Device {
 public:
     SimDevice(std::string port, std::string model) : m_port(std::move(port)), m_model(std::move(model))
     {
-        m_values = {{kEdsPropID_BatteryLevel, 100}, {kEdsPropID_SaveTo, kEdsSaveTo_Camera},
-                    {kEdsPropID_ImageQuality, 0x0013FF0F}, {kEdsPropID_JpegQuality, 8},
-                    {kEdsPropID_WhiteBalance, 0}, {kEdsPropID_AEMode, 3},
-                    {kEdsPropID_ISOSpeed, 0x48}, {kEdsPropID_Av, 0x28},
-                    {kEdsPropID_Tv, 0x68}, {kEdsPropID_Evf_OutputDevice, 1}};
+        m_values = {{kEdsPropID_BatteryLevel, 100},
+                    {kEdsPropID_SaveTo, kEdsSaveTo_Camera},
+                    {kEdsPropID_ImageQuality, 0x0013FF0F},
+                    {kEdsPropID_JpegQuality, 8},
+                    {kEdsPropID_WhiteBalance, 0},
+                    {kEdsPropID_AEMode, 3},
+                    {kEdsPropID_ISOSpeed, 0x48},
+                    {kEdsPropID_Av, 0x28},
+                    {kEdsPropID_Tv, 0x68},
+                    {kEdsPropID_Evf_OutputDevice, 1}};
         m_allowed = {{kEdsPropID_SaveTo, codes({1, 2, 3})},
                      {kEdsPropID_WhiteBalance, codes({0, 1, 2, 3, 4, 5})},
                      {kEdsPropID_AEMode, codes({0, 1, 2, 3})},
@@ -175,9 +180,8 @@ public:
             if (!m_values.count(id) || id == kEdsPropID_BatteryLevel)
                 return EDS_ERR_NOT_SUPPORTED;
             auto allowed = m_allowed.find(id);
-            if (allowed != m_allowed.end() &&
-                std::find(allowed->second.begin(), allowed->second.end(), static_cast<EdsInt32>(value)) ==
-                    allowed->second.end())
+            if (allowed != m_allowed.end() && std::find(allowed->second.begin(), allowed->second.end(),
+                                                        static_cast<EdsInt32>(value)) == allowed->second.end())
                 return EDS_ERR_INVALID_PARAMETER;
             m_values[id] = value;
             return EDS_ERR_OK;
@@ -209,9 +213,9 @@ public:
 
     EdsError sendCommand(EdsCameraCommand command, EdsInt32 param) override
     {
-        const bool shutter = command == kEdsCameraCommand_TakePicture ||
-                             (command == kEdsCameraCommand_PressShutterButton &&
-                              param != kEdsCameraCommand_ShutterButton_OFF);
+        const bool shutter =
+            command == kEdsCameraCommand_TakePicture ||
+            (command == kEdsCameraCommand_PressShutterButton && param != kEdsCameraCommand_ShutterButton_OFF);
         if (command == kEdsCameraCommand_PressShutterButton && param == kEdsCameraCommand_ShutterButton_OFF)
             return m_thread.call([&] { return readyStatus(); });
         if (!shutter)
@@ -329,7 +333,7 @@ private:
     const std::string m_model;
     std::atomic<bool> m_alive{true};
     std::atomic<bool> m_session{false};
-    std::map<EdsPropertyID, EdsUInt32> m_values;            // on the camera's thread
+    std::map<EdsPropertyID, EdsUInt32> m_values;              // on the camera's thread
     std::map<EdsPropertyID, std::vector<EdsInt32>> m_allowed; // fixed after construction
     int m_frames = 0;
     DeviceThread m_thread; // the calls, one at a time; stops before the state above goes away

@@ -92,10 +92,11 @@ std::string makePhotoLikeJpeg(int width, int height, unsigned seed, int quality)
     std::vector<Blob> blobs;
     for (unsigned i = 0; i < 6; ++i) {
         const unsigned h = hash(seed * 31U + i);
-        blobs.push_back({static_cast<float>(h % 1000) / 1000.0f, 0.3f + static_cast<float>((h >> 10) % 600) / 1000.0f,
-                         0.05f + static_cast<float>((h >> 20) % 100) / 700.0f,
-                         {static_cast<unsigned char>(h), static_cast<unsigned char>(h >> 8),
-                          static_cast<unsigned char>(h >> 16)}});
+        blobs.push_back(
+            {static_cast<float>(h % 1000) / 1000.0f,
+             0.3f + static_cast<float>((h >> 10) % 600) / 1000.0f,
+             0.05f + static_cast<float>((h >> 20) % 100) / 700.0f,
+             {static_cast<unsigned char>(h), static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h >> 16)}});
     }
 
     jpeg_compress_struct info{};

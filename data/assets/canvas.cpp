@@ -8,18 +8,16 @@
 
 namespace velano::assets {
 
-Canvas::Canvas(int width, int height)
-    : m_image(width, height, QImage::Format_ARGB32_Premultiplied)
+Canvas::Canvas(int width, int height) : m_image(width, height, QImage::Format_ARGB32_Premultiplied)
 {
     m_image.fill(Qt::transparent);
     m_painter = std::make_unique<QPainter>(&m_image);
-    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                              | QPainter::SmoothPixmapTransform);
+    m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
 }
 
 Canvas::~Canvas() = default;
 
-void Canvas::save(const QString& root, const QString& relativePath)
+void Canvas::save(const QString &root, const QString &relativePath)
 {
     m_painter->end();
     const QString path = root + "/" + relativePath;
@@ -45,13 +43,12 @@ QColor rgb(unsigned hex, int alpha)
     return QColor(int((hex >> 16) & 0xff), int((hex >> 8) & 0xff), int(hex & 0xff), alpha);
 }
 
-void softShadow(QPainter& p, const QPainterPath& path, QPointF offset, int strength)
+void softShadow(QPainter &p, const QPainterPath &path, QPointF offset, int strength)
 {
     p.save();
     p.translate(offset);
     for (int i = 6; i >= 1; --i) {
-        p.setPen(QPen(QColor(0, 0, 0, strength / 8), i * 3.0, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(QPen(QColor(0, 0, 0, strength / 8), i * 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
     }

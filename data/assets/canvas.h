@@ -17,10 +17,10 @@ public:
     Canvas(int width, int height);
     ~Canvas();
 
-    QPainter& p() { return *m_painter; }
+    QPainter &p() { return *m_painter; }
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
-    void save(const QString& root, const QString& relativePath);
+    void save(const QString &root, const QString &relativePath);
 
 private:
     QImage m_image;
@@ -31,10 +31,10 @@ QFont heavyFont(double pixelSize);
 QColor rgb(unsigned hex, int alpha = 255);
 
 // Soft drop shadow: the path drawn blurred-looking by a few widening translucent strokes.
-void softShadow(QPainter& p, const QPainterPath& path, QPointF offset, int strength = 60);
+void softShadow(QPainter &p, const QPainterPath &path, QPointF offset, int strength = 60);
 
-void drawActions(const QString& root);
-void drawGadgets(const QString& root);
-void drawButtons(const QString& root);
+void drawActions(const QString &root);
+void drawGadgets(const QString &root);
+void drawButtons(const QString &root);
 
 } // namespace velano::assets

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kSize = 400;
 
-void tileBackground(QPainter& p, unsigned top, unsigned bottom)
+void tileBackground(QPainter &p, unsigned top, unsigned bottom)
 {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(20, 14, kSize - 40, kSize - 40), 88, 88);
@@ -39,7 +39,7 @@ QPen whitePen(double width)
     return QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void printGlyph(QPainter& p)
+void printGlyph(QPainter &p)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
@@ -72,7 +72,7 @@ void printGlyph(QPainter& p)
     p.drawPath(hills);
 }
 
-void emailGlyph(QPainter& p)
+void emailGlyph(QPainter &p)
 {
     const QRectF env(92, 118, 216, 156);
     p.setPen(Qt::NoPen);
@@ -97,7 +97,7 @@ void emailGlyph(QPainter& p)
     p.drawPath(heart);
 }
 
-void facebookGlyph(QPainter& p)
+void facebookGlyph(QPainter &p)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
@@ -108,7 +108,7 @@ void facebookGlyph(QPainter& p)
     p.drawText(QRectF(100, 94, 220, 230), Qt::AlignCenter, "f");
 }
 
-void smsGlyph(QPainter& p)
+void smsGlyph(QPainter &p)
 {
     QPainterPath bubble;
     bubble.addRoundedRect(QRectF(84, 104, 232, 156), 60, 60);
@@ -125,7 +125,7 @@ void smsGlyph(QPainter& p)
         p.drawEllipse(QPointF(148 + i * 52, 182), 17, 17);
 }
 
-void wwwGlyph(QPainter& p)
+void wwwGlyph(QPainter &p)
 {
     const QPointF c(200, 188);
     const double r = 106;
@@ -141,8 +141,7 @@ void wwwGlyph(QPainter& p)
     p.drawLine(QPointF(c.x() - dx, c.y() + dy), QPointF(c.x() + dx, c.y() + dy));
 }
 
-void tile(const QString& root, const QString& name, unsigned top, unsigned bottom,
-          void (*glyph)(QPainter&))
+void tile(const QString &root, const QString &name, unsigned top, unsigned bottom, void (*glyph)(QPainter &))
 {
     Canvas c(kSize, kSize);
     tileBackground(c.p(), top, bottom);
@@ -152,7 +151,7 @@ void tile(const QString& root, const QString& name, unsigned top, unsigned botto
 
 } // namespace
 
-void drawActions(const QString& root)
+void drawActions(const QString &root)
 {
     tile(root, "print", 0x9B5CFF, 0x6A2FD6, printGlyph);
     tile(root, "email", 0xFF7A8E, 0xE23A64, emailGlyph);

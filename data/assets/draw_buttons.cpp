@@ -8,11 +8,10 @@
 namespace velano::assets {
 namespace {
 
-void pill(const QString& root, const QString& file, int width, int height,
-          const QString& caption, bool tick)
+void pill(const QString &root, const QString &file, int width, int height, const QString &caption, bool tick)
 {
     Canvas c(width, height);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     const QRectF r(4, 4, width - 8, height - 12);
     QPainterPath shape;
     shape.addRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -45,7 +44,7 @@ void pill(const QString& root, const QString& file, int width, int height,
 
 } // namespace
 
-void drawButtons(const QString& root)
+void drawButtons(const QString &root)
 {
     pill(root, "przycisk-wyczysc.png", 240, 92, QString::fromUtf8("Wyczyść"), false);
     pill(root, "przycisk-ok-maly.png", 160, 92, "OK", true);

@@ -22,7 +22,7 @@ using shapes::star;
 
 const QString kIcons = "patterns/icons/";
 
-void outline(QPainter& p, const QPainterPath& path, const QBrush& fill, double width = 10)
+void outline(QPainter &p, const QPainterPath &path, const QBrush &fill, double width = 10)
 {
     softShadow(p, path, QPointF(0, 6), 50);
     p.setPen(QPen(rgb(0x1B1433), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -40,10 +40,10 @@ QLinearGradient vertical(double y0, double y1, unsigned top, unsigned bottom)
 
 // --- hats -------------------------------------------------------------------------------
 
-void partyHat(const QString& root)
+void partyHat(const QString &root)
 {
     Canvas c(360, 460);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath cone;
     cone.moveTo(180, 70);
     cone.lineTo(320, 420);
@@ -73,10 +73,10 @@ void partyHat(const QString& root)
     c.save(root, kIcons + "Czapki/imprezowa.png");
 }
 
-void crown(const QString& root)
+void crown(const QString &root)
 {
     Canvas c(520, 340);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath body;
     body.moveTo(60, 280);
     body.lineTo(40, 90);
@@ -103,10 +103,10 @@ void crown(const QString& root)
     c.save(root, kIcons + "Czapki/korona.png");
 }
 
-void topHat(const QString& root)
+void topHat(const QString &root)
 {
     Canvas c(480, 420);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath brim;
     brim.addEllipse(QRectF(20, 320, 440, 80));
     outline(p, brim, vertical(320, 400, 0x3A3350, 0x15111F));
@@ -128,54 +128,49 @@ void topHat(const QString& root)
 
 // --- glasses ----------------------------------------------------------------------------
 
-void glasses(const QString& root, const QString& name, const QPainterPath& lens, QBrush fill,
-             unsigned frame)
+void glasses(const QString &root, const QString &name, const QPainterPath &lens, QBrush fill, unsigned frame)
 {
     Canvas c(640, 260);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     p.setPen(QPen(rgb(frame), 16, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(280, 120), QPointF(360, 120));
     p.drawLine(QPointF(40, 100), QPointF(8, 70));
     p.drawLine(QPointF(600, 100), QPointF(632, 70));
     QPainterPath left = lens;
     QPainterPath right = lens.translated(320, 0);
-    for (const QPainterPath& l : {left, right}) {
+    for (const QPainterPath &l : {left, right}) {
         softShadow(p, l, QPointF(0, 5), 50);
         p.setPen(QPen(rgb(frame), 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(fill);
         p.drawPath(l);
         QPainterPath shine;
         const QRectF b = l.boundingRect();
-        shine.addEllipse(QRectF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.18,
-                                b.width() * 0.22, b.height() * 0.16));
+        shine.addEllipse(
+            QRectF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.18, b.width() * 0.22, b.height() * 0.16));
         p.fillPath(shine, QColor(255, 255, 255, 120));
     }
     c.save(root, kIcons + "Okulary/" + name);
 }
 
-void allGlasses(const QString& root)
+void allGlasses(const QString &root)
 {
-    glasses(root, "serca.png", heart(QPointF(160, 140), 250),
-            vertical(40, 230, 0xFF7A9A, 0xD0205A), 0xB0103F);
-    glasses(root, "gwiazdy.png", star(QPointF(160, 132), 118, 56, 5),
-            vertical(20, 240, 0xFFE27A, 0xF08A1C), 0x7B3FE4);
+    glasses(root, "serca.png", heart(QPointF(160, 140), 250), vertical(40, 230, 0xFF7A9A, 0xD0205A), 0xB0103F);
+    glasses(root, "gwiazdy.png", star(QPointF(160, 132), 118, 56, 5), vertical(20, 240, 0xFFE27A, 0xF08A1C), 0x7B3FE4);
     QPainterPath aviator;
     aviator.moveTo(48, 70);
     aviator.quadTo(160, 50, 272, 70);
     aviator.quadTo(290, 200, 200, 220);
     aviator.quadTo(160, 228, 120, 220);
     aviator.quadTo(30, 200, 48, 70);
-    glasses(root, "przeciwsloneczne.png", aviator, vertical(50, 230, 0x2A2440, 0x6A4FB0),
-            0x14101F);
+    glasses(root, "przeciwsloneczne.png", aviator, vertical(50, 230, 0x2A2440, 0x6A4FB0), 0x14101F);
 }
 
 // --- speech bubbles ---------------------------------------------------------------------
 
-void bubble(const QString& root, const QString& name, const QString& text, unsigned top,
-            unsigned bottom, bool tailLeft)
+void bubble(const QString &root, const QString &name, const QString &text, unsigned top, unsigned bottom, bool tailLeft)
 {
     Canvas c(560, 340);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(20, 20, 520, 220), 110, 110);
     QPainterPath tail;
@@ -201,10 +196,10 @@ void bubble(const QString& root, const QString& name, const QString& text, unsig
 
 // --- decorations ------------------------------------------------------------------------
 
-void moustache(const QString& root)
+void moustache(const QString &root)
 {
     Canvas c(520, 200);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath m;
     m.moveTo(260, 70);
     m.cubicTo(300, 20, 380, 40, 420, 90);
@@ -219,10 +214,10 @@ void moustache(const QString& root)
     c.save(root, kIcons + "Ozdoby/wasy.png");
 }
 
-void lips(const QString& root)
+void lips(const QString &root)
 {
     Canvas c(420, 240);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath upper;
     upper.moveTo(20, 120);
     upper.cubicTo(80, 40, 150, 30, 210, 70);
@@ -241,10 +236,10 @@ void lips(const QString& root)
     c.save(root, kIcons + "Ozdoby/usta.png");
 }
 
-void bigHeart(const QString& root)
+void bigHeart(const QString &root)
 {
     Canvas c(360, 340);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath h = heart(QPointF(180, 190), 280);
     outline(p, h, vertical(40, 320, 0xFF7A9A, 0xD0205A));
     QPainterPath shine;
@@ -253,10 +248,10 @@ void bigHeart(const QString& root)
     c.save(root, kIcons + "Ozdoby/serce.png");
 }
 
-void bigStar(const QString& root)
+void bigStar(const QString &root)
 {
     Canvas c(380, 370);
-    QPainter& p = c.p();
+    QPainter &p = c.p();
     QPainterPath s = star(QPointF(190, 196), 170, 76, 5);
     outline(p, s, vertical(20, 360, 0xFFE27A, 0xF08A1C));
     p.setPen(Qt::NoPen);
@@ -271,10 +266,10 @@ void bigStar(const QString& root)
 
 // The page cannot list a folder, so each category carries "icons.js" naming its pictures
 // (it registers them under the folder's name).
-void writeIconLists(const QString& root)
+void writeIconLists(const QString &root)
 {
     const QDir icons(root + "/" + kIcons);
-    for (const QString& category : icons.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString &category : icons.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QStringList files = QDir(icons.filePath(category)).entryList({"*.png"}, QDir::Files, QDir::Name);
         QString js = "VelanoIcons.add(\"" + category + "\", [";
         for (int i = 0; i < files.size(); ++i)
@@ -288,7 +283,7 @@ void writeIconLists(const QString& root)
 
 } // namespace
 
-void drawGadgets(const QString& root)
+void drawGadgets(const QString &root)
 {
     partyHat(root);
     crown(root);

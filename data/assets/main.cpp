@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: velano_drawassets OUTPUT_ROOT\n");
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         velano::assets::drawActions(root);
         velano::assets::drawGadgets(root);
         velano::assets::drawButtons(root);
-    } catch (const std::exception& e) {
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "velano_drawassets: %s\n", e.what());
         return 1;
     }

@@ -23,7 +23,8 @@ void figure(QPainter &p, QPointF head, double scale, const QColor &skin, const Q
     // Shoulders and body.
     QPainterPath body;
     body.moveTo(head.x() - 70 * s, 300);
-    body.cubicTo(head.x() - 70 * s, head.y() + 70 * s, head.x() - 40 * s, head.y() + 52 * s, head.x(), head.y() + 52 * s);
+    body.cubicTo(head.x() - 70 * s, head.y() + 70 * s, head.x() - 40 * s, head.y() + 52 * s, head.x(),
+                 head.y() + 52 * s);
     body.cubicTo(head.x() + 40 * s, head.y() + 52 * s, head.x() + 70 * s, head.y() + 70 * s, head.x() + 70 * s, 300);
     body.closeSubpath();
     p.setBrush(shirt);
@@ -109,6 +110,5 @@ Image drawModelPhoto()
         std::memcpy(out.row(y), rgb.constScanLine(y), out.rowBytes());
     return out;
 }
-
 
 } // namespace velano::imaging

@@ -65,13 +65,13 @@ TEST_P(ClosingTime, HoursOfOlderInstallationsBecomeMinutesOnce)
     EXPECT_EQ(ini("offtime"), c.storedAfterSave);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClosingTime,
-    ::testing::Values(ClosingTimeCase{"HoursWithoutMin", "23", nullptr, "23:00", "1380", "1380"},
-                      ClosingTimeCase{"HoursWithMinZero", "7", "0", "07:00", "420", "420"},
-                      ClosingTimeCase{"MinutesPastMidnightWrap", "1500", "1", "00:00", "1500", "0"},
-                      ClosingTimeCase{"Minutes", "1035", "1", "17:15", "1035", "1035"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClosingTime,
+                         ::testing::Values(ClosingTimeCase{"HoursWithoutMin", "23", nullptr, "23:00", "1380", "1380"},
+                                           ClosingTimeCase{"HoursWithMinZero", "7", "0", "07:00", "420", "420"},
+                                           ClosingTimeCase{"MinutesPastMidnightWrap", "1500", "1", "00:00", "1500",
+                                                           "0"},
+                                           ClosingTimeCase{"Minutes", "1035", "1", "17:15", "1035", "1035"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AdminTest, CombosLoadFromTheirStoredForms)
 {

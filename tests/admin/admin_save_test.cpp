@@ -41,15 +41,14 @@ TEST_P(Prices, AreValidatedAndStoredAsRoundedHundredths)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Prices,
-    ::testing::Values(
-        PriceCase{"FreeWithoutExtras", {{"rsSuperEdit2_", "0"}}, nullptr, "0"},
-        PriceCase{"FreeWithAPaidCopy", {{"rsSuperEdit2_", "0"}, {"cena4", "0,01"}}, "message11", ""},
-        PriceCase{"NegativePrice", {{"rsSuperEdit2_", "-1"}}, "message11", ""},
-        PriceCase{"NegativeExtra", {{"cena2", "-0.5"}}, "message11", ""},
-        PriceCase{"ThousandthsRoundUp", {{"rsSuperEdit2_", "12,345"}}, nullptr, "1235"},
-        PriceCase{"NoBinaryRoundingLoss", {{"rsSuperEdit2_", "9,995"}}, nullptr, "1000"},
-        PriceCase{"DotSeparator", {{"rsSuperEdit2_", "7.5"}}, nullptr, "750"},
-        PriceCase{"TextCountsAsZero", {{"rsSuperEdit2_", "abc"}}, nullptr, "0"}),
+    ::testing::Values(PriceCase{"FreeWithoutExtras", {{"rsSuperEdit2_", "0"}}, nullptr, "0"},
+                      PriceCase{"FreeWithAPaidCopy", {{"rsSuperEdit2_", "0"}, {"cena4", "0,01"}}, "message11", ""},
+                      PriceCase{"NegativePrice", {{"rsSuperEdit2_", "-1"}}, "message11", ""},
+                      PriceCase{"NegativeExtra", {{"cena2", "-0.5"}}, "message11", ""},
+                      PriceCase{"ThousandthsRoundUp", {{"rsSuperEdit2_", "12,345"}}, nullptr, "1235"},
+                      PriceCase{"NoBinaryRoundingLoss", {{"rsSuperEdit2_", "9,995"}}, nullptr, "1000"},
+                      PriceCase{"DotSeparator", {{"rsSuperEdit2_", "7.5"}}, nullptr, "750"},
+                      PriceCase{"TextCountsAsZero", {{"rsSuperEdit2_", "abc"}}, nullptr, "0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class ShotsPerIdentifier : public AdminTest, public ::testing::WithParamInterface<const char *> {};
@@ -155,14 +154,14 @@ TEST_F(AdminTest, EmailPasswordKeptUnderItsMaskClearedOrReplaced)
 TEST_F(AdminTest, MirrorModeWritesHiddenBoothKeysBackUnchanged)
 {
     const std::map<std::pair<std::string, std::string>, std::string> boothValues = {
-        {{"options", "limit_w"}, "17"},        {{"options", "Cena"}, "1234"},
-        {{"options", "countidentyfi"}, "2"},   {{"options", "showidentyf"}, "1"},
-        {{"options", "emailname"}, "Studio"},  {{"options", "old_mig"}, "0"},
-        {{"options", "wyb_color_tlo"}, "1"},   {{"options", "bliktest"}, "0"},
-        {{"options", "chngegreen"}, "0"},      {{"options", "Autorun"}, "1"},
-        {{"options", "multig"}, "1,5"},        {{"options", "PortCom"}, "3"},
-        {{"Wrzutnik", "kanal7"}, "30"},        {{"Kwotalicznik", "countglb"}, "123456"},
-        {{"options", "print_once_typ"}, "3"},  {{"options", "static_email"}, "biuro@studio.example"},
+        {{"options", "limit_w"}, "17"},       {{"options", "Cena"}, "1234"},
+        {{"options", "countidentyfi"}, "2"},  {{"options", "showidentyf"}, "1"},
+        {{"options", "emailname"}, "Studio"}, {{"options", "old_mig"}, "0"},
+        {{"options", "wyb_color_tlo"}, "1"},  {{"options", "bliktest"}, "0"},
+        {{"options", "chngegreen"}, "0"},     {{"options", "Autorun"}, "1"},
+        {{"options", "multig"}, "1,5"},       {{"options", "PortCom"}, "3"},
+        {{"Wrzutnik", "kanal7"}, "30"},       {{"Kwotalicznik", "countglb"}, "123456"},
+        {{"options", "print_once_typ"}, "3"}, {{"options", "static_email"}, "biuro@studio.example"},
     };
     for (const auto &[where, value] : boothValues)
         setIni(where.second, value, where.first);
@@ -264,13 +263,12 @@ TEST_P(TimerCap, FollowsTheWebCameraLiveViewOptions)
     EXPECT_EQ(ini("TimerCap32"), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimerCap,
-    ::testing::Values(TimerCapCase{"WebCameraWithoutOptions", "0", {}, "40", "0"},
-                      TimerCapCase{"WebCameraFrameTooFast", "0", {"ALCheckBox5_"}, "3", "40"},
-                      TimerCapCase{"WebCameraKeepsItsRate", "0", {"CheckBox24"}, "25", "25"},
-                      TimerCapCase{"CanonLeavesIt", "1", {}, "7", "7"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TimerCap,
+                         ::testing::Values(TimerCapCase{"WebCameraWithoutOptions", "0", {}, "40", "0"},
+                                           TimerCapCase{"WebCameraFrameTooFast", "0", {"ALCheckBox5_"}, "3", "40"},
+                                           TimerCapCase{"WebCameraKeepsItsRate", "0", {"CheckBox24"}, "25", "25"},
+                                           TimerCapCase{"CanonLeavesIt", "1", {}, "7", "7"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(AdminTest, PairedLiveViewBoxesStoreTheirKeys)
 {

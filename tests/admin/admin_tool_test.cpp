@@ -71,9 +71,12 @@ TEST_F(AdminTool, RefusedSavePrintsTheMessageKeyAndWritesNothing)
 
 TEST_F(AdminTool, UsageErrorsExitWithTwoAndOneLine)
 {
-    for (const auto &args : std::vector<std::vector<std::string>>{
-             {"save", "NoSuchControl=1"}, {"save", "Button6=1"}, {"save", "rsSuperEdit6_"},
-             {"load", "--mode", "kiosk"}, {"save", "CheckBox1_=2"}, {"load", "extra"}}) {
+    for (const auto &args : std::vector<std::vector<std::string>>{{"save", "NoSuchControl=1"},
+                                                                  {"save", "Button6=1"},
+                                                                  {"save", "rsSuperEdit6_"},
+                                                                  {"load", "--mode", "kiosk"},
+                                                                  {"save", "CheckBox1_=2"},
+                                                                  {"load", "extra"}}) {
         const auto result = tool(args);
         EXPECT_EQ(result.status, 2) << args.at(1);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

@@ -92,9 +92,12 @@ TEST_F(AdminTest, AMissingHelpPageIsLoggedAndOpenedAnyway)
 TEST_F(AdminTest, EditsThatDoNotFitTheirControlAreRefused)
 {
     open();
-    for (const auto &[control, value] : std::vector<std::pair<std::string, std::string>>{
-             {"CheckBox1_", "yes"}, {"ComboBox13_", "3"}, {"RadioGroup1_", "-1"},
-             {"rsSuperEdit8_", "24:00"}, {"conbolanglist", "0,7"}, {"NoSuchControl", "1"}})
+    for (const auto &[control, value] : std::vector<std::pair<std::string, std::string>>{{"CheckBox1_", "yes"},
+                                                                                         {"ComboBox13_", "3"},
+                                                                                         {"RadioGroup1_", "-1"},
+                                                                                         {"rsSuperEdit8_", "24:00"},
+                                                                                         {"conbolanglist", "0,7"},
+                                                                                         {"NoSuchControl", "1"}})
         EXPECT_THROW(form().setValue(control, value), std::invalid_argument) << control << "=" << value;
     EXPECT_FALSE(form().model().settingsChanged());
 

@@ -36,16 +36,15 @@ TEST_P(ClampChroma, BringsTheFieldsIntoRangeInOrder)
     EXPECT_EQ(fields.upp, GetParam().checked.upp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClampChroma,
-    ::testing::Values(ClampCase{"in_range", {120, 530, 600}, {120, 530, 600}},
-                      ClampCase{"upper_below_lower", {120, 700, 650}, {120, 700, 701}},
-                      ClampCase{"both_at_the_top", {120, 1020, 1020}, {120, 1019, 1020}},
-                      ClampCase{"softness_too_high", {300, 530, 600}, {255, 530, 600}},
-                      ClampCase{"negative", {-5, -10, -3}, {0, 0, 0}},
-                      // The upper bound follows the lower one before both are clamped.
-                      ClampCase{"lower_out_of_range", {0, 1021, 0}, {0, 1019, 1020}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ClampChroma,
+                         ::testing::Values(ClampCase{"in_range", {120, 530, 600}, {120, 530, 600}},
+                                           ClampCase{"upper_below_lower", {120, 700, 650}, {120, 700, 701}},
+                                           ClampCase{"both_at_the_top", {120, 1020, 1020}, {120, 1019, 1020}},
+                                           ClampCase{"softness_too_high", {300, 530, 600}, {255, 530, 600}},
+                                           ClampCase{"negative", {-5, -10, -3}, {0, 0, 0}},
+                                           // The upper bound follows the lower one before both are clamped.
+                                           ClampCase{"lower_out_of_range", {0, 1021, 0}, {0, 1019, 1020}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChromaFieldsText, TextThatIsNoNumberReadsAsZero)
 {

@@ -90,13 +90,11 @@ TEST_P(DefaultAreas, RunAlongTheRowAndWrapWhenPastTheWidth)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, DefaultAreas,
-    ::testing::Values(AreaCase{"strip4", 51, 4, {{5, 5}, {10, 5}, {15, 5}, {20, 5}}},
-                      AreaCase{"custom3", 40, 3, {{5, 5}, {10, 5}, {15, 5}}},
-                      AreaCase{"custom9",
-                               40,
-                               9,
-                               {{5, 5}, {10, 5}, {15, 5}, {20, 5}, {25, 5}, {30, 5}, {35, 5}, {40, 5}, {5, 15}}},
-                      AreaCase{"narrow", 8, 2, {{5, 5}, {5, 15}}}),
+    ::testing::Values(
+        AreaCase{"strip4", 51, 4, {{5, 5}, {10, 5}, {15, 5}, {20, 5}}},
+        AreaCase{"custom3", 40, 3, {{5, 5}, {10, 5}, {15, 5}}},
+        AreaCase{"custom9", 40, 9, {{5, 5}, {10, 5}, {15, 5}, {20, 5}, {25, 5}, {30, 5}, {35, 5}, {40, 5}, {5, 15}}},
+        AreaCase{"narrow", 8, 2, {{5, 5}, {5, 15}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PatternTest, CustomSizeComesFromTheFields)
@@ -318,8 +316,8 @@ TEST_F(PatternTest, ThumbnailShowsTheModelPhotoInTheAreaOnly)
 // A 24-bit bitmap with one pixel per case of the red test.
 TEST_F(PatternTest, BitmapFrameBecomesPngTransparentExactlyWhereRed)
 {
-    const std::vector<std::array<uint8_t, 3>> pixels = {
-        {255, 0, 0}, {251, 4, 4}, {250, 0, 0}, {255, 5, 0}, {255, 0, 5}, {0, 255, 0}, {10, 20, 30}};
+    const std::vector<std::array<uint8_t, 3>> pixels = {{255, 0, 0}, {251, 4, 4}, {250, 0, 0}, {255, 5, 0},
+                                                        {255, 0, 5}, {0, 255, 0}, {10, 20, 30}};
     Image bitmap = Image::rgb(static_cast<int>(pixels.size()), 1);
     for (size_t i = 0; i < pixels.size(); ++i)
         std::copy(pixels[i].begin(), pixels[i].end(), bitmap.pixel(static_cast<int>(i), 0));
@@ -362,8 +360,8 @@ TEST_F(PatternTest, BackgroundIsFittedToThePageProportions)
     const Image wide = imaging::readJpeg(m_home.file("BACKGROUND/kwadrat.jpg").string());
     EXPECT_EQ(wide.width(), 149);
     EXPECT_EQ(wide.height(), 100);
-    EXPECT_GT(wide.pixel(2, 50)[0], 200);  // white margin
-    EXPECT_LT(wide.pixel(74, 50)[0], 40);  // the picture in the middle
+    EXPECT_GT(wide.pixel(2, 50)[0], 200); // white margin
+    EXPECT_LT(wide.pixel(74, 50)[0], 40); // the picture in the middle
 
     fitBackgroundToPage("BACKGROUND", "kwadrat.jpg", 51, 152);
     const Image tall = imaging::readJpeg(m_home.file("BACKGROUND/kwadrat.jpg").string());
@@ -382,8 +380,8 @@ TEST_F(PatternTest, LogoIsPlacedAHundredPixelsWideAndKeepsItsProportion)
     EXPECT_EQ(chosen.width, 100);
     EXPECT_EQ(chosen.height, 25);
 
-    LogoOverlay overlay{0, 0, chosen.width, chosen.height, chosen.fileName, true, chosen.pictureWidth,
-                        chosen.pictureHeight};
+    LogoOverlay overlay{
+        0, 0, chosen.width, chosen.height, chosen.fileName, true, chosen.pictureWidth, chosen.pictureHeight};
     overlay.setWidth(200);
     EXPECT_EQ(overlay.height, 50);
     overlay.setHeight(10);

@@ -35,7 +35,8 @@ std::set<std::string> keysReadInSources()
     static const std::regex read(
         R"re(\b(getfieldbyini|getoptionbyini|getintbyini|flag|number|option|limitValue|readLimitValue|readColour|readFraction|buttonPicture)\(\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
     std::set<std::string> keys;
-    for (const char *folder : {"booth", "camera", "sharing", "imaging", "printhelper", "signpad", "common", "widgets"}) {
+    for (const char *folder :
+         {"booth", "camera", "sharing", "imaging", "printhelper", "signpad", "common", "widgets"}) {
         for (const auto &file : fs::recursive_directory_iterator(fs::path(VELANO_SOURCE_DIR) / folder)) {
             if (file.path().extension() != ".cpp")
                 continue;

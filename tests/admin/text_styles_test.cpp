@@ -108,14 +108,18 @@ TEST_P(TranslationSave, IsWrittenInTheCodePageOfTheCharacterSet)
     EXPECT_EQ(storedTranslation("lang_x", c.key, c.charsetIndex), c.readBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TranslationSave,
-    ::testing::Values(TranslationCase{"Russian1251", "text11", 3, "ВНИМАНИЕ", "\xC2\xCD\xC8\xCC\xC0\xCD\xC8\xC5", "ВНИМАНИЕ"},
-                      TranslationCase{"Polish1250", "text11", 2, "UWAGA! PRZYGOTUJ SIĘ", "UWAGA! PRZYGOTUJ SI\xCA",
-                                      "UWAGA! PRZYGOTUJ SIĘ"},
-                      TranslationCase{"Western1252", "text11", 0, "Straße ż", "Stra\xDF" "e ?", "Straße ?"},
-                      TranslationCase{"KeyWithTrailingBlanks", "text5   ", 2, "RAMKA", "RAMKA", "RAMKA"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TranslationSave,
+                         ::testing::Values(TranslationCase{"Russian1251", "text11", 3, "ВНИМАНИЕ",
+                                                           "\xC2\xCD\xC8\xCC\xC0\xCD\xC8\xC5", "ВНИМАНИЕ"},
+                                           TranslationCase{"Polish1250", "text11", 2, "UWAGA! PRZYGOTUJ SIĘ",
+                                                           "UWAGA! PRZYGOTUJ SI\xCA", "UWAGA! PRZYGOTUJ SIĘ"},
+                                           TranslationCase{"Western1252", "text11", 0, "Straße ż",
+                                                           "Stra\xDF"
+                                                           "e ?",
+                                                           "Straße ?"},
+                                           TranslationCase{"KeyWithTrailingBlanks", "text5   ", 2, "RAMKA", "RAMKA",
+                                                           "RAMKA"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(TextStylesTest, ChangingTheAdminLanguageStoresItAndTranslatesAgain)
 {

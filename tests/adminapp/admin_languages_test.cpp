@@ -34,8 +34,8 @@ protected:
     {
         rig.home.write("config.ini", "[options]\r\nlanguagelist=lang_pol;lang_eng\r\n" + config);
         rig.answers.queueCode("7259");
-        rig.window = std::make_unique<admin::AdminWindow>("TomselAdmin",
-                                                          std::make_unique<testing::RecordingOpener>(rig.opened));
+        rig.window =
+            std::make_unique<admin::AdminWindow>("TomselAdmin", std::make_unique<testing::RecordingOpener>(rig.opened));
         auto keyboard = std::make_unique<testing::FakeKeyboardLayout>();
         layouts = &keyboard->layouts;
         rig.window->setKeyboardLayout(std::move(keyboard));

@@ -26,7 +26,8 @@ protected:
     void open(const std::string &title, const std::function<void(admin::AdminWindow &)> &before = {})
     {
         rig.answers.queueCode("7259");
-        rig.window = std::make_unique<admin::AdminWindow>(title, std::make_unique<testing::RecordingOpener>(rig.opened));
+        rig.window =
+            std::make_unique<admin::AdminWindow>(title, std::make_unique<testing::RecordingOpener>(rig.opened));
         if (before)
             before(*rig.window);
         rig.window->resize(1280, 800);

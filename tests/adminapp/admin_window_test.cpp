@@ -140,8 +140,8 @@ TEST_F(AdminWindowTest, PomocOpensThePagesHelpTopicAndLogsAMissingOne)
     open();
     control<QPushButton>("ALButton5")->click();
     ASSERT_EQ(rig.opened.size(), 1u);
-    EXPECT_EQ(rig.opened[0], QUrl::fromLocalFile(QString::fromStdString(
-                                 rig.home.file("lang_pol_admin/help/hs10.htm").string())));
+    EXPECT_EQ(rig.opened[0],
+              QUrl::fromLocalFile(QString::fromStdString(rig.home.file("lang_pol_admin/help/hs10.htm").string())));
     control<QPushButton>("ALButton6")->click(); // "Szczegółowe": topic 30, not copied here
     ASSERT_EQ(rig.opened.size(), 2u);
     EXPECT_TRUE(rig.opened[1].toLocalFile().endsWith("lang_pol_admin/help/hs30.htm"));

@@ -126,7 +126,8 @@ TEST_F(CameraPagesTest, WebCameraFromChoiceToSavedSetup)
     EXPECT_FALSE(control<QPushButton>("Button3")->isVisible()); // the test device offers no dialog
 
     control<QPushButton>("Button10")->click();
-    ASSERT_TRUE(rig.waitUntil([&] { return showsPicture("ImageEn1") && control<QPushButton>("Button10")->isEnabled(); }));
+    ASSERT_TRUE(
+        rig.waitUntil([&] { return showsPicture("ImageEn1") && control<QPushButton>("Button10")->isEnabled(); }));
     const imaging::Image frame = imaging::loadPicture(rig.home.file("patterns/test.bmp").string());
     EXPECT_EQ(frame.width(), 640);
     EXPECT_EQ(frame.height(), 480);
@@ -293,7 +294,7 @@ TEST_F(CameraPagesTest, CanonWithoutAPictureReportsWithinTheWaitAndStaysUsable)
     clock.start();
     control<QPushButton>("Button13")->click();
     ASSERT_TRUE(rig.waitUntil([&] { return !canon().photoUnderWay(); }, 25000));
-    EXPECT_GE(clock.elapsed(), 19000); // both commands had their ten seconds
+    EXPECT_GE(clock.elapsed(), 19000);                                      // both commands had their ten seconds
     EXPECT_GT(heartbeat.beats, static_cast<int>(clock.elapsed() / 50) / 2); // the window kept running
     EXPECT_FALSE(showsPicture("ImageEn3"));
     EXPECT_TRUE(control<QPushButton>("Button13")->isEnabled());

@@ -166,9 +166,8 @@ TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
     EXPECT_EQ(ini("FRAMES2", "Y3"), "51");
     EXPECT_FALSE(m_model.patternsChanged());
 
-    ASSERT_TRUE(waitUntil([&] {
-        return list.grid()->item(1, 3)->data(Qt::DecorationRole).value<QPixmap>().toImage() != before;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return list.grid()->item(1, 3)->data(Qt::DecorationRole).value<QPixmap>().toImage() != before; }));
 }
 
 TEST_F(PatternPagesTest, SaveAtTheSmallScaleIsNotStoredWhenTheOperatorSaysNo)
@@ -240,7 +239,6 @@ TEST_F(PatternPagesTest, ScreenshotsOfTheListAndTheDesignSurface)
     screenshot(m_detail.get(), "patterns_design.png");
     EXPECT_TRUE(fs::exists(fs::path(VELANO_BINARY_DIR) / "screenshots/patterns_design.png"));
 }
-
 
 // Answers the next modal dialog of type Dialog with answer(dialog) from the event loop.
 template <typename Dialog> void answerNextDialog(std::function<void(Dialog *)> answer)
@@ -322,7 +320,7 @@ TEST_F(PatternPagesTest, ParametersImportRunsOffTheUiThread)
     EXPECT_TRUE(dialog.findChild<QPushButton *>("Dodaj")->isEnabled());
     const QImage stored(QString::fromStdString(m_home.file("FRAMES/duza-ramka.png").string()));
     ASSERT_EQ(stored.size(), QSize(3000, 2000));
-    EXPECT_EQ(qAlpha(stored.pixel(150, 50)), 0);   // red: keyed out
+    EXPECT_EQ(qAlpha(stored.pixel(150, 50)), 0);  // red: keyed out
     EXPECT_EQ(qAlpha(stored.pixel(50, 50)), 255); // the picture stays
     const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
     fs::create_directories(folder);
@@ -418,7 +416,6 @@ TEST(PatternPagesInTheWindow, SisterProductListsItsBackgroundsAndOffersToAddThem
     EXPECT_FALSE(list->findChild<QPushButton *>("ALButton28")->isHidden());
     EXPECT_FALSE(list->findChild<QPushButton *>("ALButton29")->isHidden());
 }
-
 
 // "Kopia" on the list: the copy takes the next number, opens on "Szczegóły" and gets its
 // own row and thumbnail.
@@ -547,11 +544,25 @@ TEST(PatternPagesInTheWindow, Screenshots)
             doc.setValue("FRAMES1", "W" + n, std::to_string(static_cast<int>(hole.width())));
             doc.setValue("FRAMES1", "H" + n, std::to_string(static_cast<int>(hole.height())));
         }
-        const std::pair<const char *, const char *> keys[] = {
-            {"opis", "Wesele, cztery zdjęcia"}, {"LTXT", "Ania i Tomek#1314.12.2026"}, {"LX", "84"}, {"LY", "8"},
-            {"LS", "5"}, {"LC", "5592405"}, {"LF", "DejaVu Serif"}, {"LLOGO", "logo.png"}, {"LLX", "118"},
-            {"LLY", "86"}, {"LLW", "28"}, {"LLH", "10"}, {"write_fotoo", "1"}, {"PPX", "68"}, {"PPLY", "84"},
-            {"PPW", "40"}, {"PPH", "15"}, {"colorpen", "16711680"}, {"sizepen", "3"}};
+        const std::pair<const char *, const char *> keys[] = {{"opis", "Wesele, cztery zdjęcia"},
+                                                              {"LTXT", "Ania i Tomek#1314.12.2026"},
+                                                              {"LX", "84"},
+                                                              {"LY", "8"},
+                                                              {"LS", "5"},
+                                                              {"LC", "5592405"},
+                                                              {"LF", "DejaVu Serif"},
+                                                              {"LLOGO", "logo.png"},
+                                                              {"LLX", "118"},
+                                                              {"LLY", "86"},
+                                                              {"LLW", "28"},
+                                                              {"LLH", "10"},
+                                                              {"write_fotoo", "1"},
+                                                              {"PPX", "68"},
+                                                              {"PPLY", "84"},
+                                                              {"PPW", "40"},
+                                                              {"PPH", "15"},
+                                                              {"colorpen", "16711680"},
+                                                              {"sizepen", "3"}};
         for (const auto &[key, value] : keys)
             doc.setValue("FRAMES1", key, value);
     });
@@ -563,7 +574,8 @@ TEST(PatternPagesInTheWindow, Screenshots)
     rig.start("VelanoAdmin", "7259");
     ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
     admin::PatternPages *pages = rig.window->patternPages();
-    ASSERT_TRUE(rig.waitUntil([&] { return pages->listPage()->grid()->rowCount() == 2 && !pages->listPage()->busy(); }));
+    ASSERT_TRUE(
+        rig.waitUntil([&] { return pages->listPage()->grid()->rowCount() == 2 && !pages->listPage()->busy(); }));
     const auto save = [&](const char *name) {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();

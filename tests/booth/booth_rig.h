@@ -70,8 +70,8 @@ std::vector<std::string> toSelectPattern();
 std::vector<std::string> toPrepareToPhotos(); // the first pattern chosen
 std::vector<std::string> toCountDown();
 std::vector<std::string> toTakePhoto();
-std::vector<std::string> afterShot();        // TakePhoto reported and the shot taken
-std::vector<std::string> afterLastShot();    // ... and GoToNextPage from TakePhoto
+std::vector<std::string> afterShot();     // TakePhoto reported and the shot taken
+std::vector<std::string> afterLastShot(); // ... and GoToNextPage from TakePhoto
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b);
 
 } // namespace velano::booth::testing

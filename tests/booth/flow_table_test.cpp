@@ -251,10 +251,16 @@ const Row kPreviousRows[] = {
      to("SelectPattern")},
     {"PrepareToPhotosSinglePattern", [](Rig &r) { r.catalog.frames.resize(1); }, toPrepareToPhotos(),
      note("PrepareToPhotos", "PrepareToPhotos-GoToPreviousPage"), to("StartAnimation")},
-    {"StartAnimationStaysOnStartPage", noSetup, {}, note("StartAnimation", "StartAnimation-GoToPreviousPage"),
+    {"StartAnimationStaysOnStartPage",
+     noSetup,
+     {},
+     note("StartAnimation", "StartAnimation-GoToPreviousPage"),
      to("StartAnimation")},
-    {"SelectPatternNotBeforeStartPage", [](Rig &r) { r.settings.startFilm = false; }, {},
-     note("SelectPattern", "SelectPattern-GoToPreviousPage"), to("SelectPattern")},
+    {"SelectPatternNotBeforeStartPage",
+     [](Rig &r) { r.settings.startFilm = false; },
+     {},
+     note("SelectPattern", "SelectPattern-GoToPreviousPage"),
+     to("SelectPattern")},
     {"TimeOutReturnsToInterruptedPage", noSetup, toCountDown(), note("TimeOut", "TimeOut-GoToPreviousPage"),
      to("CountDown")},
 };
@@ -285,8 +291,8 @@ const Row kCommandRows[] = {
          r.settings.gotoStart = true;
      },
      afterLastShot(), note("AcceptFinishPhoto", "AcceptFinishPhoto-DiscardPhoto"), to("StartAnimation")},
-    {"PatternGarbageSelectsFirst", noSetup, toSelectPattern(), note("SelectPattern", "SelectPattern-SelectedPattern-pattXY"),
-     to("PrepareToPhotos")},
+    {"PatternGarbageSelectsFirst", noSetup, toSelectPattern(),
+     note("SelectPattern", "SelectPattern-SelectedPattern-pattXY"), to("PrepareToPhotos")},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, FlowTable, ::testing::ValuesIn(kCommandRows), rowName);
 

@@ -36,7 +36,8 @@ protected:
     }
     std::string write(const std::string &page, PatternCatalog *library = nullptr)
     {
-        PageDataWriter writer(settings, library ? *library : catalog, [&](const std::string &l) { traced.push_back(l); });
+        PageDataWriter writer(settings, library ? *library : catalog,
+                              [&](const std::string &l) { traced.push_back(l); });
         writer.write(page, state);
         return home.read("patterns/tmp/" + page + "-data.js");
     }
@@ -113,10 +114,9 @@ TEST_P(SendScript, WaitIsDelayPlusThreeAndAtLeast35ForFacebook)
     EXPECT_EQ(home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
 }
 INSTANTIATE_TEST_SUITE_P(Delays, SendScript,
-                         ::testing::Values(SendRow{"SendEmail", 10}, SendRow{"SendFacebook", 10}, SendRow{"SendSms", 10},
-                                           SendRow{"SendWww", 10}, SendRow{"SendEmail", 40},
-                                           SendRow{"SendFacebook", 40}, SendRow{"SendSms", 40},
-                                           SendRow{"SendWww", 40}),
+                         ::testing::Values(SendRow{"SendEmail", 10}, SendRow{"SendFacebook", 10},
+                                           SendRow{"SendSms", 10}, SendRow{"SendWww", 10}, SendRow{"SendEmail", 40},
+                                           SendRow{"SendFacebook", 40}, SendRow{"SendSms", 40}, SendRow{"SendWww", 40}),
                          [](const auto &info) {
                              return std::string(info.param.page) + std::to_string(info.param.delayEmail);
                          });
@@ -183,13 +183,17 @@ TEST_F(PageData, NamesWithQuotesAndBackslashesKeepTheScriptValid)
     state.setPhoto(1, photo);
     state.EditIndex = 1;
     write("EditFinishPhoto");
-    const auto result = velano::testing::run({"/usr/bin/node", "--check", home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
+    const auto result =
+        velano::testing::run({"/usr/bin/node", "--check", home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
     EXPECT_EQ(result.status, 0) << result.err;
     // The page reads back exactly the names on disk.
-    const std::string script = "eval(require('fs').readFileSync(process.argv[1], 'utf8'));"
-                               "console.log(JSON.stringify([tmp.FinishPhoto].concat(iconcategories.map(c => c.name))));";
-    const auto names = velano::testing::run({"/usr/bin/node", "-e", script, home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
-    EXPECT_EQ(names.out, "[\"tmp/it's \\\"one\\\".jpg\",\"<b>&amp;\",\"Cz\\\"apki\",\"ends\\\\\",\"line\\nbreak\",\"quote'\"]\n")
+    const std::string script =
+        "eval(require('fs').readFileSync(process.argv[1], 'utf8'));"
+        "console.log(JSON.stringify([tmp.FinishPhoto].concat(iconcategories.map(c => c.name))));";
+    const auto names = velano::testing::run(
+        {"/usr/bin/node", "-e", script, home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
+    EXPECT_EQ(names.out,
+              "[\"tmp/it's \\\"one\\\".jpg\",\"<b>&amp;\",\"Cz\\\"apki\",\"ends\\\\\",\"line\\nbreak\",\"quote'\"]\n")
         << names.err;
 }
 
@@ -207,8 +211,8 @@ TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
     EXPECT_NE(script.find("iconcategories[1] = {\"id\":\"1\", \"name\":\"balony\"};"), std::string::npos) << script;
     ASSERT_EQ(state.IconCategories.size(), 2u);
     EXPECT_EQ(state.IconCategories[1], home.file("patterns/icons/balony").string() + "/");
-    EXPECT_EQ(imaging::iconCategoryFolders(),
-              (std::vector<std::string>{home.file("patterns/icons/Czapki").string(), home.file("patterns/icons/balony").string()}));
+    EXPECT_EQ(imaging::iconCategoryFolders(), (std::vector<std::string>{home.file("patterns/icons/Czapki").string(),
+                                                                        home.file("patterns/icons/balony").string()}));
 }
 
 // The one escaping every page script uses, the gallery link's included: the page reads
@@ -216,7 +220,10 @@ TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
 TEST(JsString, ThePageReadsBackExactlyTheText)
 {
     const std::string texts[] = {"http://g.example/galeriam/Img1.jpg?a=1&b='2'", "say \"hi\"\\", "</script><b>",
-                                 "tab\tline\nbell\x07" "del\x7f", "Zdj\xc4\x99" "cie"};
+                                 "tab\tline\nbell\x07"
+                                 "del\x7f",
+                                 "Zdj\xc4\x99"
+                                 "cie"};
     std::string script = "console.log([";
     std::string expected;
     for (const std::string &text : texts) {

@@ -53,8 +53,8 @@ Installation prepare(const velano::testing::TempHome &home, const fs::path &file
             std::string signature;
             args >> slots >> signature;
             const std::string n = std::to_string(frameCount);
-            frames += "[FRAMES" + n + "]\r\nname=frame" + n + ".png\r\nwrite_fotoo=" +
-                      (signature == "signature" ? "1" : "0") + "\r\n";
+            frames += "[FRAMES" + n + "]\r\nname=frame" + n +
+                      ".png\r\nwrite_fotoo=" + (signature == "signature" ? "1" : "0") + "\r\n";
             for (int k = 1; k <= slots; ++k)
                 frames += "W" + std::to_string(k) + "=40\r\n";
             home.write("FRAMES/frame" + n + ".png", "png");

@@ -41,16 +41,16 @@ TEST_P(VisitLines, StartAndEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, VisitLines,
-    ::testing::Values(
-        VisitCase{"Finished",
-                  afterLastShot() + Script{kMake, "wait 1", note("ThankYou", "ThankYou-GoToNextPage")},
-                  "Visit end: finished; pattern img1.jpg, shots 1 of 1, printed 1, shares none"},
-        VisitCase{"TimeOut", toPrepareToPhotos() + Script{note("TimeOut", "TimeOut-GoToStartPage")},
-                  "Visit end: time-out; pattern img1.jpg, shots 0 of 1, printed 0, shares none"},
-        VisitCase{"Cancelled", afterLastShot() + Script{note("MakeFinishPhoto", "MakeFinishPhoto-GoToStartPage")},
-                  "Visit end: cancelled; pattern img1.jpg, shots 1 of 1, printed 0"},
-        VisitCase{"PrinterFault", afterLastShot() + Script{"print-result 4", kMake, "wait 1"},
-                  "Visit end: fault 4; pattern img1.jpg, shots 1 of 1, printed 0"}),
+    ::testing::Values(VisitCase{"Finished",
+                                afterLastShot() + Script{kMake, "wait 1", note("ThankYou", "ThankYou-GoToNextPage")},
+                                "Visit end: finished; pattern img1.jpg, shots 1 of 1, printed 1, shares none"},
+                      VisitCase{"TimeOut", toPrepareToPhotos() + Script{note("TimeOut", "TimeOut-GoToStartPage")},
+                                "Visit end: time-out; pattern img1.jpg, shots 0 of 1, printed 0, shares none"},
+                      VisitCase{"Cancelled",
+                                afterLastShot() + Script{note("MakeFinishPhoto", "MakeFinishPhoto-GoToStartPage")},
+                                "Visit end: cancelled; pattern img1.jpg, shots 1 of 1, printed 0"},
+                      VisitCase{"PrinterFault", afterLastShot() + Script{"print-result 4", kMake, "wait 1"},
+                                "Visit end: fault 4; pattern img1.jpg, shots 1 of 1, printed 0"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GateLines, OpenedAndClosedWithoutTheCode)

@@ -55,11 +55,11 @@ const FirstVisit kFirstVisits[] = {
      {kMake, "wait 5", kEnd, note("AcceptFinishPhoto", "AcceptFinishPhoto-AcceptPhoto"),
       note("PrintFinishPhoto", "PrintFinishPhoto-PrintFinishPhoto"), "wait 1",
       note("ThankYou", "ThankYou-GoToNextPage")}},
-    {"AcceptAbandonedBeforeThePhotoWasReady",
+    {"AcceptAbandonedBeforeThePhotoWasReady", true, {kMake, note("MakeFinishPhoto", "MakeFinishPhoto-GoToStartPage")}},
+    {"AcceptDiscarded",
      true,
-     {kMake, note("MakeFinishPhoto", "MakeFinishPhoto-GoToStartPage")}},
-    {"AcceptDiscarded", true, {kMake, "wait 5", kEnd, note("AcceptFinishPhoto", "AcceptFinishPhoto-DiscardPhoto"),
-                               note("PrepareToPhotos", "PrepareToPhotos-GoToStartPage")}},
+     {kMake, "wait 5", kEnd, note("AcceptFinishPhoto", "AcceptFinishPhoto-DiscardPhoto"),
+      note("PrepareToPhotos", "PrepareToPhotos-GoToStartPage")}},
 };
 INSTANTIATE_TEST_SUITE_P(AfterEachKindOfVisit, SecondVisit, ::testing::ValuesIn(kFirstVisits),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -107,8 +107,9 @@ TEST(Printing, HelperResultBecomesTheStatusCode)
     rig.run(afterLastShot() + Script{"print-result 4", kMake});
     rig.take();
     rig.run({"wait 1"});
-    EXPECT_EQ(rig.take(), (std::vector<std::string>{
-                              "print", "status 4", "navigate patterns/PrintFinishPhoto.html#PrintFinishPhoto-GoToNextPage"}));
+    EXPECT_EQ(rig.take(),
+              (std::vector<std::string>{"print", "status 4",
+                                        "navigate patterns/PrintFinishPhoto.html#PrintFinishPhoto-GoToNextPage"}));
 }
 
 TEST(Printing, ChosenCopiesReachThePrintJob)
@@ -127,8 +128,8 @@ TEST(SignaturePad, StartedOnceAndClosedWhenTheGuestMovesOn)
     rig.catalog.frames[0].signature = true;
     rig.run(afterLastShot());
     rig.take();
-    rig.run({note("SignFinishPhoto", "SignFinishPhoto-Start"), "wait 0.1", note("SignFinishPhoto", "SignFinishPhoto-Start"),
-             "wait 0.1"});
+    rig.run({note("SignFinishPhoto", "SignFinishPhoto-Start"), "wait 0.1",
+             note("SignFinishPhoto", "SignFinishPhoto-Start"), "wait 0.1"});
     EXPECT_EQ(rig.take(), std::vector<std::string>{"signpad start img1.jpg"});
     rig.run({note("SignFinishPhoto", "SignFinishPhoto-GoToNextPage")});
     EXPECT_EQ(rig.take(), (std::vector<std::string>{"signpad close", to("MakeFinishPhoto")}));
@@ -169,9 +170,10 @@ TEST(Sharing, FacebookCredentialsMayHoldDashes)
 {
     Rig rig;
     rig.settings.isFace = true;
-    rig.run(toSelectPattern() + std::vector<std::string>{
-                                    note("SelectAction", "SelectAction-SelectedAction-act2"),
-                                    note("PrepareFacebook", "PrepareFacebook-GoToNextPage-jan-nowak%40example.pl%7Cab-cd")});
+    rig.run(toSelectPattern() +
+            std::vector<std::string>{
+                note("SelectAction", "SelectAction-SelectedAction-act2"),
+                note("PrepareFacebook", "PrepareFacebook-GoToNextPage-jan-nowak%40example.pl%7Cab-cd")});
     EXPECT_EQ(rig.flow().state().ShareAddress, "jan-nowak@example.pl");
     EXPECT_EQ(rig.flow().state().SharePassword, "ab-cd");
     EXPECT_EQ(rig.trace().find("ab-cd"), std::string::npos);
@@ -203,22 +205,22 @@ TEST(Sharing, EachChannelSendsFromItsTimer)
     rig.settings.isEmail = rig.settings.isSms = rig.settings.isFace = rig.settings.isWww = true;
     rig.run(toSelectPattern());
     rig.take();
-    rig.run({note("PrepareEmail", "PrepareEmail-GoToNextPage-jan-nowak@example.pl"),
-             note("SendEmail", "SendEmail-"), "wait 3"});
+    rig.run({note("PrepareEmail", "PrepareEmail-GoToNextPage-jan-nowak@example.pl"), note("SendEmail", "SendEmail-"),
+             "wait 3"});
     EXPECT_EQ(rig.take(),
               (std::vector<std::string>{to("SendEmail"), "compose share", "send email jan-nowak@example.pl"}));
     rig.run({note("SelectAction", "SelectAction-SelectedAction-act2"),
              note("PrepareFacebook", "PrepareFacebook-GoToNextPage-jan|tajne"), note("SendFacebook", "SendFacebook-"),
              "wait 3"});
-    EXPECT_EQ(rig.take(), (std::vector<std::string>{to("PrepareFacebook"), to("SendFacebook"), "compose share",
-                                                    "send face jan"}));
+    EXPECT_EQ(rig.take(),
+              (std::vector<std::string>{to("PrepareFacebook"), to("SendFacebook"), "compose share", "send face jan"}));
     EXPECT_EQ(rig.flow().state().SharePassword, "tajne");
     EXPECT_EQ(rig.trace().find("tajne"), std::string::npos); // never traced in the clear
     EXPECT_NE(rig.trace().find("jan|***"), std::string::npos);
     rig.run({note("SelectAction", "SelectAction-SelectedAction-act3"),
              note("PrepareSms", "PrepareSms-GoToNextPage-600100200"), note("SendSms", "SendSms-"), "wait 3"});
-    EXPECT_EQ(rig.take(), (std::vector<std::string>{to("PrepareSms"), to("SendSms"), "compose share",
-                                                    "send sms 600100200"}));
+    EXPECT_EQ(rig.take(),
+              (std::vector<std::string>{to("PrepareSms"), to("SendSms"), "compose share", "send sms 600100200"}));
     rig.run({note("SelectAction", "SelectAction-SelectedAction-act4"), note("SendWww", "SendWww-"), "wait 3"});
     EXPECT_EQ(rig.take(), (std::vector<std::string>{to("SendWww"), "compose share", "send www"}));
 }

@@ -40,7 +40,8 @@ TEST(IdleWatch, PrinterFaultShowsBeforeAVisitAndGoesWithItsReason)
     rig.flow().watchReport(printer(ps::PaperOut | ps::PaperProblem));
     EXPECT_EQ(rig.flow().state().StatusCode, PrinterFault);
     EXPECT_TRUE(has(rig.take(), "status 4"));
-    EXPECT_EQ(statusMessage(PrinterFault, " PRINTER_STATUS_PAPER_OUT"), "Awaria -  drukarki:   PRINTER_STATUS_PAPER_OUT");
+    EXPECT_EQ(statusMessage(PrinterFault, " PRINTER_STATUS_PAPER_OUT"),
+              "Awaria -  drukarki:   PRINTER_STATUS_PAPER_OUT");
 
     // The panel's page reports are ignored; the watch goes on and clears the fault.
     ASSERT_TRUE(rig.flow().watchWanted());
@@ -186,8 +187,7 @@ TEST_P(PrinterHealthCases, QueueAndDeviceTogether)
         printers.printers["photo"].state.status = 0;
         EXPECT_NE(health.resumed.find("resumed: photo"), std::string::npos);
     }
-    EXPECT_EQ(checkPrinterHealth(printers, &queues, "photo", false).canPrint(), c.canPrint) << std::hex
-                                                                                            << health.state;
+    EXPECT_EQ(checkPrinterHealth(printers, &queues, "photo", false).canPrint(), c.canPrint) << std::hex << health.state;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,7 +94,10 @@ protected:
             settle();
         }
     }
-    void settle() { waitUntil([] { return false; }, 30ms); }
+    void settle()
+    {
+        waitUntil([] { return false; }, 30ms);
+    }
 
     velano::testing::TempHome home;
     QCoreApplication &app = velano::testing::qtApp();

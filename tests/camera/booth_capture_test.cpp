@@ -56,7 +56,10 @@ protected:
         capture = std::make_unique<BoothCapture>(settings);
         bind();
     }
-    bool shotEnded() { return waitUntil([&] { return !outcomes.empty(); }, 5s); }
+    bool shotEnded()
+    {
+        return waitUntil([&] { return !outcomes.empty(); }, 5s);
+    }
 
     velano::testing::TempHome home;
     QCoreApplication &app = testing::qtApp();
@@ -240,12 +243,11 @@ TEST_P(OverlayGeometryRule, PlacesTheLivePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayGeometryRule,
-    ::testing::Values(
-        OverlayCase{"FullWidthCentredVertically", 1920, 1080, 640, 480, 1.0, 0, 0, {0, -180, 1920, 1440}},
-        OverlayCase{"DefaultEightyPercent", 1024, 768, 640, 480, 0.8, 0, 0, {102, 77, 819, 614}},
-        OverlayCase{"OffsetsMoveIt", 1024, 768, 640, 480, 0.8, 10, -5, {112, 72, 819, 614}},
-        OverlayCase{"WideFrame", 1280, 1024, 1280, 720, 0.5, 0, 0, {320, 332, 640, 360}},
-        OverlayCase{"UnknownFrameSizeIsFourByThree", 800, 600, 0, 0, 1.0, 0, 0, {0, 0, 800, 600}}),
+    ::testing::Values(OverlayCase{"FullWidthCentredVertically", 1920, 1080, 640, 480, 1.0, 0, 0, {0, -180, 1920, 1440}},
+                      OverlayCase{"DefaultEightyPercent", 1024, 768, 640, 480, 0.8, 0, 0, {102, 77, 819, 614}},
+                      OverlayCase{"OffsetsMoveIt", 1024, 768, 640, 480, 0.8, 10, -5, {112, 72, 819, 614}},
+                      OverlayCase{"WideFrame", 1280, 1024, 1280, 720, 0.5, 0, 0, {320, 332, 640, 360}},
+                      OverlayCase{"UnknownFrameSizeIsFourByThree", 800, 600, 0, 0, 1.0, 0, 0, {0, 0, 800, 600}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The overlay the main window provides, recorded.

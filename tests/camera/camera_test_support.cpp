@@ -69,9 +69,13 @@ void SimulatedCameraTest::script(const eds::simulator::Script &s)
 TCanon &SimulatedCameraTest::makeDriver()
 {
     m_canon = std::make_unique<TCanon>(nullptr);
-    m_canon->OnConnect = [this](TCanon *, bool connected) { m_events.push_back(std::string("connect:") + (connected ? "1" : "0")); };
+    m_canon->OnConnect = [this](TCanon *, bool connected) {
+        m_events.push_back(std::string("connect:") + (connected ? "1" : "0"));
+    };
     m_canon->OnNewFile = [this](TCanon *, const std::string &file) { m_events.push_back("new:" + file); };
-    m_canon->OnProgress = [this](TCanon *, uint32_t percent) { m_events.push_back("progress:" + std::to_string(percent)); };
+    m_canon->OnProgress = [this](TCanon *, uint32_t percent) {
+        m_events.push_back("progress:" + std::to_string(percent));
+    };
     m_canon->OnAfterDownload = [this](TCanon *) { m_events.push_back("after"); };
     m_canon->OnChangeParams = [this](TCanon *) { m_events.push_back("params"); };
     return *m_canon;

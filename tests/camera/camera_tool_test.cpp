@@ -55,14 +55,14 @@ TEST_P(CameraToolFailure, ReasonOnStandardErrorAndStatusOne)
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CameraToolFailure,
-    ::testing::Values(FailureCase{"NoCamera", "cameras=0", "No Camera Detected!"},
-                      FailureCase{"DownloadError", "size=64x48;fail=download", "Download error!"},
-                      FailureCase{"ShortProgress", "size=640x480;fail=progress:50", "stopped at"},
-                      FailureCase{"Unplugged", "fail=unplug;delay=10", "Camera disconnected."},
-                      FailureCase{"NeverArrives", "fail=noshot;delay=10", "No picture arrived within 10 seconds"}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, CameraToolFailure,
+                         ::testing::Values(FailureCase{"NoCamera", "cameras=0", "No Camera Detected!"},
+                                           FailureCase{"DownloadError", "size=64x48;fail=download", "Download error!"},
+                                           FailureCase{"ShortProgress", "size=640x480;fail=progress:50", "stopped at"},
+                                           FailureCase{"Unplugged", "fail=unplug;delay=10", "Camera disconnected."},
+                                           FailureCase{"NeverArrives", "fail=noshot;delay=10",
+                                                       "No picture arrived within 10 seconds"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(CameraTool, ListIsoAndTv)
 {

@@ -392,7 +392,8 @@ TEST_F(CanonDriver, AutoSaveOffLeavesPicturesOnTheCamera)
     TCanon &canon = connected();
     canon.SetAutoSave(false);
     std::vector<unsigned> messages;
-    QObject::connect(&canon, &TCanon::ownerMessage, [&](unsigned message, quintptr, quintptr) { messages.push_back(message); });
+    QObject::connect(&canon, &TCanon::ownerMessage,
+                     [&](unsigned message, quintptr, quintptr) { messages.push_back(message); });
     EXPECT_EQ(canon.TakePicture(), 0u);
     ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
     EXPECT_EQ(messages.front(), kMsgObject);

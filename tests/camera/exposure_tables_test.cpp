@@ -69,13 +69,13 @@ TEST_P(TvByName, LaterRowWins)
 {
     EXPECT_EQ(codeByName(TvNames, GetParam().name), GetParam().code);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TvByName,
-    ::testing::Values(NameCase{"20\"", 0x15}, NameCase{"10\"", 0x1D}, NameCase{"6\"", 0x24}, NameCase{"0\"3", 0x45},
-                      NameCase{"6", 0x4D}, NameCase{"10", 0x54}, NameCase{"20", 0x5C}, NameCase{"30\"", 0x10},
-                      NameCase{" 8\"", 0x20}, NameCase{"Unknown", 0xFFFFFFFF}, NameCase{"8\"", std::nullopt},
-                      NameCase{"bulb", std::nullopt}, NameCase{"", std::nullopt}),
-    [](const auto &info) { return "Row" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Rows, TvByName,
+                         ::testing::Values(NameCase{"20\"", 0x15}, NameCase{"10\"", 0x1D}, NameCase{"6\"", 0x24},
+                                           NameCase{"0\"3", 0x45}, NameCase{"6", 0x4D}, NameCase{"10", 0x54},
+                                           NameCase{"20", 0x5C}, NameCase{"30\"", 0x10}, NameCase{" 8\"", 0x20},
+                                           NameCase{"Unknown", 0xFFFFFFFF}, NameCase{"8\"", std::nullopt},
+                                           NameCase{"bulb", std::nullopt}, NameCase{"", std::nullopt}),
+                         [](const auto &info) { return "Row" + std::to_string(info.index); });
 
 class IsoByName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(IsoByName, Code)

@@ -12,12 +12,12 @@ namespace velano::testing {
 // What the fake Canon does when told to shoot.
 struct FakeCanonScript {
     bool connects = true;
-    int arriveOnShot = 1;     // the shutter command (1, 2, 3, ... across drivers) whose picture arrives; 0 never
+    int arriveOnShot = 1;        // the shutter command (1, 2, 3, ... across drivers) whose picture arrives; 0 never
     uint32_t finalPercent = 100; // what the download's progress reports last
     uint32_t takePictureStatus = 0;
     uint32_t pressShutterStatus = 0;
     uint32_t lastError = 0;
-    bool writeFile = true;    // the arriving picture is written to folder + name
+    bool writeFile = true; // the arriving picture is written to folder + name
 };
 
 // Everything the fakes were told, shared by all drivers the factory made.

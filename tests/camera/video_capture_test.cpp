@@ -24,9 +24,8 @@ protected:
     {
         setenv("VELANO_VIDEO_TEST", "1", 1);
         testing::qtApp();
-        QObject::connect(&cap, &TVideoCapture::OnBitmapGrabbed, [this](const TCapturedBitmap &bitmap) {
-            frames.push_back(bitmap);
-        });
+        QObject::connect(&cap, &TVideoCapture::OnBitmapGrabbed,
+                         [this](const TCapturedBitmap &bitmap) { frames.push_back(bitmap); });
         QObject::connect(&cap, &TVideoCapture::OnErrorEvent,
                          [this](const std::string &text, long) { errors.push_back(text); });
         cap.WantAudio = cap.WantAudioPreview = cap.WantDVAudio = false;
@@ -169,8 +168,9 @@ TEST_F(TestCameraFixture, AdminBuildRaisesTheFormattedText)
 {
     TVideoCapture admin(TVideoCapture::Build::Admin);
     std::vector<std::string> shown;
-    QObject::connect(&admin, &TVideoCapture::OnErrorMessage,
-                     [&](const std::string &caption, const std::string &text) { shown.push_back(caption + "|" + text); });
+    QObject::connect(&admin, &TVideoCapture::OnErrorMessage, [&](const std::string &caption, const std::string &text) {
+        shown.push_back(caption + "|" + text);
+    });
     admin.WantCapture = true;
     admin.CaptureFileName = "";
     ASSERT_TRUE(admin.InitGraph());

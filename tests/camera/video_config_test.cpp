@@ -166,19 +166,18 @@ TEST_P(CommaTextSplit, SplitsAsTheStringListsDo)
     EXPECT_EQ(splitCommaText(GetParam().text), GetParam().items);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommaTextSplit,
-    ::testing::Values(SplitCase{"Plain", "a=1,b=2", {"a=1", "b=2"}},
-                      SplitCase{"BlankSplitsUnquoted", "a b,c", {"a", "b", "c"}},
-                      SplitCase{"QuotedKeepsBlanksAndCommas", "\"a b, c\",d", {"a b, c", "d"}},
-                      SplitCase{"DoubledQuotes", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
-                      SplitCase{"UnterminatedQuoteTakesTheRest", "\"abc,d", {"abc,d"}},
-                      SplitCase{"TrailingCommaAddsEmptyItem", "a,", {"a", ""}},
-                      SplitCase{"BlanksAroundItemsSkipped", "  a ,  b", {"a", "b"}},
-                      SplitCase{"EmptyQuotes", "\"\"", {""}},
-                      SplitCase{"TextAfterClosingQuoteIsNextItem", "\"a\"b", {"a", "b"}},
-                      SplitCase{"Empty", "", {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CommaTextSplit,
+                         ::testing::Values(SplitCase{"Plain", "a=1,b=2", {"a=1", "b=2"}},
+                                           SplitCase{"BlankSplitsUnquoted", "a b,c", {"a", "b", "c"}},
+                                           SplitCase{"QuotedKeepsBlanksAndCommas", "\"a b, c\",d", {"a b, c", "d"}},
+                                           SplitCase{"DoubledQuotes", "\"say \"\"hi\"\"\"", {"say \"hi\""}},
+                                           SplitCase{"UnterminatedQuoteTakesTheRest", "\"abc,d", {"abc,d"}},
+                                           SplitCase{"TrailingCommaAddsEmptyItem", "a,", {"a", ""}},
+                                           SplitCase{"BlanksAroundItemsSkipped", "  a ,  b", {"a", "b"}},
+                                           SplitCase{"EmptyQuotes", "\"\"", {""}},
+                                           SplitCase{"TextAfterClosingQuoteIsNextItem", "\"a\"b", {"a", "b"}},
+                                           SplitCase{"Empty", "", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CommaText, JoinQuotesOnlyWhatNeedsIt)
 {

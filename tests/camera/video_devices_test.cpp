@@ -25,8 +25,11 @@ private:
 
 TEST(DeviceList, SecondOfTwoIdenticalNamesGetsItsNumberAndEmptyNamesAreSkipped)
 {
-    const auto list = makeDeviceList({{"USB Camera", nullptr}, {"  ", nullptr}, {" Other ", nullptr},
-                                      {"USB Camera", nullptr}, {"USB Camera", nullptr}});
+    const auto list = makeDeviceList({{"USB Camera", nullptr},
+                                      {"  ", nullptr},
+                                      {" Other ", nullptr},
+                                      {"USB Camera", nullptr},
+                                      {"USB Camera", nullptr}});
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0].DisplayName, "USB Camera");
     EXPECT_EQ(list[1].DisplayName, "Other");

@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"rgb32", media::subtypeRgb(32), 800, 600, 32, "800x600x32b (RGB32)"},
                       ModeCase{"rgb565", media::subtypeRgb(16), 160, 120, 16, "160x120x16b (RGB565)"},
                       ModeCase{"rgb555", media::subtypeRgb(15), 160, 120, 16, "160x120x16b (RGB555)"},
-                      ModeCase{"argb32", MediaGuid::fromFields(0x773C9AC0, 0x3274, 0x11D0,
-                                                               {0xB7, 0x24, 0x00, 0xAA, 0x00, 0x6C, 0x1A, 0x01}),
+                      ModeCase{"argb32",
+                               MediaGuid::fromFields(0x773C9AC0, 0x3274, 0x11D0,
+                                                     {0xB7, 0x24, 0x00, 0xAA, 0x00, 0x6C, 0x1A, 0x01}),
                                64, 64, 32, "64x64x32b (ARGB32)"},
                       // Compressed and other subtypes add no name.
                       ModeCase{"mjpg", MediaGuid::fromFourCC("MJPG"), 1280, 720, 24, "1280x720x24b"},

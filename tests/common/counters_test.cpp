@@ -154,20 +154,19 @@ class CounterLimits : public Counters, public ::testing::WithParamInterface<Coun
 TEST_P(CounterLimits, StopAtTheLimitAndAreLogged)
 {
     const CounterLimit &c = GetParam();
-    home.write("config.ini", std::string("[paperlicznik]\r\ncountglb=") + c.stored + "\r\n[options]\r\nlicznik=" +
-                                 c.stored + "\r\n");
+    home.write("config.ini",
+               std::string("[paperlicznik]\r\ncountglb=") + c.stored + "\r\n[options]\r\nlicznik=" + c.stored + "\r\n");
     counters.CountSheets(c.sheets);
     EXPECT_EQ(value("paperlicznik", "countglb"), c.countglb);
     EXPECT_EQ(value("options", "licznik"), c.licznik);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, CounterLimits,
-    ::testing::Values(CounterLimit{"2147483647", 1, "2147483647", "2147483646"},
-                      CounterLimit{"2147483646", 5, "2147483647", "2147483641"},
-                      CounterLimit{"-2147483648", 1, "-2147483647", "-2147483648"},
-                      CounterLimit{"99999999999", 1, "2147483647", "2147483646"},
-                      CounterLimit{"-99999999999", 2, "-2147483646", "-2147483648"}));
+INSTANTIATE_TEST_SUITE_P(Values, CounterLimits,
+                         ::testing::Values(CounterLimit{"2147483647", 1, "2147483647", "2147483646"},
+                                           CounterLimit{"2147483646", 5, "2147483647", "2147483641"},
+                                           CounterLimit{"-2147483648", 1, "-2147483647", "-2147483648"},
+                                           CounterLimit{"99999999999", 1, "2147483647", "2147483646"},
+                                           CounterLimit{"-99999999999", 2, "-2147483646", "-2147483648"}));
 
 TEST_F(Counters, ACountPastTheLimitIsLogged)
 {

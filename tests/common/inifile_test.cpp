@@ -58,11 +58,10 @@ TEST(IniFile, AnIndependentReaderSeesTheSameValues)
     ini.write("options", "tekst", "Zażółć gęślą jaźń");
     ini.write("options", "liczba", "10,6");
     ini.write("FRAMES1", "X1", "12");
-    const std::string script =
-        "import configparser,sys\n"
-        "c=configparser.ConfigParser(interpolation=None)\n"
-        "c.read(sys.argv[1],encoding='cp1250')\n"
-        "print(c['options']['tekst']);print(c['options']['liczba']);print(c['FRAMES1']['x1'])\n";
+    const std::string script = "import configparser,sys\n"
+                               "c=configparser.ConfigParser(interpolation=None)\n"
+                               "c.read(sys.argv[1],encoding='cp1250')\n"
+                               "print(c['options']['tekst']);print(c['options']['liczba']);print(c['FRAMES1']['x1'])\n";
     const auto result = testing::run({"/usr/bin/python3", "-c", script, home.file("config.ini").string()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "Zażółć gęślą jaźń\n10,6\n12\n");
@@ -101,15 +100,14 @@ TEST_P(IniForgery, IsRefusedAndLeavesTheFileAsItWas)
     EXPECT_EQ(ini.read("Printer", "VirtualFolder"), "out");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writes, IniForgery,
-    ::testing::Values(ForgedWrite{"options", "Foo", "x\r\n[Printer]\r\nVirtualFolder=/etc"},
-                      ForgedWrite{"options", "Foo", "x\nVirtualFolder=/etc"},
-                      ForgedWrite{"options", "Foo", "x\r"},
-                      ForgedWrite{"options", "VirtualFolder=/etc\r\n[Printer", "1"},
-                      ForgedWrite{"options", "a=b", "1"},
-                      ForgedWrite{"Printer]\r\nVirtualFolder=/etc\r\n[x", "k", "1"},
-                      ForgedWrite{"Printer]x", "k", "1"}));
+INSTANTIATE_TEST_SUITE_P(Writes, IniForgery,
+                         ::testing::Values(ForgedWrite{"options", "Foo", "x\r\n[Printer]\r\nVirtualFolder=/etc"},
+                                           ForgedWrite{"options", "Foo", "x\nVirtualFolder=/etc"},
+                                           ForgedWrite{"options", "Foo", "x\r"},
+                                           ForgedWrite{"options", "VirtualFolder=/etc\r\n[Printer", "1"},
+                                           ForgedWrite{"options", "a=b", "1"},
+                                           ForgedWrite{"Printer]\r\nVirtualFolder=/etc\r\n[x", "k", "1"},
+                                           ForgedWrite{"Printer]x", "k", "1"}));
 
 TEST(IniFile, ACounterWriteKeepsEveryOtherByte)
 {

@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LangMarkers,
                          ::testing::Values(MarkerCase{"Zostało @var zdjęć", "", "Zostało  zdjęć"},
                                            MarkerCase{"Zostało @var zdjęć", "3", "Zostało 3 zdjęć"},
                                            MarkerCase{"Proszę@spczekać", "", "Proszę czekać"},
-                                           MarkerCase{"@sp", "", ""},
-                                           MarkerCase{"a#13#10b", "", "a\r\nb"}));
+                                           MarkerCase{"@sp", "", ""}, MarkerCase{"a#13#10b", "", "a\r\nb"}));
 
 TEST(LangText, AdminTextsComeFromTheAdminLanguageWithEnglishFallback)
 {
@@ -95,9 +94,8 @@ TEST(DailyLog, LinesGoToTheDayFileAndANewDayStartsANewFile)
     clock->advance(hours(0) + std::chrono::seconds(3));
     addtolog("po północy");
 
-    EXPECT_EQ(cp1250ToUtf8(home.read("logs/010124.txt")),
-              "01.01.2024 23:59:58 pierwszy\r\n01.01.2024; 23:59:58; " + programFilePath() +
-                  "; Wydruk uruchom : 1\r\n");
+    EXPECT_EQ(cp1250ToUtf8(home.read("logs/010124.txt")), "01.01.2024 23:59:58 pierwszy\r\n01.01.2024; 23:59:58; " +
+                                                              programFilePath() + "; Wydruk uruchom : 1\r\n");
     EXPECT_EQ(cp1250ToUtf8(home.read("logs/020124.txt")), "02.01.2024 00:00:01 po północy\r\n");
 }
 

@@ -61,9 +61,9 @@ TEST_P(ParseDecimalTest, AcceptsCommaOrPoint)
     EXPECT_DOUBLE_EQ(parseDecimal(GetParam().text), GetParam().expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ParseDecimalTest,
-                         ::testing::Values(DecimalCase{"10,6", 10.6}, DecimalCase{"10.6", 10.6}, DecimalCase{"-0,05", -0.05},
-                                           DecimalCase{"15", 15}, DecimalCase{"", 0}, DecimalCase{"1,2,3", 0},
-                                           DecimalCase{"x", 0}));
+                         ::testing::Values(DecimalCase{"10,6", 10.6}, DecimalCase{"10.6", 10.6},
+                                           DecimalCase{"-0,05", -0.05}, DecimalCase{"15", 15}, DecimalCase{"", 0},
+                                           DecimalCase{"1,2,3", 0}, DecimalCase{"x", 0}));
 
 TEST(Text, RoundingAndTruncation)
 {

@@ -60,8 +60,12 @@ TEST_F(Tool, LanguageScramblerLogAndCounters)
 
 TEST_F(Tool, UsageErrorsExitWithTwoAndOneLine)
 {
-    for (const auto &args : std::vector<std::vector<std::string>>{
-             {}, {"nonsense"}, {"ini", "get"}, {"ini", "set", "k"}, {"counters", "count-sheets", "x"}, {"log", "a", "b"}}) {
+    for (const auto &args : std::vector<std::vector<std::string>>{{},
+                                                                  {"nonsense"},
+                                                                  {"ini", "get"},
+                                                                  {"ini", "set", "k"},
+                                                                  {"counters", "count-sheets", "x"},
+                                                                  {"log", "a", "b"}}) {
         const auto result = tool(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

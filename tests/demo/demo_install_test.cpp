@@ -93,9 +93,9 @@ TEST_F(DemoInstallation, HoldsTheProgramsPagesAndDemoSettings)
 {
     for (const char *file : {"velano-tool", "kvDoIt", "kvsign", "VelanoAdmin", "run-velano.sh", "run-admin.sh"})
         EXPECT_EQ(access((home() / file).c_str(), X_OK), 0) << file;
-    for (const char *file : {"patterns/StartAnimation.html", "patterns/js/config.js",
-                             "lang_pol/patterns/corvel-green/przycisk-wyczysc.png", "lang_pol_admin/help/hs10.htm",
-                             "zmiany.txt"})
+    for (const char *file :
+         {"patterns/StartAnimation.html", "patterns/js/config.js",
+          "lang_pol/patterns/corvel-green/przycisk-wyczysc.png", "lang_pol_admin/help/hs10.htm", "zmiany.txt"})
         EXPECT_TRUE(fs::is_regular_file(home() / file)) << file;
 
     EXPECT_EQ(getfieldbyini("StayOnTop", "1"), "0");
@@ -184,7 +184,8 @@ TEST_F(DemoInstallation, ComposedPhotoFillsEveryWindow)
             args.insert(args.end(), {"--shot", shotPath});
         const RunResult result = tool(args);
         ASSERT_EQ(result.status, 0) << result.err;
-        const int width = mmToPixelsTrunc(entry.pageWidthMm(), 300), height = mmToPixelsTrunc(entry.pageHeightMm(), 300);
+        const int width = mmToPixelsTrunc(entry.pageWidthMm(), 300),
+                  height = mmToPixelsTrunc(entry.pageHeightMm(), 300);
         EXPECT_EQ(result.out, std::to_string(width) + "x" + std::to_string(height) + "\n");
 
         const Image page = readJpeg(out);

@@ -59,9 +59,8 @@ protected:
         platform.serial = std::make_unique<testing::FakeSerialRing>();
         platform.printers = makeCupsPrinters();
         platform.printQueues = makePrintQueues();
-        window = std::make_unique<booth::BoothWindow>(std::move(platform), [](booth::BoothWindow &) {
-            return std::make_unique<testing::FakeJobs>();
-        });
+        window = std::make_unique<booth::BoothWindow>(
+            std::move(platform), [](booth::BoothWindow &) { return std::make_unique<testing::FakeJobs>(); });
         window->resize(800, 600);
         window->show();
         window->startUp();

@@ -74,7 +74,10 @@ TEST(BoothProgram, APaperRefillReachesTheRunningBooth)
     testing::TempHome home;
     fs::copy(fs::path(VELANO_BINARY_DIR) / "data/stage", home.home(), fs::copy_options::recursive);
     ASSERT_EQ(testing::runTool({"demo-patterns"}).status, 0);
-    for (const auto &[key, value] : {std::pair{"StayOnTop", "0"}, {"sound_on", "1"}, {"canon", "1"}, {"licznik", "0"},
+    for (const auto &[key, value] : {std::pair{"StayOnTop", "0"},
+                                     {"sound_on", "1"},
+                                     {"canon", "1"},
+                                     {"licznik", "0"},
                                      {"printer_watch_seconds", "1"}})
         ASSERT_EQ(testing::runTool({"ini", "set", key, value}).status, 0);
     fs::create_directories(home.root() / "sheets");

@@ -149,7 +149,8 @@ protected:
         platform.serial = std::make_unique<testing::FakeSerialRing>();
         window = std::make_unique<booth::BoothWindow>(std::move(platform), [](booth::BoothWindow &w) {
             return std::make_unique<booth::DeviceJobs>(
-                w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); }, [&w](const std::string &line) { w.trace(line); });
+                w, w.processes(), [&w](int code) { w.flow().setStatusCode(code); },
+                [&w](const std::string &line) { w.trace(line); });
         });
         window->resize(size);
         window->show();
@@ -237,7 +238,8 @@ TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
     booth::BoothWindow &w = start();
     ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000))
         << "page " << w.flow().state().CurrentUrl << ", status " << w.flow().state().StatusCode << " "
-        << w.statusPanel().text().toStdString() << "\n" << trace(w);
+        << w.statusPanel().text().toStdString() << "\n"
+        << trace(w);
 
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
@@ -248,8 +250,8 @@ TEST_F(BoothVisitTest, DefaultVisitFromStartToThankYouPrintsOneSheet)
     guest(w, "SelectPattern", "SelectedPattern-patt0");
 
     ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
-    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000))
-        << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << w.flow().state().CurrentUrl << "\n"
+                                                                          << trace(w);
     EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
 
     // The shot was stored and archived, the finished photo archived, the counters moved.
@@ -304,7 +306,8 @@ TEST_F(BoothVisitTest, LiveViewFramesOfTheWebCameraReachTheWindowWhilePosing)
 TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
 {
     // The booth starts the pad from its own folder.
-    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", home.file("kvsign"), fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(VELANO_BINARY_DIR) / "signpad/kvsign", home.file("kvsign"),
+                  fs::copy_options::overwrite_existing);
     configure("", "write_fotoo=1\r\nPPW=50\r\nPPH=33\r\n");
     booth::BoothWindow &w = start(QSize(1920, 1080));
     ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);

@@ -59,7 +59,8 @@ public:
     ~Watcher() { m_client->stop(); }
 
     // The last payload on topic once it satisfies wanted, else "" after the timeout.
-    template <typename Wanted> std::string waitFor(const std::string &topic, Wanted wanted, std::chrono::seconds timeout)
+    template <typename Wanted>
+    std::string waitFor(const std::string &topic, Wanted wanted, std::chrono::seconds timeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -126,8 +127,7 @@ TEST(Fleet, AReplayedVisitLeavesItsRetainedStatusAndTheToolListsTheBooth)
 
     const testing::RunResult fleet = testing::runTool({"fleet", "--broker", broker.url(), "--wait", "1000"});
     ASSERT_EQ(fleet.status, 0) << fleet.err;
-    EXPECT_EQ(fleet.out.rfind("booth-7\tonline\tstatus 0\tpaper 321\tprints today 0 total 1234\t", 0), 0u)
-        << fleet.out;
+    EXPECT_EQ(fleet.out.rfind("booth-7\tonline\tstatus 0\tpaper 321\tprints today 0 total 1234\t", 0), 0u) << fleet.out;
     EXPECT_NE(fleet.out.find("\tvisits 1 printed 1\t"), std::string::npos) << fleet.out;
     EXPECT_EQ(fleet.out.back(), '\n');
 }
@@ -162,7 +162,8 @@ TEST(Fleet, AKilledBoothLeavesItsLastWill)
     EXPECT_FALSE(online.empty());
     kill(booth, SIGKILL);
     waitpid(booth, nullptr, 0);
-    EXPECT_EQ(watcher.waitFor("velano/hall-2/status", [](const std::string &p) { return p == "offline"; }, 30s),
+    EXPECT_EQ(watcher.waitFor(
+                  "velano/hall-2/status", [](const std::string &p) { return p == "offline"; }, 30s),
               "offline");
 
     const testing::RunResult fleet = testing::runTool({"fleet", "--broker", broker.url(), "--wait", "1000"});

@@ -21,8 +21,8 @@ std::string withOrientation(const std::string &jpeg, int orientation)
                              std::string("\0\0", 2) + std::string("\0\0\0\0", 4);
     const std::string body = std::string("Exif\0\0", 6) + tiff;
     const size_t length = body.size() + 2;
-    const std::string app1 = std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) +
-                             static_cast<char>(length & 0xFF) + body;
+    const std::string app1 =
+        std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + body;
     return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
 }
 

@@ -10,8 +10,7 @@ namespace velano::testing {
 // In-memory registry; a hive can be made unopenable or read-only to test failure paths.
 class FakeRegistry final : public Registry {
 public:
-    std::optional<std::string> readString(RegistryHive hive, const std::string &key,
-                                          const std::string &name) override
+    std::optional<std::string> readString(RegistryHive hive, const std::string &key, const std::string &name) override
     {
         if (unopenable(hive))
             return std::nullopt;

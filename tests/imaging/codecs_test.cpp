@@ -159,26 +159,22 @@ TEST_P(DamagedFileTest, RaisesAClearError)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamagedFileTest,
-                         ::testing::Values(DamageCase{"JpegTruncated", "jpg", Damage::Truncated},
-                                           DamageCase{"JpegGarbled", "jpg", Damage::Garbled},
-                                           DamageCase{"JpegEmpty", "jpg", Damage::Empty},
-                                           DamageCase{"JpegMissing", "jpg", Damage::Missing},
-                                           DamageCase{"PngTruncated", "png", Damage::Truncated},
-                                           DamageCase{"PngGarbled", "png", Damage::Garbled},
-                                           DamageCase{"PngEmpty", "png", Damage::Empty},
-                                           DamageCase{"PngMissing", "png", Damage::Missing},
-                                           DamageCase{"BmpTruncated", "bmp", Damage::Truncated},
-                                           DamageCase{"BmpGarbled", "bmp", Damage::Garbled},
-                                           DamageCase{"BmpEmpty", "bmp", Damage::Empty},
-                                           DamageCase{"BmpMissing", "bmp", Damage::Missing}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFileTest,
+    ::testing::Values(
+        DamageCase{"JpegTruncated", "jpg", Damage::Truncated}, DamageCase{"JpegGarbled", "jpg", Damage::Garbled},
+        DamageCase{"JpegEmpty", "jpg", Damage::Empty}, DamageCase{"JpegMissing", "jpg", Damage::Missing},
+        DamageCase{"PngTruncated", "png", Damage::Truncated}, DamageCase{"PngGarbled", "png", Damage::Garbled},
+        DamageCase{"PngEmpty", "png", Damage::Empty}, DamageCase{"PngMissing", "png", Damage::Missing},
+        DamageCase{"BmpTruncated", "bmp", Damage::Truncated}, DamageCase{"BmpGarbled", "bmp", Damage::Garbled},
+        DamageCase{"BmpEmpty", "bmp", Damage::Empty}, DamageCase{"BmpMissing", "bmp", Damage::Missing}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Small files that declare huge pictures or chunks.
 std::string hugePngHeader()
 {
     const std::string header("\x00\x00\x75\x30\x00\x00\x75\x30\x08\x02\x00\x00\x00", 13); // 30000 x 30000 RGB
-    const std::string firstBytes("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9); // zlib: one zero byte
+    const std::string firstBytes("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);              // zlib: one zero byte
     return std::string("\x89PNG\r\n\x1a\n", 8) + test::pngChunk("IHDR", header) + test::pngChunk("IDAT", firstBytes) +
            test::pngChunk("IEND", "");
 }

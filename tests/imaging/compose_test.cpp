@@ -55,8 +55,8 @@ protected:
     }
     ComposeResult compose(std::vector<std::string> shots, bool preview = false, bool noprint = true)
     {
-        ComposeRequest request = makeComposeRequest(thumb(), std::move(shots), preview, noprint,
-                                                    m_home.file("arc/out.jpg").string(), true);
+        ComposeRequest request =
+            makeComposeRequest(thumb(), std::move(shots), preview, noprint, m_home.file("arc/out.jpg").string(), true);
         request.threads = 2;
         return Compose(request);
     }
@@ -218,7 +218,7 @@ TEST_F(ComposeTest, GreenScreenTakesThePageColourWithoutBackground)
             p[0] = p[1] = p[2] = 128;
         }
     const ComposeResult result = compose({shot("tmp/green.bmp", photo)});
-    EXPECT_TRUE(near(result.page.pixel(20, 20), 0, 0, 255, 2));   // page colour: blue
+    EXPECT_TRUE(near(result.page.pixel(20, 20), 0, 0, 255, 2));       // page colour: blue
     EXPECT_TRUE(near(result.page.pixel(150, 150), 128, 128, 128, 2)); // the guest
 }
 
@@ -308,12 +308,12 @@ TEST_F(ComposeTest, SignatureScaledByAreaOverPadWidth)
     pattern("PPX=10\r\nPPLY=10\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\n");
     m_home.write("tmp/podpis.dat", "T;1600;1000\r\nM;0;800\r\nL;1600;800\r\nX;1;2\r\nM;800;0\r\nL;800;400\r\n");
     const ComposeResult result = compose({shot("tmp/s.jpg", solid(30, 20, 0, 0, 0))});
-    const int left = 118, top = 118; // Trunc(10 * 300 / 25.4)
-    const int y = 295;               // Trunc(800 * 590 / 1600)
+    const int left = 118, top = 118;                                   // Trunc(10 * 300 / 25.4)
+    const int y = 295;                                                 // Trunc(800 * 590 / 1600)
     EXPECT_TRUE(near(result.page.pixel(left, top + y), 0, 250, 0, 0)); // pure green ink drawn as 0,250,0
     EXPECT_TRUE(near(result.page.pixel(left + 588, top + y), 0, 250, 0, 0));
     EXPECT_TRUE(near(result.page.pixel(left + 300, top + y + 2), 255, 255, 255, 0));
-    EXPECT_TRUE(near(result.page.pixel(left + 295, top + 100), 0, 250, 0, 0)); // x = 800 * 590/1600 = 295
+    EXPECT_TRUE(near(result.page.pixel(left + 295, top + 100), 0, 250, 0, 0));     // x = 800 * 590/1600 = 295
     EXPECT_TRUE(near(result.page.pixel(left + 295, top + 148), 255, 255, 255, 0)); // ends at 147.5
 }
 
@@ -327,7 +327,7 @@ TEST_F(ComposeTest, BlackPenDrawsInColourOneOnTheHelpersBlackLayer)
     request.decimals = DecimalRule::SystemSeparatorOnly;
     const ComposeResult result = Compose(request);
     EXPECT_TRUE(near(result.page.pixel(100, 10), 1, 0, 0, 0));
-    EXPECT_TRUE(near(result.page.pixel(100, 12), 1, 0, 0, 0)); // pen width Trunc(590 * 0.01) = 5
+    EXPECT_TRUE(near(result.page.pixel(100, 12), 1, 0, 0, 0));       // pen width Trunc(590 * 0.01) = 5
     EXPECT_TRUE(near(result.page.pixel(100, 30), 255, 255, 255, 0)); // the black layer stays transparent
 }
 
@@ -382,13 +382,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostileStrokes{"far right", "M;0;5\r\nL;1073741824;5\r\n", 400, 5, 400, 6},
                       HostileStrokes{"far right, slow walk", "M;0;5\r\nL;1000000000;5\r\n", 589, 5, 10, 6},
                       HostileStrokes{"int limits", "M;-2147483648;7\r\nL;2147483647;7\r\n", 300, 7, 300, 8},
-                      HostileStrokes{"far diagonal", "M;-1000000000;-1000000000\r\nL;1000000000;1000000000\r\n",
-                                     100, 100, 100, 101},
-                      HostileStrokes{"far away only", "M;-2147483648;-2147483648\r\nL;-2147483648;2147483647\r\n"
-                                     "L;2147483647;2147483647\r\nM;10;200\r\nL;580;200\r\n", 500, 200, 5, 5}),
+                      HostileStrokes{"far diagonal", "M;-1000000000;-1000000000\r\nL;1000000000;1000000000\r\n", 100,
+                                     100, 100, 101},
+                      HostileStrokes{"far away only",
+                                     "M;-2147483648;-2147483648\r\nL;-2147483648;2147483647\r\n"
+                                     "L;2147483647;2147483647\r\nM;10;200\r\nL;580;200\r\n",
+                                     500, 200, 5, 5}),
     [](const auto &info) {
         std::string name = info.param.name;
-        std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
         return name;
     });
 
@@ -547,14 +550,14 @@ TEST_P(ShotFitting, FitsTheBoxKeepingItsProportionsNeverEnlarged)
     EXPECT_TRUE(near(shown.pixel(shown.width() / 2, shown.height() / 2), 90, 120, 150));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shots, ShotFitting,
-    ::testing::Values(FittingCase{"LandscapeByWidth", "tmp/a.jpg", 1600, 1200, 400, 400, 400, 300},
-                      FittingCase{"LandscapeByHeight", "tmp/b.jpg", 1600, 900, 1000, 450, 800, 450},
-                      FittingCase{"PortraitByHeight", "tmp/c.jpg", 900, 1600, 1000, 400, 225, 400},
-                      FittingCase{"SmallerThanTheBox", "tmp/d.jpg", 300, 200, 1344, 756, 300, 200},
-                      FittingCase{"BitmapShot", "tmp/e.bmp", 800, 600, 400, 400, 400, 300}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shots, ShotFitting,
+                         ::testing::Values(FittingCase{"LandscapeByWidth", "tmp/a.jpg", 1600, 1200, 400, 400, 400, 300},
+                                           FittingCase{"LandscapeByHeight", "tmp/b.jpg", 1600, 900, 1000, 450, 800,
+                                                       450},
+                                           FittingCase{"PortraitByHeight", "tmp/c.jpg", 900, 1600, 1000, 400, 225, 400},
+                                           FittingCase{"SmallerThanTheBox", "tmp/d.jpg", 300, 200, 1344, 756, 300, 200},
+                                           FittingCase{"BitmapShot", "tmp/e.bmp", 800, 600, 400, 400, 400, 300}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ComposeTest, OneDecodeOfANewShotServesEverySmallerScale)
 {

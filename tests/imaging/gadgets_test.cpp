@@ -140,7 +140,8 @@ class GadgetFailureTest : public GadgetsTest, public ::testing::WithParamInterfa
 TEST_P(GadgetFailureTest, LeavesTheShotUnchanged)
 {
     picture("hats/grey.png", Image::rgb(5, 5), 1, 1, 1);
-    EXPECT_ANY_THROW(ApplyGadgets(shot(), iconCategoryFolders(), std::string("0_hat.png_0_0_50_40_0|") + GetParam().list));
+    EXPECT_ANY_THROW(
+        ApplyGadgets(shot(), iconCategoryFolders(), std::string("0_hat.png_0_0_50_40_0|") + GetParam().list));
     EXPECT_EQ(m_home.read("tmp/shot.bmp"), m_before);
 }
 

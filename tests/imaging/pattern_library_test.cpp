@@ -66,14 +66,11 @@ TEST_P(SlotCountTest, Counts)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SlotCountTest,
-    ::testing::Values(SlotCase{"None", "W=152\n", 0},
-                      SlotCase{"MissingW4EndsTheList", "W1=40\nW2=40\nW3=40\nW5=40\n", 3},
-                      SlotCase{"UnderOnePixel", "W1=42\nW2=0,05\nW3=40\n", 1},
-                      SlotCase{"OnePixelAt300Dpi", "W1=0,09\n", 1},
-                      SlotCase{"NotANumber", "W1=wide\nW2=40\n", 0},
-                      SlotCase{"PointSeparator", "W1=42.5\nW2=10,1\n", 2},
-                      SlotCase{"AtMostTen",
-                               "W1=1\nW2=1\nW3=1\nW4=1\nW5=1\nW6=1\nW7=1\nW8=1\nW9=1\nW10=1\nW11=1\n", 10}),
+    ::testing::Values(
+        SlotCase{"None", "W=152\n", 0}, SlotCase{"MissingW4EndsTheList", "W1=40\nW2=40\nW3=40\nW5=40\n", 3},
+        SlotCase{"UnderOnePixel", "W1=42\nW2=0,05\nW3=40\n", 1}, SlotCase{"OnePixelAt300Dpi", "W1=0,09\n", 1},
+        SlotCase{"NotANumber", "W1=wide\nW2=40\n", 0}, SlotCase{"PointSeparator", "W1=42.5\nW2=10,1\n", 2},
+        SlotCase{"AtMostTen", "W1=1\nW2=1\nW3=1\nW4=1\nW5=1\nW6=1\nW7=1\nW8=1\nW9=1\nW10=1\nW11=1\n", 10}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PatternLibraryTest, KeysReadTheReadersDefaults)
@@ -130,7 +127,7 @@ TEST(PatternUnits, MillimetresToPixels)
     EXPECT_EQ(mmToPixelsTrunc(152, 72), 430);
     EXPECT_EQ(mmToPixelsTrunc(102, 72), 289);
     EXPECT_EQ(mmToPixelsRound(10.6, 300), 125); // 125.196...
-    EXPECT_EQ(mmToPixelsRound(12.7, 5), 3); // 2.5 goes away from zero
+    EXPECT_EQ(mmToPixelsRound(12.7, 5), 3);     // 2.5 goes away from zero
     EXPECT_EQ(mmToPixelsRound(-12.7, 5), -3);
     EXPECT_EQ(mmToPixelsTrunc(0.05, 300), 0);
 }
@@ -162,8 +159,8 @@ TEST_F(PatternLibraryTest, ActivePatternsNeedTheirOverlayAndActiveFlag)
                 "[FRAMES2]\nname=missing.png\n"
                 "[FRAMES3]\nname=c.png\nACTIVE=0\n"
                 "[FRAMES5]\nname=e.png\n");
-    for (const char *file : {"frames/a.png", "frames/c.png", "frames/e.png", "frames/thumb/img1.jpg",
-                             "frames/thumb/img5.jpg"})
+    for (const char *file :
+         {"frames/a.png", "frames/c.png", "frames/e.png", "frames/thumb/img1.jpg", "frames/thumb/img5.jpg"})
         m_home.write(file, "x");
     const std::vector<std::string> list = ListActivePatterns();
     ASSERT_EQ(list.size(), 2u);

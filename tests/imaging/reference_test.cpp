@@ -61,11 +61,23 @@ TEST(ReferencePage, ComposedPageMatchesImageMagick)
     EXPECT_EQ(composed.out, "1795x1204\n");
 
     const std::string reference = home.file("reference.png").string();
-    const auto magick = velano::testing::run(
-        {"convert", "-size", "1795x1204", "xc:white", "(", shot, "-filter", "Lanczos", "-resize", "600x900^",
-         "-gravity", "center", "-extent", "600x900", ")", "-gravity", "northwest", "-geometry", "+125+118",
-         "-composite", "(", home.file("FRAMES/frame.png").string(), "-filter", "Lanczos", "-resize", "1795x1204!",
-         ")", "-composite", "-depth", "8", "-type", "TrueColor", reference});
+    const auto magick = velano::testing::run({"convert",   "-size",
+                                              "1795x1204", "xc:white",
+                                              "(",         shot,
+                                              "-filter",   "Lanczos",
+                                              "-resize",   "600x900^",
+                                              "-gravity",  "center",
+                                              "-extent",   "600x900",
+                                              ")",         "-gravity",
+                                              "northwest", "-geometry",
+                                              "+125+118",  "-composite",
+                                              "(",         home.file("FRAMES/frame.png").string(),
+                                              "-filter",   "Lanczos",
+                                              "-resize",   "1795x1204!",
+                                              ")",         "-composite",
+                                              "-depth",    "8",
+                                              "-type",     "TrueColor",
+                                              reference});
     ASSERT_EQ(magick.status, 0) << magick.err;
 
     const Image ours = readJpeg(out);

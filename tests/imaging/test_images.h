@@ -24,7 +24,6 @@ inline std::string pngChunk(const std::string &type, const std::string &data)
     return out;
 }
 
-
 // A smooth, photo-like picture (gradients and a disc) that survives JPEG well.
 inline Image gradient(int width, int height, int channels = 3)
 {

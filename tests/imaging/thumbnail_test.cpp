@@ -26,14 +26,13 @@ TEST_P(ThumbnailSize, FillsTheBoxWithThePagesProportions)
     EXPECT_EQ(thumbnailSize(c.widthMm, c.heightMm, c.box), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ThumbnailSize,
-    ::testing::Values(BoxCase{"DefaultIs300Wide", 152, 102, kDefaultThumbnailBox, {300, 201}},
-                      BoxCase{"LandscapeLimitedByHeight", 152, 102, {1920, 583}, {868, 583}},
-                      BoxCase{"PortraitStripLimitedByHeight", 51, 152, {1080, 583}, {195, 583}},
-                      BoxCase{"LimitedByWidth", 152, 102, {400, 583}, {400, 268}},
-                      BoxCase{"InvalidPage", 0, 102, {400, 583}, {0, 0}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Boxes, ThumbnailSize,
+                         ::testing::Values(BoxCase{"DefaultIs300Wide", 152, 102, kDefaultThumbnailBox, {300, 201}},
+                                           BoxCase{"LandscapeLimitedByHeight", 152, 102, {1920, 583}, {868, 583}},
+                                           BoxCase{"PortraitStripLimitedByHeight", 51, 152, {1080, 583}, {195, 583}},
+                                           BoxCase{"LimitedByWidth", 152, 102, {400, 583}, {400, 268}},
+                                           BoxCase{"InvalidPage", 0, 102, {400, 583}, {0, 0}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 class ThumbnailTest : public ::testing::Test {
 protected:

@@ -25,9 +25,8 @@ protected:
                               [this](const std::string &url) { refused.push_back(url); }});
         window.show();
         // A page that reports its own action when asked, as the guest pages do.
-        home.write("patterns/Page.html",
-                   "<html><body><script>alert('never shown');"
-                   "function act(c){location.href='Page.html#Page-'+c;}</script></body></html>");
+        home.write("patterns/Page.html", "<html><body><script>alert('never shown');"
+                                         "function act(c){location.href='Page.html#Page-'+c;}</script></body></html>");
         pageUrl = "file://" + home.file("patterns/Page.html").string();
     }
 
@@ -94,7 +93,8 @@ TEST_F(BrowserTest, StaysOnItsOwnPages)
     ASSERT_TRUE(waitFor(2));
     const std::string leave = "file://" + home.file("patterns/Leave.html").string();
     EXPECT_EQ(reports, (std::vector<std::string>{leave, leave + "#Leave-done"}));
-    EXPECT_EQ(refused, (std::vector<std::string>{"http://127.0.0.1:9/away", "file://" + home.file("outside.html").string()}));
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{"http://127.0.0.1:9/away", "file://" + home.file("outside.html").string()}));
 
     browser->navigate(home.file("outside.html").string());
     browser->navigate("about:blank");

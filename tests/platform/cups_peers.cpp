@@ -223,13 +223,13 @@ PrivateCupsd::PrivateCupsd(const fs::path &folder) : m_folder(folder)
     writeText(root / "cups-files.conf",
               "ServerRoot " + root.string() + "\nRequestRoot " + (m_folder / "req").string() + "\nCacheDir " +
                   (m_folder / "cache").string() + "\nStateDir " + (m_folder / "state").string() + "\nTempDir " +
-                  (m_folder / "tmp").string() + "\nErrorLog " + (m_folder / "log/error_log").string() +
-                  "\nAccessLog " + (m_folder / "log/access_log").string() + "\nPageLog " +
-                  (m_folder / "log/page_log").string() + "\nFileDevice Yes\nSandboxing Relaxed\n");
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"cupsd", "-f", "-c", (root / "cupsd.conf").string(), "-s",
-                                 (root / "cups-files.conf").string()},
-        std::map<std::string, std::string>{}, m_folder / "cupsd.log");
+                  (m_folder / "tmp").string() + "\nErrorLog " + (m_folder / "log/error_log").string() + "\nAccessLog " +
+                  (m_folder / "log/access_log").string() + "\nPageLog " + (m_folder / "log/page_log").string() +
+                  "\nFileDevice Yes\nSandboxing Relaxed\n");
+    m_process =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"cupsd", "-f", "-c", (root / "cupsd.conf").string(),
+                                                                "-s", (root / "cups-files.conf").string()},
+                                       std::map<std::string, std::string>{}, m_folder / "cupsd.log");
     if (!waitUntil([&] { return portAccepts(m_port); }, std::chrono::seconds(15)))
         throw std::runtime_error("cupsd did not start");
     setenv("CUPS_SERVER", server().c_str(), 1);

@@ -200,9 +200,9 @@ TEST_F(PrinterFaults, BorderlessSheetAsksForTheZeroMarginPaperAndCoversIt)
     EXPECT_TRUE(photo->borderless); // the printer lists it with no margins
 
     const Picture picture(1795, 1204);
-    ASSERT_EQ(printers->PrintImage(picture.raster(), printer.uri(), "na_index-4x6_4x6in", 0,
-                                   {0.04, 0.04, 0.04, 0.04, true}),
-              kPrintOk);
+    ASSERT_EQ(
+        printers->PrintImage(picture.raster(), printer.uri(), "na_index-4x6_4x6in", 0, {0.04, 0.04, 0.04, 0.04, true}),
+        kPrintOk);
     ASSERT_TRUE(printer.waitForJobs(1));
     const testing::ReceivedJob job = printer.jobs().front();
     ASSERT_TRUE(job.attributes.count("IPP_MEDIA_COL"));
@@ -216,15 +216,14 @@ TEST_F(PrinterFaults, BorderlessSheetAsksForTheZeroMarginPaperAndCoversIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, PrinterFaults,
-    ::testing::Values(
-        FaultCase{"healthy", "", 0, 0, ""},
-        FaultCase{"mediaEmpty", "STATE: +media-empty\n", ps::PaperOut | ps::PaperProblem, 5,
-                  " PRINTER_STATUS_PAPER_OUT PRINTER_STATUS_PAPER_PROBLEM"},
-        FaultCase{"mediaJam", "STATE: +media-jam\n", ps::PaperJam, 2, " PRINTER_STATUS_PAPER_JAM"},
-        FaultCase{"coverOpen", "STATE: +cover-open\n", ps::DoorOpen, 8, " PRINTER_STATUS_DOOR_OPEN"},
-        FaultCase{"tonerLow", "STATE: +toner-low\n", ps::TonerLow, 0, " PRINTER_STATUS_TONER_LOW"},
-        FaultCase{"tonerEmpty", "STATE: +toner-empty\n", ps::NoToner, 4, " PRINTER_STATUS_NO_TONER"},
-        FaultCase{"paused", "STATE: +paused\n", ps::Paused, 0, " PRINTER_STATUS_PAUSED"}),
+    ::testing::Values(FaultCase{"healthy", "", 0, 0, ""},
+                      FaultCase{"mediaEmpty", "STATE: +media-empty\n", ps::PaperOut | ps::PaperProblem, 5,
+                                " PRINTER_STATUS_PAPER_OUT PRINTER_STATUS_PAPER_PROBLEM"},
+                      FaultCase{"mediaJam", "STATE: +media-jam\n", ps::PaperJam, 2, " PRINTER_STATUS_PAPER_JAM"},
+                      FaultCase{"coverOpen", "STATE: +cover-open\n", ps::DoorOpen, 8, " PRINTER_STATUS_DOOR_OPEN"},
+                      FaultCase{"tonerLow", "STATE: +toner-low\n", ps::TonerLow, 0, " PRINTER_STATUS_TONER_LOW"},
+                      FaultCase{"tonerEmpty", "STATE: +toner-empty\n", ps::NoToner, 4, " PRINTER_STATUS_NO_TONER"},
+                      FaultCase{"paused", "STATE: +paused\n", ps::Paused, 0, " PRINTER_STATUS_PAUSED"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CupsUnreachable, PrinterAddressWithNobodyListeningIsOffline)

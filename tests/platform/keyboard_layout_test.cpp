@@ -111,14 +111,14 @@ TEST_P(KeyboardLeftAlone, NothingChangesAndTheNoteSaysWhy)
     EXPECT_EQ(calls().find("-layout"), std::string::npos) << calls();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyboardLeftAlone,
-    ::testing::Values(LeftAlone{"NoDisplay", nullptr, nullptr, true, kQuery, 0, "no X11 display"},
-                      LeftAlone{"Wayland", ":5", "wayland-0", true, kQuery, 0, "Wayland"},
-                      LeftAlone{"NoTool", ":5", nullptr, false, "", 0, "not installed"},
-                      LeftAlone{"ToolFails", ":5", nullptr, true, kQuery, 1, "setxkbmap failed"},
-                      LeftAlone{"UnknownCurrentLayout", ":5", nullptr, true, "rules: evdev\n", 0, "unknown"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyboardLeftAlone,
+                         ::testing::Values(LeftAlone{"NoDisplay", nullptr, nullptr, true, kQuery, 0, "no X11 display"},
+                                           LeftAlone{"Wayland", ":5", "wayland-0", true, kQuery, 0, "Wayland"},
+                                           LeftAlone{"NoTool", ":5", nullptr, false, "", 0, "not installed"},
+                                           LeftAlone{"ToolFails", ":5", nullptr, true, kQuery, 1, "setxkbmap failed"},
+                                           LeftAlone{"UnknownCurrentLayout", ":5", nullptr, true, "rules: evdev\n", 0,
+                                                     "unknown"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velano

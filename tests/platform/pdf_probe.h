@@ -34,8 +34,8 @@ inline PdfProbe probePdf(const std::string &pdf)
     }
     const size_t filter = pdf.find("/DCTDecode");
     const size_t stream = pdf.find("stream\n", filter);
-    probe.jpegImage = filter != std::string::npos && stream != std::string::npos &&
-                      pdf.compare(stream + 7, 2, "\xFF\xD8") == 0;
+    probe.jpegImage =
+        filter != std::string::npos && stream != std::string::npos && pdf.compare(stream + 7, 2, "\xFF\xD8") == 0;
     return probe;
 }
 

@@ -43,9 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         IppCase{"pausedQueue", IppPrinterState::Stopped, {"paused"}, true, ps::Paused | ps::Offline},
         IppCase{"notAccepting", IppPrinterState::Idle, {"none"}, false, ps::Offline},
         IppCase{"mediaJamError", IppPrinterState::Stopped, {"media-jam-error"}, true, ps::PaperJam | ps::Offline},
-        IppCase{"mediaEmptyReport", IppPrinterState::Idle, {"media-empty-report"}, true,
-                ps::PaperOut | ps::PaperProblem},
-        IppCase{"mediaNeededWarning", IppPrinterState::Idle, {"media-needed-warning"}, true,
+        IppCase{
+            "mediaEmptyReport", IppPrinterState::Idle, {"media-empty-report"}, true, ps::PaperOut | ps::PaperProblem},
+        IppCase{"mediaNeededWarning",
+                IppPrinterState::Idle,
+                {"media-needed-warning"},
+                true,
                 ps::PaperOut | ps::PaperProblem},
         IppCase{"tonerLow", IppPrinterState::Idle, {"toner-low-report"}, true, ps::TonerLow},
         IppCase{"markerSupplyLow", IppPrinterState::Idle, {"marker-supply-low-warning"}, true, ps::TonerLow},
@@ -58,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         IppCase{"unknownWarningIgnored", IppPrinterState::Idle, {"media-low-warning"}, true, 0},
         IppCase{"cupsProgressIgnored", IppPrinterState::Processing, {"connecting-to-device"}, true, ps::Printing},
         IppCase{"missingFilter", IppPrinterState::Idle, {"cups-missing-filter-warning"}, true, ps::Error},
-        IppCase{"several", IppPrinterState::Idle, {"toner-low-report", "cover-open-error", "media-jam"}, true,
+        IppCase{"several",
+                IppPrinterState::Idle,
+                {"toner-low-report", "cover-open-error", "media-jam"},
+                true,
                 ps::TonerLow | ps::DoorOpen | ps::PaperJam}),
     [](const auto &info) { return std::string(info.param.name); });
 

@@ -24,7 +24,7 @@ struct ProcCase {
     const char *program;    // what the look-up asks for
     const char *executable; // the "exe" link's target; "" when it cannot be read
     const char *comm;
-    char state;             // R running, Z zombie
+    char state; // R running, Z zombie
     bool found;
 };
 class ProcessLookUp : public ::testing::TestWithParam<ProcCase> {};

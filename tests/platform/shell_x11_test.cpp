@@ -36,8 +36,8 @@ public:
         if (pipe(fds) != 0)
             return;
         const std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                              "-nolisten", "tcp", nullptr};
+        const char *argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+                              "640x480x24",    "-nolisten",  "tcp",      nullptr};
         if (posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
             m_pid = -1;
             return;
@@ -88,7 +88,8 @@ protected:
 
     xcb_atom_t atom(const char *name)
     {
-        auto *reply = xcb_intern_atom_reply(client.get(), xcb_intern_atom(client.get(), 0, strlen(name), name), nullptr);
+        auto *reply =
+            xcb_intern_atom_reply(client.get(), xcb_intern_atom(client.get(), 0, strlen(name), name), nullptr);
         const xcb_atom_t a = reply->atom;
         free(reply);
         return a;
@@ -112,7 +113,8 @@ protected:
 
     bool viewable(xcb_window_t w)
     {
-        auto *reply = xcb_get_window_attributes_reply(client.get(), xcb_get_window_attributes(client.get(), w), nullptr);
+        auto *reply =
+            xcb_get_window_attributes_reply(client.get(), xcb_get_window_attributes(client.get(), w), nullptr);
         const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
         free(reply);
         return result;

@@ -74,10 +74,16 @@ public:
     }
 
 #ifdef VELANO_KVDOIT_PATH
-    RunResult runHelper() { return run({VELANO_KVDOIT_PATH}); }
+    RunResult runHelper()
+    {
+        return run({VELANO_KVDOIT_PATH});
+    }
 #endif
 
-    std::string param() { return m_home.read("tmp/param.dat"); }
+    std::string param()
+    {
+        return m_home.read("tmp/param.dat");
+    }
     std::string config(const char *section, const char *key)
     {
         return IniFile(m_home.file("config.ini")).read(section, key);

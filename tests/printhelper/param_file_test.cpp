@@ -19,8 +19,12 @@ TEST(PrintJobFile, ThirteenLinesInWindows1250WithCrLf)
     writePrintJob(paramFilePath(), job);
 
     const std::string bytes = home.read("tmp/param.dat");
-    const std::string expected = job.thumbnail + "\r\n" + home.file("tmp/zdj\xEA" "cie 1.jpg").string() + "\r\n" +
-                                 job.photos[1] + "\r\n" + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + "0\r\n3\r\n" + job.printFile + "\r\n";
+    const std::string expected = job.thumbnail + "\r\n" +
+                                 home.file("tmp/zdj\xEA"
+                                           "cie 1.jpg")
+                                     .string() +
+                                 "\r\n" + job.photos[1] + "\r\n" + "\r\n\r\n\r\n\r\n\r\n\r\n\r\n" + "0\r\n3\r\n" +
+                                 job.printFile + "\r\n";
     EXPECT_EQ(bytes, expected);
 
     const std::optional<PrintJob> back = readPrintJob(paramFilePath());

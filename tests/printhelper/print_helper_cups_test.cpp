@@ -27,8 +27,8 @@ protected:
         const std::unique_ptr<Printers> printers = makeCupsPrinters();
         const unsigned char pixel[3] = {0, 0, 0};
         ASSERT_EQ(printers->PrintImage({1, 1, 3, pixel}, m_printer.uri(), "", 1, {}), kPrintOk);
-        ASSERT_TRUE(testing::waitUntil(
-            [&] { return (PrinterStatus(*printers, m_printer.uri(), false) & bits) == bits; }, 10s));
+        ASSERT_TRUE(
+            testing::waitUntil([&] { return (PrinterStatus(*printers, m_printer.uri(), false) & bits) == bits; }, 10s));
         m_printer.setControl("");
     }
 

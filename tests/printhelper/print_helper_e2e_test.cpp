@@ -160,8 +160,8 @@ TEST_F(PrintHelperProgram, NoJobFileEndsWithoutWritingOne)
 
 struct BadJobFile {
     const char *name;
-    const char *bytes;   // nullptr: "tmp/param.dat" is a folder
-    const char *reason;  // what the log says
+    const char *bytes;  // nullptr: "tmp/param.dat" is a folder
+    const char *reason; // what the log says
 };
 
 class PrintHelperBadJob : public PrintHelperProgram, public ::testing::WithParamInterface<BadJobFile> {};
@@ -185,8 +185,7 @@ TEST_P(PrintHelperBadJob, EndsQuietlyButLogsWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PrintHelperBadJob,
-    ::testing::Values(BadJobFile{"Empty", "", "no first shot"},
-                      BadJobFile{"Folder", nullptr, "cannot be read"},
+    ::testing::Values(BadJobFile{"Empty", "", "no first shot"}, BadJobFile{"Folder", nullptr, "cannot be read"},
                       BadJobFile{"Garbage", "\x01\x1b[2J\x7f\x90\rgarbage\x02\r\n\x03", "is not a file"},
                       BadJobFile{"FirstShotAFolder", "thumb\r\n/tmp\r\n", "is not a file"}),
     [](const auto &info) { return std::string(info.param.name); });

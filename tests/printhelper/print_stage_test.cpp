@@ -245,8 +245,7 @@ INSTANTIATE_TEST_SUITE_P(States, PrinterStateAfterPrint,
                                            FaultCase{"paperOut", ps::PaperOut, 0, 1},
                                            FaultCase{"jam", ps::PaperJam, 0, 2},
                                            FaultCase{"doorOpen", ps::DoorOpen | ps::TonerLow, 0, 8},
-                                           FaultCase{"twoJobsQueued", 0, 2, 6},
-                                           FaultCase{"oneJobQueued", 0, 1, 0}),
+                                           FaultCase{"twoJobsQueued", 0, 2, 6}, FaultCase{"oneJobQueued", 0, 1, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintStageTest, LimitReachedByThisPrintStoresTheCountAndSetsStatus11)

@@ -24,15 +24,17 @@ TEST_P(MapPrinterStatusTest, FirstMatchWins)
     EXPECT_EQ(MapPrinterStatus(GetParam().state), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bits, MapPrinterStatusTest,
-    ::testing::Values(CodeCase{"none", 0, 0}, CodeCase{"tonerLowIsNoFault", ps::TonerLow, 0},
-                      CodeCase{"pausedAloneIsNoFault", ps::Paused, 0}, CodeCase{"paperOut", ps::PaperOut, 1},
-                      CodeCase{"jam", ps::PaperJam, 2}, CodeCase{"jamBeforePaperOut", ps::PaperJam | ps::PaperOut, 2},
-                      CodeCase{"noToner", ps::NoToner, 4}, CodeCase{"paperProblem", ps::PaperProblem | ps::PaperOut, 5},
-                      CodeCase{"offline", ps::Offline | ps::PaperProblem, 6}, CodeCase{"error", ps::Error | ps::Offline, 7},
-                      CodeCase{"doorOpenFirst", ps::DoorOpen | ps::Error | ps::Offline, 8}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bits, MapPrinterStatusTest,
+                         ::testing::Values(CodeCase{"none", 0, 0}, CodeCase{"tonerLowIsNoFault", ps::TonerLow, 0},
+                                           CodeCase{"pausedAloneIsNoFault", ps::Paused, 0},
+                                           CodeCase{"paperOut", ps::PaperOut, 1}, CodeCase{"jam", ps::PaperJam, 2},
+                                           CodeCase{"jamBeforePaperOut", ps::PaperJam | ps::PaperOut, 2},
+                                           CodeCase{"noToner", ps::NoToner, 4},
+                                           CodeCase{"paperProblem", ps::PaperProblem | ps::PaperOut, 5},
+                                           CodeCase{"offline", ps::Offline | ps::PaperProblem, 6},
+                                           CodeCase{"error", ps::Error | ps::Offline, 7},
+                                           CodeCase{"doorOpenFirst", ps::DoorOpen | ps::Error | ps::Offline, 8}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PrinterStateTextTest, DefaultsAreWrittenAndTranslationsUsedInTheBitOrder)
 {
@@ -43,7 +45,8 @@ TEST(PrinterStateTextTest, DefaultsAreWrittenAndTranslationsUsedInTheBitOrder)
     EXPECT_NE(file.find("kvmprinter0015="), std::string::npos);
 
     // A stored text loses its leading blank in the file: texts still stand apart.
-    home.write("lang_pol/defaults.txt", "[options]\r\nkvmprinter0010=Brak papieru\r\nkvmprinter0014=Problem z papierem\r\n");
+    home.write("lang_pol/defaults.txt",
+               "[options]\r\nkvmprinter0010=Brak papieru\r\nkvmprinter0014=Problem z papierem\r\n");
     EXPECT_EQ(PrinterStateText(ps::PaperOut | ps::PaperProblem), " Brak papieru Problem z papierem");
     // Two bits share a key with another: user intervention reads the paused text.
     home.write("lang_pol/defaults.txt", "[options]\r\nkvmprinter001=Pauza\r\n");

@@ -73,7 +73,8 @@ TEST(MailBody, TemplatePlaceholdersAreReplacedEverywhere)
     const std::string photo = home.file("arc/Img 1_print.jpg").string();
     const std::string body = emailBody(photo);
     EXPECT_EQ(body, "<img src=\"Img 1_print.jpg\"> Img 1_print.jpg <a href=\"" +
-                        UrlEncodePl(home.file("arc").string()) + "/Img%201_print.jpg\">x</a> <a href=\"#URLGIFFILE#\">y</a>");
+                        UrlEncodePl(home.file("arc").string()) +
+                        "/Img%201_print.jpg\">x</a> <a href=\"#URLGIFFILE#\">y</a>");
 }
 
 TEST(MailBody, WithoutTemplateIsTheOneLineLink)

@@ -11,7 +11,8 @@ namespace {
 
 TEST(FacebookAccount, SplitsAtTheFirstBar)
 {
-    EXPECT_EQ(splitFacebookAccount("jan@x.example|ta|jne"), std::make_pair(std::string("jan@x.example"), std::string("ta|jne")));
+    EXPECT_EQ(splitFacebookAccount("jan@x.example|ta|jne"),
+              std::make_pair(std::string("jan@x.example"), std::string("ta|jne")));
     EXPECT_EQ(splitFacebookAccount("jan"), std::make_pair(std::string("jan"), std::string()));
     EXPECT_EQ(splitFacebookAccount("|p"), std::make_pair(std::string(), std::string("p")));
 }
@@ -22,8 +23,13 @@ TEST(FacebookCommandLine, PasswordWithABlankBecomesTwoWords)
                                                  "jan@x.example", "tajne haslo", "Velano");
     EXPECT_EQ(line, "\"/opt/velano booth/uplfacebook\" \"http://g.example/galeriam/a%20b.jpg\" jan@x.example "
                     "tajne haslo \"Velano\" hide");
-    const std::vector<std::string> expected{"/opt/velano booth/uplfacebook", "http://g.example/galeriam/a%20b.jpg",
-                                            "jan@x.example", "tajne", "haslo", "Velano", "hide"};
+    const std::vector<std::string> expected{"/opt/velano booth/uplfacebook",
+                                            "http://g.example/galeriam/a%20b.jpg",
+                                            "jan@x.example",
+                                            "tajne",
+                                            "haslo",
+                                            "Velano",
+                                            "hide"};
     EXPECT_EQ(splitWindowsCommandLine(line), expected);
 }
 

@@ -28,10 +28,10 @@ namespace velano::sharing {
 namespace {
 
 namespace fs = std::filesystem;
-using velano::testing::PeerProcess;
 using velano::testing::decodeBase64;
 using velano::testing::decodeQuotedPrintable;
 using velano::testing::headerValue;
+using velano::testing::PeerProcess;
 using velano::testing::readJson;
 using velano::testing::recorded;
 
@@ -63,10 +63,10 @@ protected:
         s_tlsAddress = new std::string(velano::testing::randomLoopbackAddress());
         s_certDir = new fs::path(fs::temp_directory_path() / ("velano-smtp-cert-" + std::to_string(getpid())));
         fs::create_directories(*s_certDir);
-        const auto result = velano::testing::run(
-            {"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + *s_tlsAddress,
-             "-addext", "subjectAltName=IP:" + *s_tlsAddress, "-keyout", (*s_certDir / "key.pem").string(), "-out",
-             (*s_certDir / "cert.pem").string()});
+        const auto result =
+            velano::testing::run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                  "/CN=" + *s_tlsAddress, "-addext", "subjectAltName=IP:" + *s_tlsAddress, "-keyout",
+                                  (*s_certDir / "key.pem").string(), "-out", (*s_certDir / "cert.pem").string()});
         ASSERT_EQ(result.status, 0) << result.err;
     }
     static void TearDownTestSuite()
@@ -89,10 +89,10 @@ protected:
     {
         const fs::path routesFile = m_home.root() / "routes.json";
         std::ofstream(routesFile) << QJsonDocument(routes).toJson().toStdString();
-        m_http = std::make_unique<PeerProcess>(
-            Strings{velano::testing::kSystemPython, velano::testing::peerScript("http_peer.py"), "--out",
-                    m_httpOut.string(), "--routes", routesFile.string()},
-            std::chrono::seconds(20));
+        m_http = std::make_unique<PeerProcess>(Strings{velano::testing::kSystemPython,
+                                                       velano::testing::peerScript("http_peer.py"), "--out",
+                                                       m_httpOut.string(), "--routes", routesFile.string()},
+                                               std::chrono::seconds(20));
         m_httpBase = "http://127.0.0.1:" + m_http->readyLine().substr(6);
         setfieldbyini("gallery_server", m_httpBase, false);
     }
@@ -108,11 +108,19 @@ protected:
     {
         if (!velano::testing::canBind(address, port))
             return false;
-        Strings argv{velano::testing::kSystemPython, velano::testing::peerScript("smtp_peer.py"), "--mode", mode,
-                     "--host", address, "--port", std::to_string(port), "--out", m_smtpOut.string()};
+        Strings argv{velano::testing::kSystemPython,
+                     velano::testing::peerScript("smtp_peer.py"),
+                     "--mode",
+                     mode,
+                     "--host",
+                     address,
+                     "--port",
+                     std::to_string(port),
+                     "--out",
+                     m_smtpOut.string()};
         if (mode != "plain") {
-            argv.insert(argv.end(), {"--cert", (*s_certDir / "cert.pem").string(), "--key",
-                                     (*s_certDir / "key.pem").string()});
+            argv.insert(argv.end(),
+                        {"--cert", (*s_certDir / "cert.pem").string(), "--key", (*s_certDir / "key.pem").string()});
         }
         if (!user.empty())
             argv.insert(argv.end(), {"--user", user, "--password", password});
@@ -366,9 +374,8 @@ TEST_F(SharingPeers, WwwUploadBuildsTheLinkFromTheFileName)
     const std::string photo = writePhoto("Img1_print.jpg", 500);
     const long long before = dateTimeSeconds(std::chrono::system_clock::now());
     std::atomic<long long> uploadedSeen{0};
-    HttpClient::instance().setProgressHandler([&](const TransferProgress &p) {
-        uploadedSeen = std::max<long long>(uploadedSeen, p.uploaded);
-    });
+    HttpClient::instance().setProgressHandler(
+        [&](const TransferProgress &p) { uploadedSeen = std::max<long long>(uploadedSeen, p.uploaded); });
 
     const ShareOutcome out = send(ShareChannel::Www, photo);
     HttpClient::instance().setProgressHandler({});
@@ -440,9 +447,11 @@ TEST_F(SharingPeers, SmsGatewayADialectGetsTheEncodedLink)
     EXPECT_EQ(reqs[0]["path"].toString(), "/imageuploadl.php");
     EXPECT_EQ(reqs[1]["path"].toString(), "/smsgate-a.example/sms.do");
     EXPECT_EQ(latin1(reqs[1]["headers"].toObject()["Content-Type"]), "application/x-www-form-urlencoded");
-    const std::string encodedLink = "http%3a%2f%2f127.0.0.1%3a" + m_httpBase.substr(17) + "%2fgaleriam%2fImg2_print.jpg";
+    const std::string encodedLink =
+        "http%3a%2f%2f127.0.0.1%3a" + m_httpBase.substr(17) + "%2fgaleriam%2fImg2_print.jpg";
     EXPECT_EQ(latin1(reqs[1]["body"]), "username=konto&password=5f4dcc3b5aa765d61d8327deb882cf99&to=600100200"
-                                       "&from=ECO&message=" + encodedLink);
+                                       "&from=ECO&message=" +
+                                           encodedLink);
 }
 
 TEST_F(SharingPeers, SmsGatewayBRefusalsAndSilence)
@@ -457,9 +466,9 @@ TEST_F(SharingPeers, SmsGatewayBRefusalsAndSilence)
         int result;
         Strings logTail;
     };
-    for (const Case &c : {Case{"/error/bramka-b.example", 1, {"ERROR:101"}},
-                          Case{"/blad/bramka-b.example", 1, {"BLAD LOGOWANIA"}},
-                          Case{"/quiet/bramka-b.example", 0, {}}}) {
+    for (const Case &c :
+         {Case{"/error/bramka-b.example", 1, {"ERROR:101"}}, Case{"/blad/bramka-b.example", 1, {"BLAD LOGOWANIA"}},
+          Case{"/quiet/bramka-b.example", 0, {}}}) {
         setfieldbyini("url_sms", m_httpBase + c.path, false);
         const ShareOutcome out = send(ShareChannel::Sms, photo, "600100200");
         EXPECT_EQ(out.result, c.result) << c.path;
@@ -514,8 +523,8 @@ TEST_F(FacebookPeers, LinkFromTheAnswerGoesToTheToolWithoutItsPasswordInTheLog)
     EXPECT_EQ(out.result, 1);
     EXPECT_EQ(out.report.statusCodes, std::vector<int>{24});
     EXPECT_EQ(out.report.logLines, Strings{"ExecFileAndWait:1"});
-    EXPECT_EQ(toolArgs(), (Strings{"http://g.example/galeriam/Zdj%EAcie%201.jpg", "jan@x.example", "tajne",
-                                   "haslo|2", "Velano", "hide"}));
+    EXPECT_EQ(toolArgs(), (Strings{"http://g.example/galeriam/Zdj%EAcie%201.jpg", "jan@x.example", "tajne", "haslo|2",
+                                   "Velano", "hide"}));
     const auto form = parts(requests().at(0));
     EXPECT_EQ(names(form), (Strings{"date_time", "authorisation_key", "photo_file"}));
     EXPECT_EQ(form[1].value, facebookKey(std::stoll(form[0].value), "lustr", "q"));
@@ -525,8 +534,8 @@ TEST_F(FacebookPeers, LinkFromTheAnswerGoesToTheToolWithoutItsPasswordInTheLog)
     out = send(ShareChannel::Facebook, photo, login, password);
     EXPECT_EQ(out.result, 0);
     EXPECT_TRUE(out.report.statusCodes.empty());
-    EXPECT_EQ(toolArgs(), (Strings{"http://g.example/galeriam/Zdj%EAcie%201.jpg", "jan@x.example", "tajne",
-                                   "haslo|2", "hide"}));
+    EXPECT_EQ(toolArgs(),
+              (Strings{"http://g.example/galeriam/Zdj%EAcie%201.jpg", "jan@x.example", "tajne", "haslo|2", "hide"}));
     for (const std::string &line : out.report.logLines)
         EXPECT_EQ(line.find("tajne"), std::string::npos);
 }
@@ -551,8 +560,9 @@ TEST_F(SharingPeers, ToolPrintsResultStatusAndLogLines)
 
     const auto sms = velano::testing::runTool({"send-sms", "600100200", photo});
     EXPECT_EQ(sms.status, 1);
-    EXPECT_EQ(sms.out, "result 1\nstatus 23\nlink " + m_httpBase + "/galeriam/p.jpg\nlog *** sendsms: \nlog x</link>\n"
-                       "log ERROR:7\n");
+    EXPECT_EQ(sms.out, "result 1\nstatus 23\nlink " + m_httpBase +
+                           "/galeriam/p.jpg\nlog *** sendsms: \nlog x</link>\n"
+                           "log ERROR:7\n");
 
     const auto upload = velano::testing::runTool({"upload", photo});
     EXPECT_EQ(upload.status, 0);

@@ -47,7 +47,8 @@ protected:
 
 TEST_F(CloseRequestTest, SocketIsNamedAfterThePadTitleAndTheInstallationInTheRuntimeFolder)
 {
-    EXPECT_EQ(closeRequestSocketPath(), (runtime.path() / ("kvsignt-" + installationTag(velano::programFolder()))).string());
+    EXPECT_EQ(closeRequestSocketPath(),
+              (runtime.path() / ("kvsignt-" + installationTag(velano::programFolder()))).string());
     // Two installations on one machine: two sockets, so neither closes the other's pad.
     EXPECT_NE(installationTag("/opt/booth-a/"), installationTag("/opt/booth-b/"));
     EXPECT_EQ(installationTag("/opt/booth-a/"), installationTag("/opt/booth-a/"));

@@ -42,14 +42,14 @@ TEST_P(EntryNumber, ComesFromAllDigitsOfTheFileName)
     EXPECT_EQ(entryNumberFromFileName(GetParam().param), GetParam().entry);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, EntryNumber,
-    ::testing::Values(EntryCase{"Plain", "img12.jpg", 12}, EntryCase{"UpperCase", "IMG7.JPG", 7},
-                      EntryCase{"DigitsApart", "i1m2g3.jpg", 123},
-                      EntryCase{"FoldersIgnored", "C:\\Booth2\\FRAMES\\thumb\\img3.jpg", 3},
-                      EntryCase{"SlashFolders", "/opt/velano9/FRAMES/thumb/img4.jpg", 4},
-                      EntryCase{"NoDigits", "thumb.jpg", 0}, EntryCase{"TooLarge", "img99999999999999999999.jpg", 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, EntryNumber,
+                         ::testing::Values(EntryCase{"Plain", "img12.jpg", 12}, EntryCase{"UpperCase", "IMG7.JPG", 7},
+                                           EntryCase{"DigitsApart", "i1m2g3.jpg", 123},
+                                           EntryCase{"FoldersIgnored", "C:\\Booth2\\FRAMES\\thumb\\img3.jpg", 3},
+                                           EntryCase{"SlashFolders", "/opt/velano9/FRAMES/thumb/img4.jpg", 4},
+                                           EntryCase{"NoDigits", "thumb.jpg", 0},
+                                           EntryCase{"TooLarge", "img99999999999999999999.jpg", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PadArguments, BoothFormUsesFramesAndPolishTexts)
 {
@@ -80,9 +80,9 @@ TEST(PadLayout, FullHdScreenStoresDefaultFractionsWithComma)
 
     EXPECT_EQ(option("screenWidth"), "1920");
     EXPECT_EQ(option("screenHeight"), "1080");
-    EXPECT_EQ(option("SignWidthP"), "0,809375");          // 1554 / 1920
-    EXPECT_EQ(option("SignTopP"), "0,297222222222222");   // ((1080 - 437) div 2) / 1080
-    EXPECT_EQ(option("SignLeftP"), "0,2953125");          // ((1920 - 785) div 2) / 1920
+    EXPECT_EQ(option("SignWidthP"), "0,809375");           // 1554 / 1920
+    EXPECT_EQ(option("SignTopP"), "0,297222222222222");    // ((1080 - 437) div 2) / 1080
+    EXPECT_EQ(option("SignLeftP"), "0,2953125");           // ((1920 - 785) div 2) / 1920
     EXPECT_EQ(option("SignHeightP"), "0,875925925925926"); // 946 / 1080
 
     // Width fraction: 1554 - 120 = 1434 wide, 946 high; 320 + 946 does not fit, so the
@@ -161,14 +161,13 @@ TEST_P(SigningBand, WindowEndsInsideTheBand)
         EXPECT_NEAR(placed.drawWidth, 2 * placed.drawHeight, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stored, SigningBand,
-    ::testing::Values(BandCase{"Fits", {800, 400, 500, 300}, false},
-                      // the demo's fractions: 1754 x 821 at +567+320 ran off the screen
-                      BandCase{"DemoRanOffTheScreen", {1634, 817, 567, 320}, true},
-                      BandCase{"LeftOfTheScreen", {800, 400, -200, 300}, true},
-                      BandCase{"OverTheButtons", {800, 400, 500, 700}, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stored, SigningBand,
+                         ::testing::Values(BandCase{"Fits", {800, 400, 500, 300}, false},
+                                           // the demo's fractions: 1754 x 821 at +567+320 ran off the screen
+                                           BandCase{"DemoRanOffTheScreen", {1634, 817, 567, 320}, true},
+                                           BandCase{"LeftOfTheScreen", {800, 400, -200, 300}, true},
+                                           BandCase{"OverTheButtons", {800, 400, 500, 700}, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- colours and pattern keys ----
 
@@ -280,7 +279,7 @@ TEST(Bmp24, IsABottomUpTwentyFourBitBitmapOfTheArea)
 {
     QImage image(3, 2, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
-    image.setPixelColor(0, 0, QColor(10, 20, 30)); // top-left
+    image.setPixelColor(0, 0, QColor(10, 20, 30));   // top-left
     image.setPixelColor(2, 1, QColor(200, 100, 50)); // bottom-right
     const std::string bmp = encodeBmp24(image);
 

@@ -31,7 +31,8 @@ using velano::testing::TempHome;
 
 namespace {
 
-const std::string kPattern = "[FRAMES]\r\ncount=1\r\n[FRAMES12]\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\nsizepenP=0,004\r\n";
+const std::string kPattern =
+    "[FRAMES]\r\ncount=1\r\n[FRAMES12]\r\nPPW=50\r\nPPH=33\r\ncolorpen=65280\r\nsizepenP=0,004\r\n";
 
 class PadWindowTest : public ::testing::Test {
 protected:
@@ -201,8 +202,8 @@ TEST_F(PadWindowTest, MissingButtonPictureFallsBackToTheDefault)
     QImage picture(200, 120, QImage::Format_RGB32);
     picture.fill(Qt::red);
     std::filesystem::create_directories(home.file("lang_pol/patterns/corvel-green"));
-    ASSERT_TRUE(picture.save(QString::fromStdString(
-        home.file("lang_pol/patterns/corvel-green/przycisk-wyczysc.png").string())));
+    ASSERT_TRUE(picture.save(
+        QString::fromStdString(home.file("lang_pol/patterns/corvel-green/przycisk-wyczysc.png").string())));
     {
         IniFile ini(resolvePath("config.ini"));
         ini.write("options", "buttonclear", "gone\\missing.png");

@@ -82,13 +82,13 @@ TEST(SignatureOnPage, PadStrokeAppearsScaledInTheSignatureArea)
     // Area: left Trunc(10 x 300 / 25.4) = 118, top 236, width 590; scale 590 / 943.
     const double s = 590.0 / padWidth;
     const int left = 118, top = 236;
-    const int y = top + int(200 * s);     // 125 below the area's top
-    const int x0 = left + int(100 * s);   // 62
-    const int x1 = left + int(800 * s);   // 500
+    const int y = top + int(200 * s);   // 125 below the area's top
+    const int x0 = left + int(100 * s); // 62
+    const int x1 = left + int(800 * s); // 500
     EXPECT_TRUE(isInk(page, (x0 + x1) / 2, y));
     EXPECT_TRUE(isInk(page, x0 + 5, y));
     EXPECT_TRUE(isInk(page, x1 - 5, y));
-    EXPECT_FALSE(isInk(page, x1 + 20, y));  // the stroke ends where the pad's ended
+    EXPECT_FALSE(isInk(page, x1 + 20, y)); // the stroke ends where the pad's ended
     EXPECT_FALSE(isInk(page, x0 - 20, y));
     EXPECT_FALSE(isInk(page, (x0 + x1) / 2, y + 20)); // pen width Trunc(590 x 0,01) = 5
     EXPECT_FALSE(isInk(page, (x0 + x1) / 2, y - 20));

@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class SignpadProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,8 +40,7 @@ protected:
 
     void TearDown() override { endSignpads(program); }
 
-    template <typename Condition>
-    bool waitFor(Condition condition, int ms = 15000)
+    template <typename Condition> bool waitFor(Condition condition, int ms = 15000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!condition()) {

@@ -90,8 +90,8 @@ TEST_F(Doctor, HealthyDemoGivesOnlyOkLines)
     for (const std::string &line : out)
         EXPECT_EQ(line.rfind("OK  ", 0), 0u) << line;
     EXPECT_EQ(result.out.back(), '\n');
-    for (const char *subject : {"settings:", "patterns:", "pages:", "camera:", "printer:", "paper:", "access:", "disk:",
-                                "clock:"})
+    for (const char *subject :
+         {"settings:", "patterns:", "pages:", "camera:", "printer:", "paper:", "access:", "disk:", "clock:"})
         EXPECT_NE(result.out.find(subject), std::string::npos) << subject;
 }
 
@@ -112,7 +112,8 @@ TEST_P(DoctorFinds, TheProblemOnItsOwnLine)
     EXPECT_EQ(result.status, std::string(b.level) == "FAIL" ? 1 : 0) << result.out;
     bool found = false;
     for (const std::string &line : lines(result.out))
-        if (line.rfind(b.level, 0) == 0 && line.find(b.expected) != std::string::npos && line.find("; fix: ") != std::string::npos)
+        if (line.rfind(b.level, 0) == 0 && line.find(b.expected) != std::string::npos &&
+            line.find("; fix: ") != std::string::npos)
             found = true;
     EXPECT_TRUE(found) << result.out;
 }
@@ -127,20 +128,33 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "FAIL", "no active pattern"},
         Breakage{"MissingOverlay",
-                 [](const testing::TempHome &home) { fs::remove(home.file("FRAMES/velano-klasyczna.png")); },
-                 "FAIL", "FRAMES1 names \"velano-klasyczna.png\", which is not in FRAMES/"},
+                 [](const testing::TempHome &home) { fs::remove(home.file("FRAMES/velano-klasyczna.png")); }, "FAIL",
+                 "FRAMES1 names \"velano-klasyczna.png\", which is not in FRAMES/"},
         Breakage{"PrinterGone",
-                 [](const testing::TempHome &) { tool({"ini", "set", "VirtualFolder", "", "--section", "Printer"}); },
+                 [](const testing::TempHome &) {
+                     tool({"ini", "set", "VirtualFolder", "", "--section", "Printer"});
+                 },
                  "FAIL", "no default printer"},
-        Breakage{"MisspeltKey", [](const testing::TempHome &) { tool({"ini", "set", "TimeOtu", "60"}); }, "WARN",
-                 "unknown key \"TimeOtu\" in [options]: no program reads it; fix: did you mean \"TimeOut\"?"},
-        Breakage{"NotANumber", [](const testing::TempHome &) { tool({"ini", "set", "TimeOut", "3 min"}); }, "WARN",
-                 "TimeOut = \"3 min\" is not a whole number"},
+        Breakage{"MisspeltKey",
+                 [](const testing::TempHome &) {
+                     tool({"ini", "set", "TimeOtu", "60"});
+                 },
+                 "WARN", "unknown key \"TimeOtu\" in [options]: no program reads it; fix: did you mean \"TimeOut\"?"},
+        Breakage{"NotANumber",
+                 [](const testing::TempHome &) {
+                     tool({"ini", "set", "TimeOut", "3 min"});
+                 },
+                 "WARN", "TimeOut = \"3 min\" is not a whole number"},
         Breakage{"DefaultCode",
-                 [](const testing::TempHome &) { tool({"ini", "set", "passd", "7259", "--encoded", "--registry"}); },
+                 [](const testing::TempHome &) {
+                     tool({"ini", "set", "passd", "7259", "--encoded", "--registry"});
+                 },
                  "WARN", "access code is still the default"},
-        Breakage{"NoPaper", [](const testing::TempHome &) { tool({"counters", "paper", "0"}); }, "FAIL",
-                 "no sheets left"},
+        Breakage{"NoPaper",
+                 [](const testing::TempHome &) {
+                     tool({"counters", "paper", "0"});
+                 },
+                 "FAIL", "no sheets left"},
         Breakage{"NoPages", [](const testing::TempHome &home) { fs::remove(home.file("patterns/CountDown.html")); },
                  "FAIL", "missing in patterns/: CountDown"}),
     [](const auto &info) { return std::string(info.param.name); });

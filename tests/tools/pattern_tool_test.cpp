@@ -142,7 +142,8 @@ TEST_F(PatternTool, ThePrintHelperComposesAPatternMadeByTheEditor)
     ASSERT_GT(page.width(), 0);
     EXPECT_NEAR(static_cast<double>(page.width()) / page.height(), 152.0 / 102, 0.01);
     const auto near = [&](double xMm, double yMm, int r, int g, int b) {
-        const uint8_t *p = page.pixel(static_cast<int>(xMm * page.width() / 152), static_cast<int>(yMm * page.height() / 102));
+        const uint8_t *p =
+            page.pixel(static_cast<int>(xMm * page.width() / 152), static_cast<int>(yMm * page.height() / 102));
         return std::abs(p[0] - r) < 30 && std::abs(p[1] - g) < 30 && std::abs(p[2] - b) < 30;
     };
     EXPECT_TRUE(near(25.25, 51, 20, 40, 220));  // slot 1

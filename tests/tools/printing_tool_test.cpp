@@ -62,8 +62,7 @@ TEST_F(VirtualPrinterTool, ListsTheVirtualPrinterAsDefault)
 
 TEST_F(VirtualPrinterTool, PrintsCopiesOnTheNamedPaper)
 {
-    const testing::RunResult result =
-        runTool({"print", writePicture(m_home), "--paper", "5x7", "--copies", "2"});
+    const testing::RunResult result = runTool({"print", writePicture(m_home), "--paper", "5x7", "--copies", "2"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "0x00000000\tready\n");
     const std::vector<fs::path> files = sheets();

@@ -172,7 +172,8 @@ int main(int argc, char **argv)
             pages.push_back(velano::booth::pageName(i));
 
     // A private copy of the pages with a visit's data in "patterns/tmp".
-    const fs::path home = fs::temp_directory_path() / ("velano-engine-" + std::to_string(QCoreApplication::applicationPid()));
+    const fs::path home =
+        fs::temp_directory_path() / ("velano-engine-" + std::to_string(QCoreApplication::applicationPid()));
     fs::remove_all(home);
     fs::create_directories(home / "patterns");
     fs::copy(source, home / "patterns", fs::copy_options::recursive);
@@ -200,8 +201,10 @@ int main(int argc, char **argv)
         browser->navigate(file.string());
         // Until the new document is in, scripts still run in the page before, which is
         // "ready" too (and, before a Prepare page, has keys of its own).
-        const QString here = "decodeURIComponent(location.pathname).endsWith('/" + QString::fromStdString(name) + ".html')";
-        if (!waitFor(*view->page(), here + " && !!(document.body && document.body.classList.contains('ready'))", 15000)) {
+        const QString here =
+            "decodeURIComponent(location.pathname).endsWith('/" + QString::fromStdString(name) + ".html')";
+        if (!waitFor(*view->page(), here + " && !!(document.body && document.body.classList.contains('ready'))",
+                     15000)) {
             std::printf("FAULT %s: the page never became ready\n", name.c_str());
             ++faulty;
             continue;
@@ -209,13 +212,15 @@ int main(int argc, char **argv)
         if (const auto prepare = kPrepare.find(name); prepare != kPrepare.end()) {
             // The page is shown before its start function has built the keys.
             waitFor(*view->page(), "document.querySelectorAll('.key, #plus').length > 0", 5000);
-            const QVariant error = evaluate(*view->page(), "(function () { " + kTypeFunction + " try {" + prepare->second +
-                                                               "} catch (e) { return String(e); } return ''; })()");
+            const QVariant error =
+                evaluate(*view->page(), "(function () { " + kTypeFunction + " try {" + prepare->second +
+                                            "} catch (e) { return String(e); } return ''; })()");
             if (!error.toString().isEmpty())
-                std::printf("note %s: preparing the page failed: %s\n", name.c_str(), error.toString().toStdString().c_str());
+                std::printf("note %s: preparing the page failed: %s\n", name.c_str(),
+                            error.toString().toStdString().c_str());
         }
-        if (const auto arrived = kArrived.find(name); arrived != kArrived.end() &&
-                                                      !waitFor(*view->page(), "!!(" + arrived->second + ")", 10000))
+        if (const auto arrived = kArrived.find(name);
+            arrived != kArrived.end() && !waitFor(*view->page(), "!!(" + arrived->second + ")", 10000))
             std::printf("note %s: the page's later data never showed\n", name.c_str());
         // A second and a half for the start function's timers and pictures, then the
         // page is settled rather than its animations waited out (software rendering
@@ -231,7 +236,8 @@ int main(int argc, char **argv)
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         shot.save(QString::fromStdString((out / (name + ".png")).string()));
 
-        const QJsonArray outside = QJsonDocument::fromJson(evaluate(*view->page(), kOutside).toString().toUtf8()).array();
+        const QJsonArray outside =
+            QJsonDocument::fromJson(evaluate(*view->page(), kOutside).toString().toUtf8()).array();
         for (const QJsonValue &v : outside) {
             const QJsonObject o = v.toObject();
             const QJsonArray r = o["rect"].toArray();

@@ -67,7 +67,8 @@ void writeVisitData(const fs::path &tmp)
     writePhoto(tmp, "shot.jpg", 1200, 800, "Klik");
     writeData(tmp, "SelectPattern",
               {"var patterns = [];", R"(patterns[0] = {"id":"patt0", "img":"tmp/img1.jpg"};)",
-               R"(patterns[1] = {"id":"patt1", "img":"tmp/img2.jpg"};)", R"(patterns[2] = {"id":"patt2", "img":"tmp/img3.jpg"};)",
+               R"(patterns[1] = {"id":"patt1", "img":"tmp/img2.jpg"};)",
+               R"(patterns[2] = {"id":"patt2", "img":"tmp/img3.jpg"};)",
                R"(patterns[3] = {"id":"patt3", "img":"tmp/img4.jpg"};)"});
     writeData(tmp, "PrepareToPhotos", {"var options = {};", "options.time_ustaw =3;"});
     const std::vector<std::string> finish = {"var tmp = {};", R"(tmp.FinishPhoto = "tmp/finishphoto.jpg";)"};
@@ -95,8 +96,10 @@ void writeVisitData(const fs::path &tmp)
     booth::writeGalleryLinkScript(tmp, "SendWww", "http://galeria.example.pl/galeriam/Img20261213140000_print.jpg");
     writeData(tmp, "EditFinishPhoto",
               {"var tmp = {};", R"(tmp.FinishPhoto = "tmp/Img20261213140000_1.jpg";)", "var iconcategories = [];",
-               R"(iconcategories[0] = {"id":"0", "name":"Czapki"};)", R"(iconcategories[1] = {"id":"1", "name":"Dymki"};)",
-               R"(iconcategories[2] = {"id":"2", "name":"Okulary"};)", R"(iconcategories[3] = {"id":"3", "name":"Ozdoby"};)"});
+               R"(iconcategories[0] = {"id":"0", "name":"Czapki"};)",
+               R"(iconcategories[1] = {"id":"1", "name":"Dymki"};)",
+               R"(iconcategories[2] = {"id":"2", "name":"Okulary"};)",
+               R"(iconcategories[3] = {"id":"3", "name":"Ozdoby"};)"});
 }
 
 } // namespace velano::pages
