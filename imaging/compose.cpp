@@ -59,6 +59,7 @@ std::string libraryFile(const std::string &prefix, const std::string &name)
 void archiveShot(const std::string &shot)
 {
     const std::string target = archivePathForShot(shot);
+    ensureFolder(fs::path(target).parent_path());
     if (!isJpegFile(shot)) {
         writeJpeg(*DecodeCache::instance().shot(shot, 8), target);
         return;
@@ -248,9 +249,7 @@ int slotTurn(int r)
 
 std::string archivePathForShot(const std::string &shot)
 {
-    const fs::path arc = resolvePath("arc");
-    ensureFolder(arc);
-    return (arc / fs::path(shot).filename().replace_extension(".jpg")).string();
+    return (resolvePath("arc") / fs::path(shot).filename().replace_extension(".jpg")).string();
 }
 
 void clearDecodeCache()

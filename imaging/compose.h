@@ -87,9 +87,10 @@ ComposeRequest makeComposeRequest(const std::string &thumbnail, std::vector<std:
 // The resolution of a preview or shared request (its pattern, noprint and settings read).
 int screenDpi(const ComposeRequest &request, Size screen);
 
-// Where composition archives a shot: "arc/" + the shot's file name with ".jpg".
+// Where composition archives a shot: "arc/" + the shot's file name with ".jpg". Only
+// the name: the folder is made when the copy is written.
 std::string archivePathForShot(const std::string &shot);
-// Keeps a shot in the archive (at archivePathForShot): a JPEG is copied unless an
+// Keeps a shot in the archive (at archivePathForShot, making "arc" when missing): a JPEG is copied unless an
 // identical copy is there, any other picture is stored as JPEG. Throws on failure.
 void archiveShot(const std::string &shot);
 
