@@ -1,21 +1,15 @@
 // The page protocol: what one completed navigation does to the visit.
 #include "booth_flow.h"
 
-#include "counters.h"
 #include "fragment.h"
 #include "helpers.h"
-#include "log.h"
 #include "page_table.h"
-#include "paths.h"
-#include "settings.h"
 #include "status_messages.h"
 #include "text.h"
 
-#include <filesystem>
 #include <typeinfo>
 
 namespace velano::booth {
-namespace fs = std::filesystem;
 
 struct BoothFlow::Context {
     std::string url;
@@ -29,12 +23,6 @@ namespace {
 
 // The finished photo of the visit, relative to the program folder.
 constexpr const char *kFinishedPhoto = "tmp/tmp.jpg";
-
-bool finishedPhotoExists()
-{
-    std::error_code ec;
-    return fs::exists(PageDataWriter::finishedPhoto(), ec);
-}
 
 // "patt3" -> 3, "act2" -> 2: the number after a fixed prefix; garbage counts as 0.
 int numberAfter(const std::string &argument, size_t prefixLength)
@@ -51,7 +39,12 @@ std::string maskPassword(const std::string &credentials)
 
 } // namespace
 
-BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library) : m_effects(effects), m_library(library) {}
+BoothFlow::BoothFlow(BoothEffects &effects, PatternCatalog &library)
+    : m_effects(effects),
+      m_library(library),
+      m_visitLog([this](const std::string &line) { log(line); }, [this] { return m_effects.localStamp(); })
+{
+}
 
 // Every entry point runs under this: an error inside a handler becomes a log line and
 // never reaches the event loop, as the booth's application-wide handler does.
@@ -61,48 +54,40 @@ void BoothFlow::guarded(const std::function<void()> &body)
         body();
     } catch (const std::exception &e) {
         try {
-            AddLog(std::string("exprocedure:") + e.what() + ", " + typeid(e).name(), true);
+            log(std::string("exprocedure:") + e.what() + ", " + typeid(e).name());
         } catch (...) {
+            // A log that cannot be written must not reach the event loop either.
         }
     }
 }
 
-std::string BoothFlow::pageUrl(int index)
+std::string BoothFlow::pageUrl(int index) const
 {
-    return (resolvePath("patterns") / (pageName(index) + ".html")).string();
+    return m_folders.pages + "/" + pageName(index) + ".html";
 }
 
-void BoothFlow::startUp()
+void BoothFlow::startUp(const FlowSettings &settings, bool countersReset)
 {
     guarded([&] {
+        m_settings = settings;
+        m_folders = m_effects.folders();
         m_state = VisitState{};
         m_timerOn.fill(false);
-        if (!UsageCounters([](const std::string &line) { AddLog(line, true); }).ResetStartCounters())
+        if (!countersReset)
             setStatusCode(PaperOut);
-        FlowSettings settings = FlowSettings::load();
-        readStartupStatusTexts();
-        startUp(settings);
+        m_state.SignPage = settings.writeFotoo;
+        m_state.CopiesMax = settings.copiesMax;
+        m_statusTicks = 0;
+        m_noInternetChecks = 0;
+        m_effects.ensureFolder("tmp");
+        m_effects.ensureFolder("arc");
+        m_effects.deleteFolder("patterns/tmp");
+        m_effects.deleteFolder("tmp");
+        if (settings.limitOn && settings.printsMade >= settings.printLimit) {
+            setStatusCode(PrintLimitReached);
+            log("Blokada wydruku - przekroczony linit wydruków");
+        }
     });
-}
-
-void BoothFlow::startUp(const FlowSettings &settings)
-{
-    m_settings = settings;
-    const int status = m_state.StatusCode;
-    m_state = VisitState{};
-    m_state.StatusCode = status;
-    m_state.SignPage = settings.writeFotoo;
-    m_state.CopiesMax = settings.copiesMax;
-    m_statusTicks = 0;
-    m_noInternetChecks = 0;
-    m_effects.ensureFolder("tmp");
-    m_effects.ensureFolder("arc");
-    m_effects.deleteFolder("patterns/tmp");
-    m_effects.deleteFolder("tmp");
-    if (settings.limitOn && settings.printsMade >= settings.printLimit) {
-        setStatusCode(PrintLimitReached);
-        AddLog("Blokada wydruku - przekroczony linit wydruków", true);
-    }
 }
 
 void BoothFlow::activate()
@@ -308,7 +293,7 @@ void BoothFlow::arrivalActions(Context &c)
         disableTimer(TimerId::Out);
         m_effects.hideDrawingPanel();
         m_effects.deleteFile(kFinishedPhoto);
-        trace("delete " + PageDataWriter::finishedPhoto().string());
+        trace(std::string("delete ") + kFinishedPhoto);
         // A new visit's shots begin: the finishing page must be loaded afresh for it,
         // whatever the last visit left here.
         m_state.MakeFinishUrl.clear();
@@ -559,7 +544,7 @@ void BoothFlow::selectedPattern(Context &c)
     s.PrintedThisVisit = false;
     const int n = numberAfter(c.first, 4);
     if (n < 0 || n >= static_cast<int>(s.PatternList.size())) {
-        AddLog("SelectedPattern: no pattern " + c.first, true);
+        log("SelectedPattern: no pattern " + c.first);
         return;
     }
     s.SelectedFrame = s.PatternList[n];
@@ -569,7 +554,7 @@ void BoothFlow::selectedPattern(Context &c)
     const int slots = m_library.countSlots(entry);
     if (slots < 1) {
         // A pattern without a usable slot cannot be photographed: a configuration fault.
-        AddLog("Wzorzec bez zdjec: " + s.SelectedFrame, true);
+        log("Wzorzec bez zdjec: " + s.SelectedFrame);
         setStatusCode(NoActivePattern);
         return;
     }
@@ -644,7 +629,7 @@ void BoothFlow::makeFinishPhoto(Context &c)
     VisitState &s = m_state;
     disableTimer(TimerId::Out);
     s.PhotoOnEdit = 0;
-    s.PrintFile = ArchiveFileName("print", "", false);
+    s.PrintFile = m_effects.newArchiveName("print");
     closeSignaturePad();
     s.PageIndex = AcceptFinishPhoto;
     if (!m_settings.acceptFoto) {
@@ -661,7 +646,7 @@ void BoothFlow::makeFinishPhoto(Context &c)
         s.PageIndex = SetCopies;
         c.command.clear();
     }
-    if (finishedPhotoExists()) {
+    if (m_effects.finishedPhotoReady()) {
         disableTimer(TimerId::Prpare);
         showPage(s.PageIndex);
         s.MakeFinishUrl = s.CurrentUrl;
@@ -695,7 +680,7 @@ void BoothFlow::acceptPhoto(Context &c)
         return;
     }
     disableTimer(TimerId::Out);
-    if (finishedPhotoExists()) {
+    if (m_effects.finishedPhotoReady()) {
         s.PageIndex = PrintFinishPhoto;
         if (m_settings.copiesShow) {
             s.PageIndex = SetCopies;

@@ -2,13 +2,11 @@
 
 #include "effects.h"
 #include "flow_settings.h"
-#include "page_data.h"
 #include "pattern_catalog.h"
 #include "visit_log.h"
 #include "visit_state.h"
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,11 +28,11 @@ struct PrintResult {
 };
 
 // What the idle watch found, read afresh: the paper count, the print limit and, when
-// the printer was asked ("printer_watch"), its state word.
+// the printer was asked ("printer_watch"), its state.
 struct WatchReport {
     int paperLeft = 1;
     bool limitReached = false;
-    std::optional<std::uint32_t> printerState;
+    std::optional<PrinterReading> printer;
 };
 
 // The visit flow: a state machine over the 22 guest pages, driven by page
@@ -47,11 +45,10 @@ class BoothFlow {
 public:
     BoothFlow(BoothEffects &effects, PatternCatalog &library);
 
-    // Start-up: clears the visit state, reads the settings (writing missing keys), the
-    // counters, the print limit and the status texts, and deletes "patterns/tmp" and
-    // "tmp". The second form takes settings already read (tests).
-    void startUp();
-    void startUp(const FlowSettings &settings);
+    // Start-up with what the host read for it (see readFlowStart): clears the visit
+    // state, shows no paper when the start counters could not be reset, makes "tmp" and
+    // "arc", deletes "patterns/tmp" and "tmp", and checks the print limit.
+    void startUp(const FlowSettings &settings, bool countersReset = true);
     // The first activation: about:blank, the pattern list (status 7 when empty), then
     // the start page ("StartFilm" read again here).
     void activate();
@@ -98,9 +95,6 @@ public:
     bool timerEnabled(TimerId id) const { return m_timerOn[static_cast<int>(id)]; }
     std::chrono::milliseconds timerInterval(TimerId id) const;
 
-    // The page file of an index, as the booth navigates to it.
-    static std::string pageUrl(int index);
-
 private:
     struct Context; // one notification being handled
 
@@ -122,6 +116,8 @@ private:
     void logCameraFault(int code, const std::string &when);
     void backToStartPage();
 
+    // The page file of an index, as the booth navigates to it.
+    std::string pageUrl(int index) const;
     void showPage(int index);
     void writePageData(const std::string &page);
     void closeSignaturePad();
@@ -143,11 +139,13 @@ private:
     void sendTimer(TimerId id, SendChannel channel);
     void startSend(SendChannel channel);
     void trace(const std::string &line) { m_effects.trace(line); }
+    void log(const std::string &line) { m_effects.log(line); }
     void guarded(const std::function<void()> &body);
 
     BoothEffects &m_effects;
     PatternCatalog &m_library;
     FlowSettings m_settings;
+    BoothFolders m_folders;
     VisitState m_state;
     std::array<bool, kTimerCount> m_timerOn{};
     int m_statusTicks = 0;      // TimerStart ticks, 0 to 10

@@ -1,16 +1,12 @@
 // The booth's timers, the jobs they start and the input besides the pages.
 #include "booth_flow.h"
 
-#include "clock.h"
 #include "helpers.h"
-#include "log.h"
 #include "page_table.h"
-#include "settings.h"
 #include "status_messages.h"
 #include "text.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <utility>
 
 namespace velano::booth {
@@ -115,10 +111,9 @@ void BoothFlow::statusCheck()
     m_statusTicks = 0;
     VisitState &s = m_state;
 
-    const std::string caption = statusMessage(s.StatusCode, m_printerStateWords);
     if (isSendingFault(s.StatusCode))
         enableTimer(TimerId::ClearError);
-    m_effects.showStatusPanel(s.StatusCode > 0, caption);
+    m_effects.showStatusPanel(s.StatusCode, m_printerStateWords);
 
     if (s.StatusCode == NoInternet)
         ++m_noInternetChecks;
@@ -143,31 +138,21 @@ void BoothFlow::clearSendingFault()
     setStatusCode(NoFault);
     if (!sending)
         return;
-    m_effects.showStatusPanel(false, {});
+    m_effects.showStatusPanel(NoFault, {});
     m_state.PageIndex = SelectAction;
     showPage(SelectAction);
 }
 
+// The switch-off is asked on every check, so a refused one is asked again for the
+// whole quarter of an hour.
 void BoothFlow::automaticSwitchOff()
 {
-    int offtime = parseInt(getfieldbyini("offtime", "0"));
-    if (getfieldbyini("min", "0") == "0") {
-        // "offtime" still holds hours: convert once to minutes, in the 16-bit
-        // arithmetic the stored values were made with.
-        int minutes = static_cast<std::int16_t>(offtime * 60);
-        if (minutes >= 1440)
-            minutes = 0;
-        m_effects.saveSwitchOffMinutes(minutes);
-        offtime = minutes;
-    }
-    if (offtime >= 1440)
-        offtime = 0;
+    const int offtime = m_effects.switchOffMinute();
     if (offtime <= 0)
         return;
-    const LocalTime now = toLocal(clock().now());
-    const int minuteOfDay = now.hour * 60 + now.minute;
-    if (minuteOfDay >= offtime && minuteOfDay <= offtime + 15) {
-        AddLog("Koniec Programu", true);
+    const int minute = m_effects.minuteOfDay();
+    if (minute >= offtime && minute <= offtime + 15) {
+        log("Koniec Programu");
         m_effects.switchOff(m_settings.reboot);
     }
 }
@@ -259,7 +244,7 @@ void BoothFlow::printTimer()
         request.photos.push_back(m_state.photo(i));
     request.copies = m_state.Copies;
     request.printFile = m_state.PrintFile;
-    const HelperCommand helper = printHelperCommand();
+    const HelperCommand helper = printHelperCommand(m_folders.program);
     request.helperCommandLine = helper.commandLine;
     trace(helper.commandLine);
     m_effects.startPrint(request);
@@ -277,8 +262,7 @@ void BoothFlow::printFinished(const PrintResult &result)
         if (code == NoFault || code == PaperOut || code == PrintLimitReached)
             m_visitLog.printed(m_settings.copiesShow ? m_state.Copies : 1);
         else
-            AddLog("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords,
-                   true);
+            log("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords);
         if (result.statusCode)
             setStatusCode(*result.statusCode);
         // The flags are cleared before the end-of-print notification, so it is acted on.
@@ -293,7 +277,7 @@ void BoothFlow::signaturePadTimer()
 {
     m_state.PhotoOnEdit = 0;
     disableTimer(TimerId::Podpis);
-    const HelperCommand pad = signaturePadCommand(m_state.SelectedFrame);
+    const HelperCommand pad = signaturePadCommand(m_folders.program, m_state.SelectedFrame);
     trace(pad.commandLine);
     if (!m_effects.isSignaturePadRunning())
         m_effects.startSignaturePad(pad.commandLine, pad.arguments.front());
@@ -338,16 +322,15 @@ void BoothFlow::exitGateTimer()
     if (m_state.GateOpen)
         return;
     m_state.GateOpen = true;
-    AddLog("Exit gate opened", true);
+    log("Exit gate opened");
     m_effects.showPasswordGate();
 }
 
 void BoothFlow::passwordGateClosed(bool accepted)
 {
     guarded([&] {
-        AddLog(accepted ? "Exit gate: code accepted, the booth closes"
-                        : "Exit gate closed without the code (a wrong code or none)",
-               true);
+        log(accepted ? "Exit gate: code accepted, the booth closes"
+                     : "Exit gate closed without the code (a wrong code or none)");
         if (accepted)
             m_effects.closeBooth();
         m_state.GateOpen = false;

@@ -1,11 +1,7 @@
 // The idle watch: faults the booth finds while it waits for a guest, and their end.
 #include "booth_flow.h"
 
-#include "counters.h"
-#include "log.h"
 #include "page_table.h"
-#include "print_limit.h"
-#include "printer_state.h"
 #include "status_messages.h"
 
 namespace velano::booth {
@@ -32,7 +28,7 @@ void BoothFlow::watchReport(const WatchReport &report)
         if (!watchWanted())
             return; // a guest started meanwhile
         const int current = m_state.StatusCode;
-        const bool printerBad = report.printerState && MapPrinterStatus(*report.printerState) != 0;
+        const bool printerBad = report.printer && report.printer->fault;
         int found = NoFault;
         if (report.paperLeft < 1)
             found = PaperOut;
@@ -41,26 +37,26 @@ void BoothFlow::watchReport(const WatchReport &report)
         else if (printerBad)
             found = PrinterFault;
         // A printer fault is only cleared by a printer that was asked.
-        if (found == NoFault && current == PrinterFault && !report.printerState)
+        if (found == NoFault && current == PrinterFault && !report.printer)
             return;
         if (found == PrinterFault) {
-            const std::string words = PrinterStateText(*report.printerState);
+            const std::string &words = report.printer->stateWords;
             if (current != PrinterFault || words != m_printerStateWords)
-                AddLog("Printer fault:" + words, true);
+                log("Printer fault:" + words);
             m_printerStateWords = words;
         }
         if (found == current)
             return;
         if (found == NoFault) {
-            AddLog("Fault cleared: status " + std::to_string(current), true);
+            log("Fault cleared: status " + std::to_string(current));
             setStatusCode(NoFault);
             backToStartPage();
             return;
         }
         if (found == PaperOut)
-            AddLog("No paper left: licznik " + std::to_string(report.paperLeft), true);
+            log("No paper left: licznik " + std::to_string(report.paperLeft));
         if (found == PrintLimitReached)
-            AddLog("Blokada wydruku - przekroczony linit wydruków", true);
+            log("Blokada wydruku - przekroczony linit wydruków");
         setStatusCode(found);
     });
 }
@@ -69,15 +65,15 @@ void BoothFlow::watchReport(const WatchReport &report)
 // started (a refill, a new limit), so both are read afresh.
 void BoothFlow::rereadPaperAndLimit()
 {
-    const PrintLimit limit = readPrintLimit();
-    m_settings.limitOn = limit.on;
-    m_settings.printLimit = limit.limit;
-    m_settings.printsMade = limit.count;
-    if (UsageCounters().PaperLeft() < 1) {
-        AddLog("No paper left at visit start", true);
+    const Supplies supplies = m_effects.readSupplies();
+    m_settings.limitOn = supplies.limitOn;
+    m_settings.printLimit = supplies.printLimit;
+    m_settings.printsMade = supplies.printsMade;
+    if (supplies.paperLeft < 1) {
+        log("No paper left at visit start");
         setStatusCode(PaperOut);
-    } else if (limit.reached()) {
-        AddLog("Blokada wydruku - przekroczony linit wydruków", true);
+    } else if (supplies.limitReached()) {
+        log("Blokada wydruku - przekroczony linit wydruków");
         setStatusCode(PrintLimitReached);
     }
 }
@@ -97,7 +93,7 @@ void BoothFlow::backToStartPage()
 // The status code alone does not say what went wrong with the camera: the log does.
 void BoothFlow::logCameraFault(int code, const std::string &when)
 {
-    AddLog("Camera fault " + std::to_string(code) + " at " + when + ": " + cameraFaultReason(code), true);
+    log("Camera fault " + std::to_string(code) + " at " + when + ": " + cameraFaultReason(code));
 }
 
 } // namespace velano::booth

@@ -44,6 +44,29 @@ struct PrintRequest {
     std::string helperCommandLine; // the print helper's command line (see helpers.h)
 };
 
+// The program folder (ending with "/"), and its pages folder ("patterns", as spelled on
+// disk) the booth navigates in.
+struct BoothFolders {
+    std::string program;
+    std::string pages;
+};
+
+// The paper left (the counter "licznik") and the operator's print limit.
+struct Supplies {
+    int paperLeft = 1;
+    bool limitOn = false;
+    int printLimit = 0;
+    int printsMade = 0;
+    bool limitReached() const { return limitOn && printsMade >= printLimit; }
+};
+
+// A printer's answer as the fault panel needs it: whether its state is a fault, and
+// the texts of its state words.
+struct PrinterReading {
+    bool fault = false;
+    std::string stateWords;
+};
+
 struct SendRequest {
     SendChannel channel = SendChannel::Email;
     std::string address;   // e-mail address, phone number or Facebook login; "" for WWW
@@ -92,6 +115,9 @@ public:
     // Ends every running pad process.
     virtual void endSignaturePad() = 0;
 
+    // Where the booth is installed; asked once at start-up.
+    virtual BoothFolders folders() = 0;
+
     // Files of the visit, named relative to the program folder; failures are logged or
     // ignored, never reported back (the next step rewrites what it needs).
     // Creates a folder when missing ("tmp", "arc").
@@ -100,21 +126,42 @@ public:
     virtual void deleteFolder(const std::string &relative) = 0;
     // Deletes one file ("tmp/tmp.jpg"); a missing file is no fault.
     virtual void deleteFile(const std::string &relative) = 0;
+    // Whether the visit's finished photo ("tmp/tmp.jpg") is there.
+    virtual bool finishedPhotoReady() = 0;
     // Writes the data script of a page (named without regard to case) and records in
     // state what the page was given: the pattern list, the photo on edit with its sticker
     // categories, the copies offered (see PageDataWriter).
     virtual void writePageData(const std::string &page, VisitState &state) = 0;
+    // A new archive path for a photo of the visit ("arc/Img<local time>_<kind>.jpg"),
+    // named only: the composition writes it.
+    virtual std::string newArchiveName(const std::string &kind) = 0;
     // Keeps the shots of a visit that ends unfinished in the archive; returns how many
     // were archived now (a shot the composition archived already is not counted).
     virtual int archiveShots(const std::vector<std::string> &shots) = 0;
 
-    // Settings: the switch-off time converted from hours to minutes is stored back.
-    virtual void saveSwitchOffMinutes(int minutes) = 0;
+    // The paper count and the print limit as they stand now: a visit start reads them
+    // afresh, since a refill or a new limit may come while the booth runs.
+    virtual Supplies readSupplies() = 0;
+    // The automatic switch-off time in minutes after midnight, 0 for none. Read afresh on
+    // each status check, since the operator may set it while the booth runs; an older
+    // value in hours is converted and stored back.
+    virtual int switchOffMinute() = 0;
+    // The local time now, from the host's clock (the system's, or a replay's virtual
+    // one): minutes after midnight, and as the log and the fleet show it
+    // ("YYYY-MM-DD HH:MM:SS").
+    virtual int minuteOfDay() = 0;
+    virtual std::string localStamp() = 0;
+
+    // A line for the booth's daily log (always written). A log that cannot be written
+    // stops nothing the line belongs to (the exit gate, the switch-off): the line is left
+    // out and the trace memo says why.
+    virtual void log(const std::string &line) = 0;
 
     // The status code changed (0 = no fault).
     virtual void statusCodeChanged(int code) = 0;
-    // The fault panel over the pages, with its caption.
-    virtual void showStatusPanel(bool visible, const std::string &caption) = 0;
+    // The fault panel over the pages for a status code (hidden for 0), with the printer
+    // state words a printer fault (4) adds to its caption.
+    virtual void showStatusPanel(int code, const std::string &printerStateWords) = 0;
 
     // Timers: startTimer (re)starts from now with the interval; stopTimer stops.
     virtual void startTimer(TimerId id, std::chrono::milliseconds interval) = 0;

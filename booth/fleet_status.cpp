@@ -7,6 +7,9 @@
 #include "paths.h"
 #include "settings.h"
 #include "status_messages.h"
+#include "status_texts.h"
+#include "status_messages.h"
+#include "status_texts.h"
 #include "text.h"
 #include "visit_log.h"
 

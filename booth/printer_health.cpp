@@ -37,6 +37,13 @@ bool PrinterHealth::canPrint() const
     return MapPrinterStatus(state) == 0;
 }
 
+PrinterReading PrinterHealth::reading() const
+{
+    if (canPrint())
+        return {};
+    return {true, PrinterStateText(state)};
+}
+
 PrinterHealth checkPrinterHealth(Printers &printers, PrintQueues *queues, const std::string &printer,
                                  bool resumeStopped)
 {

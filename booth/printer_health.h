@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effects.h"
 #include "print_queues.h"
 #include "printers.h"
 
@@ -13,6 +14,8 @@ struct PrinterHealth {
     std::uint32_t state = 0; // the state word: the printer's own, or its queue's and the device's together
     std::string resumed;     // a log line when a stopped queue was started again ("" otherwise)
     bool canPrint() const;   // no state bit that stops a print (a low toner warning does not)
+    // For the flow: the fault, and the texts of the state words when there is one.
+    PrinterReading reading() const;
 };
 
 // Asks the printer whether it can take a print now. A CUPS queue is asked together with

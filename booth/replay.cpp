@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include "booth_flow.h"
+#include "flow_start.h"
 #include "frames_library.h"
 #include "visit_files.h"
 #include "virtual_timers.h"
@@ -53,10 +54,12 @@ public:
 
     void start()
     {
-        if (m_settings)
+        if (m_settings) {
             m_flow.startUp(*m_settings);
-        else
-            m_flow.startUp();
+        } else {
+            const FlowStart start = readFlowStart();
+            m_flow.startUp(start.settings, start.countersReset);
+        }
         m_flow.activate();
         drain();
     }
@@ -195,7 +198,7 @@ public:
         m_padRunning = false;
     }
     void statusCodeChanged(int code) override { print("status " + std::to_string(code)); }
-    void showStatusPanel(bool, const std::string &) override {}
+    void showStatusPanel(int, const std::string &) override {}
     void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
     void stopTimer(TimerId id) override { m_timers.stop(id); }
     void keepKiosk(bool) override {}

@@ -3,8 +3,6 @@
 // visit ended, so an operator can find the photos of a guest who comes back.
 #include "booth_flow.h"
 
-#include "log.h"
-
 namespace velano::booth {
 
 void BoothFlow::endUnfinishedVisit(const std::string &why)
@@ -14,9 +12,8 @@ void BoothFlow::endUnfinishedVisit(const std::string &why)
         shots.push_back(m_state.photo(k));
     const int kept = shots.empty() ? 0 : m_effects.archiveShots(shots);
     if (!why.empty() || kept > 0)
-        AddLog("Visit ended: " + (why.empty() ? std::string("back to the start page") : why) + "; " +
-                   std::to_string(kept) + " unfinished shot(s) archived",
-               true);
+        log("Visit ended: " + (why.empty() ? std::string("back to the start page") : why) + "; " +
+            std::to_string(kept) + " unfinished shot(s) archived");
 }
 
 } // namespace velano::booth

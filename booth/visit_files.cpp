@@ -1,10 +1,15 @@
 #include "visit_files.h"
 
+#include "clock.h"
 #include "compose.h"
+#include "counters.h"
 #include "log.h"
 #include "paths.h"
+#include "print_limit.h"
 #include "settings.h"
+#include "text.h"
 
+#include <cstdint>
 #include <filesystem>
 
 namespace velano::booth {
@@ -38,6 +43,12 @@ void VisitFiles::deleteFile(const std::string &relative)
         removeFile(resolvePath(relative));
 }
 
+bool VisitFiles::finishedPhotoReady() const
+{
+    std::error_code ec;
+    return fs::exists(PageDataWriter::finishedPhoto(), ec);
+}
+
 void VisitFiles::writePageData(const std::string &page, VisitState &state)
 {
     // A script that cannot be written leaves the page without its data; the guest
@@ -68,10 +79,58 @@ int VisitFiles::archiveShots(const std::vector<std::string> &shots)
     return kept;
 }
 
-void VisitFiles::saveSwitchOffMinutes(int minutes)
+int VisitFiles::switchOffMinute()
 {
-    setfieldbyini("min", "1", false);
-    setfieldbyini("offtime", std::to_string(minutes), false);
+    int offtime = parseInt(getfieldbyini("offtime", "0"));
+    if (getfieldbyini("min", "0") == "0") {
+        offtime = static_cast<std::int16_t>(offtime * 60);
+        if (offtime >= 1440)
+            offtime = 0;
+        setfieldbyini("min", "1", false);
+        setfieldbyini("offtime", std::to_string(offtime), false);
+    }
+    return offtime >= 1440 || offtime < 0 ? 0 : offtime;
+}
+
+Supplies readSupplies()
+{
+    const PrintLimit limit = readPrintLimit();
+    Supplies supplies;
+    supplies.limitOn = limit.on;
+    supplies.printLimit = limit.limit;
+    supplies.printsMade = limit.count;
+    supplies.paperLeft = UsageCounters().PaperLeft();
+    return supplies;
+}
+
+BoothFolders VisitFileEffects::folders()
+{
+    return {programFolder(), resolvePath("patterns").string()};
+}
+
+std::string VisitFileEffects::newArchiveName(const std::string &kind)
+{
+    return ArchiveFileName(kind, "", false);
+}
+
+int VisitFileEffects::minuteOfDay()
+{
+    const LocalTime now = toLocal(clock().now());
+    return now.hour * 60 + now.minute;
+}
+
+std::string VisitFileEffects::localStamp()
+{
+    return velano::localStamp(clock().now());
+}
+
+void VisitFileEffects::log(const std::string &line)
+{
+    try {
+        AddLog(line, true);
+    } catch (const std::exception &e) {
+        trace(std::string("log: ") + e.what());
+    }
 }
 
 } // namespace velano::booth

@@ -1,33 +1,20 @@
 #include "visit_log.h"
 
-#include "clock.h"
-#include "log.h"
+#include "text.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <utility>
 
 namespace velano::booth {
 
-namespace {
+VisitLog::VisitLog(Log log, Stamp stamp) : m_log(std::move(log)), m_stamp(std::move(stamp)) {}
 
-void log(const std::string &line)
+void VisitLog::log(const std::string &line) const
 {
     try {
-        AddLog(line, true);
+        m_log(line);
     } catch (const std::exception &) {
         // A log that cannot be written must not stop a visit.
     }
-}
-
-} // namespace
-
-std::string localStamp(std::chrono::system_clock::time_point now)
-{
-    const LocalTime t = toLocal(now);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
 }
 
 std::string cameraFaultReason(int code)
@@ -53,7 +40,7 @@ void VisitLog::start(const std::string &pattern, int slots)
     m_shots = 0;
     m_printed = 0;
     m_shares.clear();
-    m_pattern = std::filesystem::path(pattern).filename().string();
+    m_pattern = fileNameOf(pattern);
     m_slots = slots;
     log("Visit start: pattern " + m_pattern + ", " + std::to_string(slots) + " photos");
 }
@@ -77,7 +64,7 @@ void VisitLog::end(const std::string &how)
         (shares.empty() ? "none" : shares));
     m_active = false;
     ++m_visits;
-    m_lastEnded = localStamp(clock().now());
+    m_lastEnded = m_stamp();
 }
 
 } // namespace velano::booth

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,9 +8,14 @@ namespace velano::booth {
 
 // One guest visit as the operator reads it in the daily log: a line when the guest has
 // chosen a pattern, and a line when the visit ends with what it gave the guest and how
-// it ended. Lines go through the booth's forced log.
+// it ended. Lines go to the log given (the booth's forced log); one that cannot be
+// written is left out.
 class VisitLog {
 public:
+    using Log = std::function<void(const std::string &)>;
+    using Stamp = std::function<std::string()>; // local time now, "YYYY-MM-DD HH:MM:SS"
+    VisitLog(Log log, Stamp stamp);
+
     void start(const std::string &pattern, int slots);
     void shot() { ++m_shots; }
     void printed(int copies)
@@ -31,6 +36,10 @@ public:
     const std::string &lastEnded() const { return m_lastEnded; }
 
 private:
+    void log(const std::string &line) const;
+
+    Log m_log;
+    Stamp m_stamp;
     bool m_active = false;
     std::string m_pattern;
     int m_slots = 0;
@@ -41,9 +50,6 @@ private:
     int m_printedTotal = 0;
     std::string m_lastEnded;
 };
-
-// Local time as the fleet and the log show it: "YYYY-MM-DD HH:MM:SS".
-std::string localStamp(std::chrono::system_clock::time_point t);
 
 // What a camera status code means, for the log: 2 the web camera gave no picture or
 // could not start, 8 the Canon camera, 21 the web camera reported an error.

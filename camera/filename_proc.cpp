@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "paths.h"
+#include "text.h"
 
 #include <cctype>
 #include <cstdio>

@@ -100,4 +100,13 @@ int windowsDayNumber(std::chrono::system_clock::time_point t)
     return static_cast<int>((date - epoch).count());
 }
 
+std::string localStamp(std::chrono::system_clock::time_point now)
+{
+    const LocalTime t = toLocal(now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
 } // namespace velano

@@ -43,6 +43,8 @@ std::string formatTime(std::chrono::system_clock::time_point t);   // "hh:nn:ss"
 std::string formatDdMmYy(std::chrono::system_clock::time_point t); // "ddmmyy"
 std::string formatStamp(std::chrono::system_clock::time_point t);  // "yyyymmddhhnnss"
 std::string formatMmDd(std::chrono::system_clock::time_point t);   // "mmdd"
+// As the booth's fleet report and log show it: "YYYY-MM-DD HH:MM:SS".
+std::string localStamp(std::chrono::system_clock::time_point t);
 
 // Whole days since 30 December 1899 of the local date (1 January 2024 is 45292).
 int windowsDayNumber(std::chrono::system_clock::time_point t);

@@ -102,12 +102,6 @@ void removeFile(const fs::path &path)
     fs::remove(path, ec);
 }
 
-std::string fileNameOf(std::string_view path)
-{
-    const size_t cut = path.find_last_of("/\\");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
 std::string ArchiveFileName(const std::string &kind, const std::string &fileName, bool createFolders)
 {
     const fs::path folder = resolvePath("arc");

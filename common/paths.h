@@ -31,9 +31,6 @@ void ensureFolder(const std::filesystem::path &folder);
 // held is rewritten or no longer needed).
 void removeFile(const std::filesystem::path &path);
 
-// The file name part of a stored or full path ("\" or "/" separated).
-std::string fileNameOf(std::string_view path);
-
 // The archive path in "arc" of the program folder: the file name given, or
 // "Img" + local time "yyyymmddhhnnss" + "_" + kind + ".jpg". The folders are created
 // unless createFolders is false (the visit flow names the file; its effects write it).

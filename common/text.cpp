@@ -147,6 +147,12 @@ std::string toCodePage(std::string_view text, int codePage)
     return cp1250ToUtf8(convert(text, "UTF-8", codePageName(codePage)));
 }
 
+std::string fileNameOf(std::string_view path)
+{
+    const size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
 std::string trim(std::string_view text)
 {
     size_t begin = 0;

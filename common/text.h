@@ -24,6 +24,8 @@ std::string fromCodePage(std::string_view storedText, int codePage);
 std::string toCodePage(std::string_view text, int codePage);
 
 std::string trim(std::string_view text);
+// The file name part of a stored or full path ("\" or "/" separated).
+std::string fileNameOf(std::string_view path);
 std::string toLowerAscii(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 bool containsNoCase(std::string_view haystack, std::string_view needle);

@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Fails when a library includes or links a library above it, or anything includes a
-program's folder from outside that folder.
+program's folder from outside that folder, or the visit flow does more than decide.
 
 The layers, top to bottom: the programs; booth/, admin/, widgets/; sharing/, camera/,
 imaging/, signpadclient/ (with camera/eds/, the camera SDK layer, under the camera driver); common/;
 platform/. A folder may use its own layer and those below. Libraries of one layer stay
 out of each other, so each can change without the others. Tests, benchmarks, fuzz
 targets and the build-time picture drawing are not layers and are not checked.
+
+The visit flow (booth/booth_flow.* and the files it is built from) decides and lets
+its effects (booth/effects.h) act: its files include only each other, common/text.h and
+the settings' struct booth/flow_settings.h, and no standard header that reaches files.
+So the flow cannot read or write settings (common/settings.h, common/inifile.h), the
+counters (common/counters.h, common/print_limit.h), the log (common/log.h), language
+texts (common/langtext.h, common/printer_state.h), files and folders (common/paths.h,
+common/atomic_file.h, <filesystem>, <fstream>) or the clock (common/clock.h).
 
 Usage: scripts/check-layers.py [source root]. Prints one line per offence; exit 1 if any.
 """
@@ -30,6 +38,24 @@ LIBRARIES = {
 # Program folders: above every library, and nobody outside includes their headers.
 PROGRAMS = ["booth/app", "admin/app", "signpad", "printhelper", "tools"]
 PROGRAM_LAYER = 5
+
+
+# The visit flow's files, and what else they may include.
+FLOW_FILES = {
+    "booth/" + name
+    for name in [
+        "booth_flow.h", "booth_flow.cpp", "booth_timers.cpp", "booth_watch.cpp", "visit_end.cpp",
+        "visit_log.h", "visit_log.cpp", "status_messages.h", "status_messages.cpp", "helpers.h", "helpers.cpp",
+        "page_table.h", "page_table.cpp", "fragment.h", "fragment.cpp", "effects.h", "visit_state.h",
+        "pattern_catalog.h",
+    ]
+}
+FLOW_MAY_INCLUDE = {"common/text.h", "booth/flow_settings.h"}
+FLOW_NO_STANDARD = {"filesystem", "fstream", "cstdio", "stdio.h", "iostream", "ctime", "time.h", "cstdlib", "thread"}
+# Calls that would reach the stores through an allowed header.
+FLOW_NO_CALLS = re.compile(r"FlowSettings::load\b|\breadPrintsMade\b|_clock::now\b")
+SYSTEM_INCLUDE_RE = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
+FLOW_RULE = "the flow decides; settings, counters, the log, files and the clock go through booth/effects.h"
 
 
 # CMake targets -> folder, for the link check (velano_X and its alias Velano::X).
@@ -74,15 +100,20 @@ def source_files(root: pathlib.Path):
                 yield rel, unit
 
 
-def check_includes(root: pathlib.Path):
-    files = list(source_files(root))
-    # Every header by its path below each folder that is an include root, so that
-    # "eds/eds.h" and "eds.h" both resolve as the compiler would.
+def headers_by_name(files):
+    """Every header by its path below each folder that is an include root, so that
+    "eds/eds.h" and "eds.h" both resolve as the compiler would."""
     by_name = {}
     for rel, _ in files:
         parts = rel.split("/")
         for i in range(1, len(parts)):
             by_name.setdefault("/".join(parts[i:]), set()).add(rel)
+    return by_name
+
+
+def check_includes(root: pathlib.Path):
+    files = list(source_files(root))
+    by_name = headers_by_name(files)
     offences = []
     for rel, unit in files:
         text = (root / rel).read_text(encoding="utf-8", errors="replace")
@@ -127,20 +158,47 @@ def check_links(root: pathlib.Path):
     return offences
 
 
+def check_flow(root: pathlib.Path):
+    by_name = headers_by_name(list(source_files(root)))
+    offences = []
+    for rel in sorted(FLOW_FILES):
+        path = root / rel
+        if not path.is_file():
+            offences.append(f"{rel}: missing (the flow's files are listed in scripts/check-layers.py)")
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+
+        def where(match):
+            return f"{rel}:{text.count(chr(10), 0, match.start()) + 1}"
+
+        for match in INCLUDE_RE.finditer(text):
+            name = match.group(1)
+            beside = (pathlib.PurePosixPath(rel).parent / name).as_posix()
+            targets = {beside} if (root / beside).is_file() else by_name.get(name, {name})
+            for target in sorted(targets - FLOW_FILES - FLOW_MAY_INCLUDE):
+                offences.append(f"{where(match)}: the visit flow includes {target} ({FLOW_RULE})")
+        for match in SYSTEM_INCLUDE_RE.finditer(text):
+            if match.group(1) in FLOW_NO_STANDARD:
+                offences.append(f"{where(match)}: the visit flow includes <{match.group(1)}> ({FLOW_RULE})")
+        for match in FLOW_NO_CALLS.finditer(text):
+            offences.append(f"{where(match)}: the visit flow calls {match.group(0)} ({FLOW_RULE})")
+    return offences
+
+
 def describe(unit: str) -> str:
     return f"program {unit}/" if unit in PROGRAMS else f"{unit}/, layer {LIBRARIES[unit]}"
 
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    offences = check_includes(root) + check_links(root)
+    offences = check_includes(root) + check_links(root) + check_flow(root)
     for offence in offences:
         print(offence)
     if offences:
-        print(f"check-layers: {len(offences)} upward or sideways use(s); the layers are in the README's Architecture section",
-              file=sys.stderr)
+        print(f"check-layers: {len(offences)} upward or sideways use(s) or impure flow file(s); "
+              "the layers are in the README's Architecture section", file=sys.stderr)
         return 1
-    print("check-layers: every include and link points down")
+    print("check-layers: every include and link points down, and the visit flow only decides")
     return 0
 
 

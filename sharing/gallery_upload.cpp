@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "paths.h"
+#include "text.h"
 #include "http_client.h"
 #include "settings.h"
 #include "share_settings.h"

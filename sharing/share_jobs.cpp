@@ -4,6 +4,7 @@
 #include "email.h"
 #include "gallery_upload.h"
 #include "paths.h"
+#include "text.h"
 #include "settings.h"
 #include "sms_gateway.h"
 #include "url_encode.h"

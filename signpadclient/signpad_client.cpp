@@ -3,6 +3,7 @@
 #include "close_request.h"
 
 #include "paths.h"
+#include "text.h"
 #include "processes.h"
 
 #include <QDeadlineTimer>

@@ -7,6 +7,7 @@
 #include "page_data.h"
 #include "shot_preview.h"
 #include "fleet_reporter.h"
+#include "flow_start.h"
 #include "idle_watch.h"
 #include "log.h"
 #include "passclose_dialog.h"
@@ -21,6 +22,7 @@
 #include "printer_setup.h"
 #include "startup_files.h"
 #include "status_messages.h"
+#include "status_texts.h"
 #include "text.h"
 
 #include <QCloseEvent>
@@ -112,11 +114,12 @@ BoothWindow::~BoothWindow() = default;
 
 void BoothWindow::startUp()
 {
-    // FormCreate: the kiosk window first, then the flow's own start-up (visit state,
-    // counters, settings, status texts, folders), then what the window owns.
+    // FormCreate: the kiosk window first, then the flow's start-up (counters, settings,
+    // status texts, then the visit state and folders), then what the window owns.
     if (isOn(getfieldbyini("StayOnTop", "1")))
         m_platform.shell->prepareWindow(*this, ShellWindowKind::FullScreen);
-    m_flow.startUp();
+    const FlowStart start = readFlowStart();
+    m_flow.startUp(start.settings, start.countersReset);
     readPrintMargins();
     if (!m_jobs->findDefaultPrinter()) {
         AddLog("Brak drukarki domyslnej", true);
@@ -294,10 +297,11 @@ void BoothWindow::endSignaturePad()
 
 void BoothWindow::statusCodeChanged(int) {}
 
-void BoothWindow::showStatusPanel(bool visible, const std::string &caption)
+void BoothWindow::showStatusPanel(int code, const std::string &printerStateWords)
 {
-    m_panel->setTexts(QString::fromStdString(caption),
-                      QString::fromStdString(visible ? statusHint(m_flow.state().StatusCode) : std::string()));
+    const bool visible = code > 0;
+    m_panel->setTexts(QString::fromStdString(statusMessage(code, printerStateWords)),
+                      QString::fromStdString(statusHint(code)));
     m_panel->setVisible(visible);
     if (visible)
         m_panel->raise();

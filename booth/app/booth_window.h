@@ -88,7 +88,7 @@ public:
     void closeSignaturePadWindow() override;
     void endSignaturePad() override;
     void statusCodeChanged(int code) override;
-    void showStatusPanel(bool visible, const std::string &caption) override;
+    void showStatusPanel(int code, const std::string &printerStateWords) override;
     void startTimer(TimerId id, std::chrono::milliseconds interval) override;
     void stopTimer(TimerId id) override;
     void keepKiosk(bool hidePointer) override;

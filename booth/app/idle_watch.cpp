@@ -1,11 +1,9 @@
 #include "idle_watch.h"
 
 #include "booth_flow.h"
-#include "counters.h"
 #include "log.h"
-#include "print_limit.h"
 #include "printer_health.h"
-#include "printer_state.h"
+#include "visit_files.h"
 #include "settings.h"
 #include "text.h"
 
@@ -53,8 +51,9 @@ void IdleWatch::tick()
         return;
     WatchReport report;
     try {
-        report.paperLeft = UsageCounters().PaperLeft();
-        report.limitReached = readPrintLimit().reached();
+        const Supplies supplies = readSupplies();
+        report.paperLeft = supplies.paperLeft;
+        report.limitReached = supplies.limitReached();
     } catch (const std::exception &e) {
         AddLog(std::string("Idle watch: ") + e.what(), true);
         return;
@@ -73,8 +72,8 @@ void IdleWatch::tick()
         const PrinterHealth health = watcher->result();
         if (!health.resumed.empty())
             AddLog(health.resumed, true);
-        report.printerState = health.state;
-        m_printerWords = health.canPrint() ? std::string() : PrinterStateText(health.state);
+        report.printer = health.reading();
+        m_printerWords = report.printer->stateWords;
         m_flow.watchReport(report);
     });
     watcher->setFuture(

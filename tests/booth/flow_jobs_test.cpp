@@ -39,7 +39,7 @@ public:
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }
-    void showStatusPanel(bool, const std::string &) override {}
+    void showStatusPanel(int, const std::string &) override {}
     void startTimer(TimerId id, std::chrono::milliseconds interval) override { m_timers.start(id, interval); }
     void stopTimer(TimerId id) override { m_timers.stop(id); }
     void keepKiosk(bool) override {}

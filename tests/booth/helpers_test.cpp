@@ -16,7 +16,7 @@ TEST(Helpers, SignaturePadGetsTheThumbnailFileName)
     velano::testing::TempHome home;
     for (const std::string &frame :
          {programFolder() + "FRAMES/thumb/img3.jpg", std::string("C:\\booth\\FRAMES\\thumb\\img3.jpg")}) {
-        const HelperCommand pad = signaturePadCommand(frame);
+        const HelperCommand pad = signaturePadCommand(programFolder(), frame);
         EXPECT_EQ(pad.commandLine, "\"" + programFolder() + "kvsign\" img3.jpg");
         EXPECT_EQ(pad.program, programFolder() + "kvsign");
         EXPECT_EQ(pad.arguments, std::vector<std::string>{"img3.jpg"});
@@ -26,7 +26,7 @@ TEST(Helpers, SignaturePadGetsTheThumbnailFileName)
 TEST(Helpers, PrintHelperTakesNoArguments)
 {
     velano::testing::TempHome home;
-    const HelperCommand helper = printHelperCommand();
+    const HelperCommand helper = printHelperCommand(programFolder());
     EXPECT_EQ(helper.commandLine, "\"" + programFolder() + "kvDoIt\" ");
     EXPECT_TRUE(helper.arguments.empty());
 }

@@ -1,6 +1,7 @@
 // Status, time-out, switch-off and start-button logic on the virtual clock.
 #include "booth_rig.h"
 #include "status_messages.h"
+#include "status_texts.h"
 
 #include "clock.h"
 #include "inifile.h"
@@ -217,6 +218,37 @@ TEST(SwitchOffSettings, HoursThatMakeAFullDayBecomeZero)
     rig.home.write("config.ini", "[options]\r\nofftime=24\r\nmin=0\r\n");
     rig.run({"wait 1.1"});
     EXPECT_EQ(IniFile(rig.home.file("config.ini")).read("options", "offtime"), "0");
+}
+
+// The operator may set the closing time while the booth runs: each check reads it.
+TEST(SwitchOffSettings, ATimeSetWhileTheBoothRunsIsTakenAtTheNextCheck)
+{
+    Rig rig;
+    rig.home.write("config.ini", "[options]\r\nofftime=0\r\nmin=1\r\n");
+    rig.options.start = fromLocal({2024, 1, 1, 22, 5, 0});
+    rig.start();
+    rig.take();
+    rig.run({"wait 2"});
+    ASSERT_TRUE(rig.take().empty());
+    rig.home.write("config.ini", "[options]\r\nofftime=1320\r\nmin=1\r\n");
+    rig.run({"wait 1.2"});
+    EXPECT_EQ(rig.take().back(), "poweroff");
+}
+
+// A full disk or a "logs" that is no folder must not keep the booth from what the line
+// belongs to.
+TEST(UnwritableLog, StopsNeitherTheExitGateNorTheSwitchOff)
+{
+    Rig rig;
+    rig.home.write("logs", "not a folder");
+    rig.home.write("config.ini", "[options]\r\nofftime=1320\r\nmin=1\r\n");
+    rig.options.start = fromLocal({2024, 1, 1, 21, 59, 30});
+    rig.start();
+    rig.run({"click 10 10", "wait 0.2"});
+    EXPECT_NE(rig.trace().find("password gate shown"), std::string::npos) << rig.trace();
+    EXPECT_NE(rig.trace().find("log: "), std::string::npos);
+    rig.run({"wait 31"});
+    EXPECT_EQ(rig.take().back(), "poweroff");
 }
 
 class StartButton : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "booth_rig.h"
 #include "printer_health.h"
 #include "status_messages.h"
+#include "status_texts.h"
 
 #include "fakes/fake_printers.h"
 #include "settings.h"
@@ -27,7 +28,7 @@ WatchReport printer(std::uint32_t state)
 {
     WatchReport report;
     report.paperLeft = 100;
-    report.printerState = state;
+    report.printer = PrinterHealth{state, {}}.reading();
     return report;
 }
 

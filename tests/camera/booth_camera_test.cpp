@@ -52,7 +52,7 @@ public:
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int) override {}
-    void showStatusPanel(bool, const std::string &) override {}
+    void showStatusPanel(int, const std::string &) override {}
     void startTimer(TimerId, std::chrono::milliseconds) override {}
     void stopTimer(TimerId) override {}
     void keepKiosk(bool) override {}

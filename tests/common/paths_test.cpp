@@ -1,4 +1,5 @@
 #include "paths.h"
+#include "text.h"
 
 #include "support/temp_home.h"
 
