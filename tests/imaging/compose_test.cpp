@@ -530,6 +530,15 @@ TEST_F(ComposeTest, ArchiveHoldsTheShotsOwnBytesOrTheCompositionFails)
     EXPECT_TRUE(fs::is_directory(m_home.file("arc/shot3.jpg")));
 }
 
+TEST_F(ComposeTest, ArchiveNameAloneMakesNoFolderTheCopyMakesIt)
+{
+    const std::string s1 = shot("tmp/shot1.jpg", solid(60, 40, 200, 20, 20));
+    EXPECT_EQ(fs::path(archivePathForShot(s1)), m_home.file("arc/shot1.jpg"));
+    EXPECT_FALSE(fs::exists(m_home.file("arc")));
+    archiveShot(s1);
+    EXPECT_TRUE(fs::is_regular_file(m_home.file("arc/shot1.jpg")));
+}
+
 struct FittingCase {
     const char *name;
     const char *file;
