@@ -26,7 +26,7 @@ public:
     // The driver is also a child of its owner, which may have freed it already.
     ~CanonShotCamera() override { delete m_canon.data(); }
 
-    bool connectCamera() override { return m_canon->ConnectCamera(0); }
+    void connectCamera(std::function<void(bool)> done) override { m_canon->ConnectCameraAsync(0, std::move(done)); }
     uint32_t lastError() const override { return m_canon->LastError(); }
     void setFilePath(const std::string &folder) override { m_canon->SetFilePath(folder); }
     void setFileName(const std::string &name) override { m_canon->SetFileName(name); }
@@ -39,9 +39,11 @@ public:
         m_canon->OnImageUpdated = nullptr;
         return frame;
     }
-    uint32_t takePicture() override { return m_canon->TakePicture(); }
-    uint32_t pressShutter() override { return m_canon->PressShutter(); }
-    void disconnectCamera() override { m_canon->DisconnectCamera(); }
+    void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done) override
+    {
+        m_canon->ShootAsync(shutter == Shutter::PressShutter, liveViewOff, std::move(done));
+    }
+    void release() override { m_canon->ReleaseAsync(true); }
 
 private:
     QPointer<TCanon> m_canon;

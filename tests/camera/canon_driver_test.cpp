@@ -1,6 +1,7 @@
 // The Canon driver on the simulated camera: connection, shots and downloads, failures,
 // the poll, exposure properties, camera events and live view.
 #include "camera_test_support.h"
+#include "loop_watch.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -106,6 +107,56 @@ TEST_F(CanonDriver, ShotDownloadsWithEventsInOrder)
     ASSERT_TRUE(waitFor([&] { return seen("after"); }));
     EXPECT_EQ(canon.NewFile(), planned("Canon_2.JPG"));
     EXPECT_TRUE(std::filesystem::exists(planned("Canon_2.JPG")));
+}
+
+TEST_F(CanonDriver, ShotAsAJobReportsLaterOnTheDriversThread)
+{
+    TCanon &canon = connected();
+    canon.SetLiveView(true);
+    std::vector<EdsError> statuses;
+    QThread *reportedOn = nullptr;
+    canon.ShootAsync(false, true, [&](EdsError status) {
+        statuses.push_back(status);
+        reportedOn = QThread::currentThread();
+    });
+    EXPECT_TRUE(statuses.empty()) << "the shot's calls run on the driver's worker";
+    ASSERT_TRUE(waitFor([&] { return !statuses.empty() && seen("after"); }));
+    EXPECT_EQ(statuses, std::vector<EdsError>{EDS_ERR_OK});
+    EXPECT_EQ(reportedOn, canon.thread());
+    EXPECT_EQ(simulator::shotsTaken(), 1);
+    EXPECT_EQ(canon.NewFile(), planned("Canon_1.JPG"));
+    EXPECT_NE(canon.GrabLiveViewFrame(), 0u) << "live view was switched off before the shot";
+}
+
+TEST_F(CanonDriver, SlowShutterLeavesTheDriversThreadFree)
+{
+    auto s = smallScript();
+    s.shutterMs = 1500;
+    script(s);
+    TCanon &canon = connected();
+    // A thread that waited for the shutter would stand still for 1.5 s; the bound leaves
+    // room for a loaded machine.
+    LoopWatch watch;
+    bool reported = false;
+    canon.ShootAsync(true, false, [&](EdsError) { reported = true; });
+    ASSERT_TRUE(waitFor([&] { return reported; }));
+    EXPECT_LT(watch.longestGapMs(), 500);
+    EXPECT_EQ(simulator::shotsTaken(), 1);
+}
+
+TEST_F(CanonDriver, DriverDestroyedMidShotNeverReports)
+{
+    auto s = smallScript();
+    s.shutterMs = 400;
+    script(s);
+    TCanon &canon = connected();
+    bool reported = false;
+    canon.ShootAsync(false, true, [&](EdsError) { reported = true; });
+    canon.ShootAsync(true, false, [&](EdsError) { reported = true; }); // queued behind the first
+    QThread::msleep(50);
+    m_canon.reset();
+    EXPECT_FALSE(waitFor([&] { return reported; }, 300));
+    EXPECT_EQ(simulator::shotsTaken(), 1) << "the second shot never started";
 }
 
 TEST_F(CanonDriver, CompleteFileNameIsUsedVerbatim)
@@ -239,8 +290,8 @@ TEST_F(CanonDriver, UnplugAndReconnectThroughThePoll)
 
     m_events.clear();
     simulator::plug();
-    ASSERT_TRUE(waitFor([&] { return canon.IsConnect(); }));
-    EXPECT_TRUE(seen("connect:1"));
+    ASSERT_TRUE(waitFor([&] { return seen("connect:1"); }));
+    EXPECT_TRUE(canon.IsConnect());
 
     m_events.clear();
     EXPECT_EQ(canon.TakePicture(), 0u);

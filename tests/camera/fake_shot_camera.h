@@ -18,6 +18,7 @@ struct FakeCanonScript {
     uint32_t pressShutterStatus = 0;
     uint32_t lastError = 0;
     bool writeFile = true; // the arriving picture is written to folder + name
+    int reportMs = 0;      // from the shutter to its status coming back (the picture takes 10 ms)
 };
 
 // Everything the fakes were told, shared by all drivers the factory made.
@@ -39,13 +40,7 @@ public:
     {
         ++m_log->drivers;
     }
-    bool connectCamera() override
-    {
-        ++m_log->connects;
-        if (onConnect)
-            onConnect(m_script->connects);
-        return m_script->connects;
-    }
+    void connectCamera(std::function<void(bool)> done) override;
     uint32_t lastError() const override { return m_script->lastError; }
     void setFilePath(const std::string &folder) override
     {
@@ -59,23 +54,16 @@ public:
     }
     void setLiveView(bool on) override { m_log->liveView.push_back(on); }
     QImage grabLiveFrame() override { return {}; } // the fake has no live view
-    uint32_t takePicture() override
+    void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done) override;
+    void release() override
     {
-        ++m_log->takePictures;
-        shoot();
-        return m_script->takePictureStatus;
+        m_log->liveView.push_back(false);
+        m_log->disconnected = true;
     }
-    uint32_t pressShutter() override
-    {
-        ++m_log->pressShutters;
-        shoot();
-        return m_script->pressShutterStatus;
-    }
-    void disconnectCamera() override { m_log->disconnected = true; }
 
 private:
     // The picture's progress comes from the camera's event, not from inside the command.
-    void shoot();
+    void makePicture();
 
     std::shared_ptr<FakeCanonScript> m_script;
     std::shared_ptr<FakeCanonLog> m_log;
