@@ -56,9 +56,11 @@ public:
     virtual uint32_t lastError() const = 0;
     virtual void setFilePath(const std::string &folder) = 0;
     virtual void setFileName(const std::string &name) = 0; // with a point: the next download's exact name
+    // Both without this thread waiting for the camera: live view to the host on or off,
+    // and its picture (live view must be on), which done gets later on this thread (null
+    // when the camera has none), never once the camera is destroyed.
     virtual void setLiveView(bool on) = 0;
-    // The camera's live-view picture now (live view must be on); null when it has none.
-    virtual QImage grabLiveFrame() = 0;
+    virtual void grabLiveFrame(std::function<void(const QImage &frame)> done) = 0;
     // One shot without this thread waiting for the camera: live view switched off first
     // when asked, the controls locked, the shutter, the controls unlocked. done gets the
     // camera's status later on this thread, and never once the camera is destroyed.

@@ -560,52 +560,110 @@ void TCanon::SetLiveView(bool On)
     switchLiveView(m_camera, On);
 }
 
+void TCanon::SetLiveViewAsync(bool On)
+{
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([camera, On] { switchLiveView(camera->get(), On); });
+}
+
+namespace {
+
+// The camera's live-view picture as JPEG bytes; downloaded says whether the camera had
+// one. Touches nothing of the driver, so it runs on any thread.
+EdsError fetchLiveViewJpeg(EdsCameraRef camera, QByteArray &jpeg, bool &downloaded,
+                           const std::function<void(const std::string &, EdsError)> &log)
+{
+    downloaded = false;
+    RefGuard stream;
+    EdsError status = EdsCreateMemoryStream(0, stream.out());
+    log("EdsCreateMemoryStream", status);
+    RefGuard image;
+    if (status == EDS_ERR_OK)
+        status = EdsCreateEvfImageRef(stream.get(), image.out());
+    if (status == EDS_ERR_OK)
+        status = EdsDownloadEvfImage(camera, image.get());
+    if (status != EDS_ERR_OK)
+        return status;
+    downloaded = true;
+    EdsVoid *pointer = nullptr;
+    status = EdsGetPointer(stream.get(), &pointer);
+    log("EdsGetPointer", status);
+    EdsUInt64 length = 0;
+    status = EdsGetLength(stream.get(), &length);
+    log("EdsGetLength", status);
+    jpeg = QByteArray(static_cast<const char *>(pointer), static_cast<qsizetype>(length));
+    return status;
+}
+
+QImage decodeLiveViewJpeg(const QByteArray &bytes)
+{
+    QImage jpeg;
+    if (!jpeg.loadFromData(bytes, "JPG"))
+        throw std::runtime_error("the live-view frame is not a JPEG image");
+    return jpeg;
+}
+
+void logLiveViewFailure(const std::exception &error)
+{
+    try {
+        addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 EdsError TCanon::GrabLiveViewFrame()
 {
     EdsError status = EDS_ERR_OK;
     try {
-        RefGuard stream;
-        status = EdsCreateMemoryStream(0, stream.out());
-        LogError("EdsCreateMemoryStream", status);
-        RefGuard image;
-        if (status == EDS_ERR_OK)
-            status = EdsCreateEvfImageRef(stream.get(), image.out());
-        if (status == EDS_ERR_OK)
-            status = EdsDownloadEvfImage(m_camera, image.get());
-        if (status == EDS_ERR_OK) {
-            EdsVoid *pointer = nullptr;
-            status = EdsGetPointer(stream.get(), &pointer);
-            LogError("EdsGetPointer", status);
-            EdsUInt64 length = 0;
-            status = EdsGetLength(stream.get(), &length);
-            LogError("EdsGetLength", status);
-            const QByteArray bytes(static_cast<const char *>(pointer), static_cast<qsizetype>(length));
-            if (OnImageUpdated) {
-                QImage jpeg;
-                if (!jpeg.loadFromData(bytes, "JPG"))
-                    throw std::runtime_error("the live-view frame is not a JPEG image");
-                int width = jpeg.width();
-                int height = jpeg.height();
-                if (OnImageSize)
-                    OnImageSize(width, height);
-                width = std::max(width, 1);
-                height = std::max(height, 1);
-                if (width == jpeg.width())
-                    m_liveViewBitmap = jpeg.convertToFormat(QImage::Format_RGB888).copy(0, 0, width, height);
-                else
-                    m_liveViewBitmap = jpeg.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                           .convertToFormat(QImage::Format_RGB888);
-                OnImageUpdated(m_liveViewBitmap);
-            }
+        QByteArray bytes;
+        bool downloaded = false;
+        status = fetchLiveViewJpeg(m_camera, bytes, downloaded,
+                                   [this](const std::string &step, EdsError s) { LogError(step, s); });
+        if (downloaded && OnImageUpdated) {
+            const QImage jpeg = decodeLiveViewJpeg(bytes);
+            int width = jpeg.width();
+            int height = jpeg.height();
+            if (OnImageSize)
+                OnImageSize(width, height);
+            width = std::max(width, 1);
+            height = std::max(height, 1);
+            if (width == jpeg.width())
+                m_liveViewBitmap = jpeg.convertToFormat(QImage::Format_RGB888).copy(0, 0, width, height);
+            else
+                m_liveViewBitmap = jpeg.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                       .convertToFormat(QImage::Format_RGB888);
+            OnImageUpdated(m_liveViewBitmap);
         }
     } catch (const std::exception &error) {
         status = 999;
-        try {
-            addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
-        } catch (...) {
-        }
+        logLiveViewFailure(error);
     }
     return status;
+}
+
+void TCanon::GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done)
+{
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([this, camera, Done = std::move(Done)] {
+        QImage frame;
+        try {
+            QByteArray bytes;
+            bool downloaded = false;
+            fetchLiveViewJpeg(camera->get(), bytes, downloaded, logCameraError);
+            if (downloaded)
+                frame = decodeLiveViewJpeg(bytes).convertToFormat(QImage::Format_RGB888);
+        } catch (const std::exception &error) {
+            logLiveViewFailure(error);
+        }
+        QMetaObject::invokeMethod(
+            this, [Done, frame] { Done(frame); }, Qt::QueuedConnection);
+    });
 }
 
 // ---- Exposure properties ----

@@ -12,10 +12,10 @@
 // The calls that wait for the camera come in two forms. The plain ones (ConnectCamera,
 // TakePicture, SetLiveView, GrabLiveViewFrame, the properties) wait, for hosts off the UI
 // thread or that may wait. The ...Async ones (the connection, the poll's reconnection, the
-// whole shot with its live-view switch, the release at closing) run as jobs on the
-// driver's worker thread, one at a time in order, and report back queued to the driver's
-// thread; destroying the driver drops the jobs not started and waits for the one running,
-// so no report reaches a driver that is gone.
+// whole shot with its live-view switch, live view and its frames, the release at closing)
+// run as jobs on the driver's worker thread, one at a time in order, and report back
+// queued to the driver's thread; destroying the driver drops the jobs not started and
+// waits for the one running, so no report reaches a driver that is gone.
 
 #include "eds/exposure_tables.h"
 #include "eds/eds.h"
@@ -152,7 +152,13 @@ public:
 
     // ---- Live view ----
     void SetLiveView(bool On);
+    // Fetches a frame and hands it to OnImageUpdated at the size OnImageSize asks for.
     eds::EdsError GrabLiveViewFrame();
+    // The same two on the worker: the switch returns at once; Done gets the frame at the
+    // camera's size later on the driver's thread (null when the camera has none), never
+    // once the driver is gone.
+    void SetLiveViewAsync(bool On);
+    void GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done);
 
     // ---- Exposure properties ----
     // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.

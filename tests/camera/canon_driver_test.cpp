@@ -438,6 +438,22 @@ TEST_F(CanonDriver, LiveViewFrameAtTheHostsSize)
     EXPECT_EQ(frame.format(), QImage::Format_RGB888);
 }
 
+TEST_F(CanonDriver, LiveViewAsJobsKeepsTheirOrderAndComesAtTheCamerasSize)
+{
+    TCanon &canon = connected();
+    std::vector<QImage> frames;
+    auto keep = [&](const QImage &frame) { frames.push_back(frame); };
+    canon.SetLiveViewAsync(true);
+    canon.GrabLiveViewFrameAsync(keep);
+    canon.SetLiveViewAsync(false);
+    canon.GrabLiveViewFrameAsync(keep);
+    EXPECT_TRUE(frames.empty());
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 2; }));
+    EXPECT_EQ(frames[0].size(), QSize(960, 640));
+    EXPECT_EQ(frames[0].format(), QImage::Format_RGB888);
+    EXPECT_TRUE(frames[1].isNull()) << "live view was off by then";
+}
+
 TEST_F(CanonDriver, AutoSaveOffLeavesPicturesOnTheCamera)
 {
     TCanon &canon = connected();

@@ -3,6 +3,7 @@
 #include "booth_capture.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -53,7 +54,10 @@ public:
         m_log->names.push_back(name);
     }
     void setLiveView(bool on) override { m_log->liveView.push_back(on); }
-    QImage grabLiveFrame() override { return {}; } // the fake has no live view
+    void grabLiveFrame(std::function<void(const QImage &)> done) override
+    {
+        QTimer::singleShot(0, &m_events, [done = std::move(done)] { done(QImage()); }); // the fake has no live view
+    }
     void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done) override;
     void release() override
     {
