@@ -96,9 +96,10 @@ struct ShotOutcome {
 
 // The camera side of the booth: brings the chosen camera up at start-up, takes one shot
 // at a time, stores it and names it, and places the web camera's live overlay. Runs on
-// the UI thread and never waits there for a shot: the camera's shutter calls run on the
-// driver's worker and the next step follows its report, each wait for a picture is a
-// timer that a completed picture ends early. Completions and faults are delivered queued.
+// the UI thread and never waits there for the camera: the Canon's calls (connection,
+// shutter, live view, release) run on its driver's worker and the next step follows their
+// report; each wait for a picture is a timer that a completed picture ends early.
+// Completions and faults are delivered queued.
 class BoothCapture : public QObject {
     Q_OBJECT
 public:
