@@ -6,7 +6,9 @@ The layers, top to bottom: the programs; booth/, admin/, widgets/; sharing/, cam
 imaging/, signpadclient/ (with camera/eds/, the camera SDK layer, under the camera driver); common/;
 platform/. A folder may use its own layer and those below. Libraries of one layer stay
 out of each other, so each can change without the others. Tests, benchmarks, fuzz
-targets and the build-time picture drawing are not layers and are not checked.
+targets and the build-time picture drawing are not layers and are not checked. Links
+are read from every target a folder adds, programs too, with the loops over named items
+(foreach(lib a b c)) expanded.
 
 Usage: scripts/check-layers.py [source root]. Prints one line per offence; exit 1 if any.
 """
@@ -33,7 +35,8 @@ PROGRAM_LAYER = 5
 
 
 # CMake targets -> folder, for the link check (velano_X and its alias Velano::X).
-TARGET_RE = re.compile(r"add_library\(\s*(velano_\w+)")
+TARGET_RE = re.compile(r"add_(?:library|executable)\(\s*([\w.-]+)\s")
+FOREACH_RE = re.compile(r"foreach\(\s*(\w+)\s+([^)]*)\)(.*?)endforeach\(\s*\)", re.S)
 LINK_RE = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".c"}
@@ -101,9 +104,27 @@ def check_includes(root: pathlib.Path):
     return offences
 
 
+def loop_values(text: str, position: int):
+    """Each assignment of the variables of the foreach loops around position, e.g.
+    [{"lib": "imaging"}, {"lib": "camera"}]; a loop over a list variable (IN LISTS) is
+    not known here and keeps its variable unexpanded."""
+    assignments = [{}]
+    for loop in FOREACH_RE.finditer(text):
+        if not loop.start(3) <= position < loop.end(3):
+            continue
+        items = loop.group(2).split()
+        if items[:1] == ["IN"]:
+            if items[1:2] != ["ITEMS"]:
+                continue
+            items = items[2:]
+        assignments = [dict(a, **{loop.group(1): item}) for a in assignments for item in items]
+    return assignments
+
+
 def check_links(root: pathlib.Path):
     owner = {}
     lists = sorted(root.rglob("CMakeLists.txt"))
+    lists = [cmake for cmake in lists if not cmake.relative_to(root).as_posix().startswith("build")]
     for cmake in lists:
         rel = cmake.parent.relative_to(root).as_posix()
         for target in TARGET_RE.findall(cmake.read_text()):
@@ -112,18 +133,28 @@ def check_links(root: pathlib.Path):
     for cmake in lists:
         text = cmake.read_text()
         for match in LINK_RE.finditer(text):
-            user_folder = owner.get(match.group(1))
-            user = unit_of(user_folder) if user_folder is not None else None
-            if not user:
-                continue  # an executable of a test, a benchmark or the like
-            for name in re.findall(r"(?:Velano::|velano_)(\w+)", match.group(2)):
-                used_folder = owner.get("velano_" + name)
-                used = unit_of(used_folder) if used_folder is not None else None
-                if used and not allowed(user, used):
-                    rel = cmake.relative_to(root).as_posix()
-                    line = text.count("\n", 0, match.start()) + 1
-                    offences.append(f"{rel}:{line}: {match.group(1)} links velano_{name} "
-                                    f"({describe(user)} -> {describe(used)})")
+            for values in loop_values(text, match.start()):
+                linked = match.group(2)
+                for variable, value in values.items():
+                    linked = linked.replace("${" + variable + "}", value)
+                offences += link_offences(root, cmake, text, match, owner, linked)
+    return sorted(set(offences))
+
+
+def link_offences(root, cmake, text, match, owner, linked):
+    user_folder = owner.get(match.group(1))
+    user = unit_of(user_folder) if user_folder is not None else None
+    if not user:
+        return []  # an executable of a test, a benchmark or the like
+    offences = []
+    for name in re.findall(r"(?:Velano::|velano_)(\w+)", linked):
+        used_folder = owner.get("velano_" + name)
+        used = unit_of(used_folder) if used_folder is not None else None
+        if used and not allowed(user, used):
+            rel = cmake.relative_to(root).as_posix()
+            line = text.count("\n", 0, match.start()) + 1
+            offences.append(f"{rel}:{line}: {match.group(1)} links velano_{name} "
+                            f"({describe(user)} -> {describe(used)})")
     return offences
 
 
