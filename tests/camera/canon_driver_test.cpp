@@ -65,6 +65,44 @@ TEST_F(CanonDriver, ConnectsAndDisconnects)
     EXPECT_EQ(m_events.back(), "connect:0");
 }
 
+// The connection as a job: the same outcome and events as the waiting form, reported later.
+struct AsyncConnectCase {
+    const char *name;
+    int cameras;
+    bool connects;
+    const char *event;
+};
+
+class CanonAsyncConnect : public CanonDriver, public ::testing::WithParamInterface<AsyncConnectCase> {};
+
+TEST_P(CanonAsyncConnect, ReportsLaterWhatTheWaitingFormReturns)
+{
+    auto s = smallScript();
+    s.cameras = GetParam().cameras;
+    script(s);
+    TCanon &canon = makeDriver();
+    std::vector<bool> results;
+    canon.ConnectCameraAsync(0, [&](bool connected) { results.push_back(connected); });
+    EXPECT_TRUE(results.empty());
+    ASSERT_TRUE(waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{GetParam().connects});
+    EXPECT_EQ(canon.IsConnect(), GetParam().connects);
+    // The save target the connection writes is reported too ("params"), here before the end.
+    EXPECT_EQ(countOf(GetParam().event), 1);
+    EXPECT_EQ(countOf("connect:1") + countOf("connect:0"), 1);
+    EXPECT_EQ(canon.LastError(), 0u);
+}
+
+void PrintTo(const AsyncConnectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanonAsyncConnect,
+                         ::testing::Values(AsyncConnectCase{"OneCamera", 1, true, "connect:1"},
+                                           AsyncConnectCase{"NoCamera", 0, false, "connect:0"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CanonDriver, DefaultsAfterCreation)
 {
     TCanon &canon = makeDriver();
@@ -152,7 +190,9 @@ TEST_F(CanonDriver, DriverDestroyedMidShotNeverReports)
     TCanon &canon = connected();
     bool reported = false;
     canon.ShootAsync(false, true, [&](EdsError) { reported = true; });
-    canon.ShootAsync(true, false, [&](EdsError) { reported = true; }); // queued behind the first
+    // Queued behind the first:
+    canon.ShootAsync(true, false, [&](EdsError) { reported = true; });
+    canon.ConnectCameraAsync(0, [&](bool) { reported = true; });
     QThread::msleep(50);
     m_canon.reset();
     EXPECT_FALSE(waitFor([&] { return reported; }, 300));
