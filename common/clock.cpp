@@ -46,7 +46,7 @@ LocalTime toLocal(std::chrono::system_clock::time_point t)
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::chrono::system_clock::time_point fromLocal(const LocalTime &local)
+std::tm toTm(const LocalTime &local)
 {
     std::tm tm{};
     tm.tm_year = local.year - 1900;
@@ -56,6 +56,12 @@ std::chrono::system_clock::time_point fromLocal(const LocalTime &local)
     tm.tm_min = local.minute;
     tm.tm_sec = local.second;
     tm.tm_isdst = -1;
+    return tm;
+}
+
+std::chrono::system_clock::time_point fromLocal(const LocalTime &local)
+{
+    std::tm tm = toTm(local);
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ struct LocalTime {
 };
 LocalTime toLocal(std::chrono::system_clock::time_point t);
 std::chrono::system_clock::time_point fromLocal(const LocalTime &local);
+// The fields as a struct tm, daylight saving time left to the system (tm_isdst -1).
+std::tm toTm(const LocalTime &local);
 
 // The date and time texts of the system, in local time:
 std::string formatDate(std::chrono::system_clock::time_point t);   // "dd.mm.yyyy"

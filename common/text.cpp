@@ -147,6 +147,21 @@ std::string toCodePage(std::string_view text, int codePage)
     return cp1250ToUtf8(convert(text, "UTF-8", codePageName(codePage)));
 }
 
+std::vector<std::string> splitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string trim(std::string_view text)
 {
     size_t begin = 0;

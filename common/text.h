@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velano {
 
@@ -30,6 +31,9 @@ bool containsNoCase(std::string_view haystack, std::string_view needle);
 std::string replaceAll(std::string text, std::string_view from, std::string_view to);
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
+// The lines of a text split at LF, each without its CR; a newline at the end ends the
+// last line and starts no empty one.
+std::vector<std::string> splitLines(std::string_view text);
 
 // The value of a hexadecimal digit in either case, -1 for any other character.
 int hexDigitValue(char c);

@@ -23,20 +23,7 @@ void writeLines(const std::string &path, const std::vector<std::string> &lines)
 
 std::vector<std::string> readLines(const std::string &path)
 {
-    const std::string text = cp1250ToUtf8(readFileBytes(path));
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
+    return splitLines(cp1250ToUtf8(readFileBytes(path)));
 }
 
 } // namespace

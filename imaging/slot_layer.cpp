@@ -118,7 +118,7 @@ void drawModelSlots(Image &page, const PatternEntry &entry, const Image &model, 
         else if (!model.empty())
             copyOnto(canvas, model, 0, 0);
         const int w = canvas.width(), h = canvas.height();
-        drawLayer(page, placeSlot(std::move(canvas), w, h, job, settings, hasBackground, false));
+        drawLayer(page, placeSlot(canvas, w, h, job, settings, hasBackground, false));
     }
 }
 

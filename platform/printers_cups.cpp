@@ -8,6 +8,7 @@
 #include <cups/ipp.h>
 #include <cups/pwg.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <strings.h>
@@ -104,7 +105,7 @@ int dotsPerInch(OpenPrinter &printer)
     ipp_res_t units = IPP_RES_PER_INCH;
     int xres = ippGetResolution(attr, 0, &yres, &units);
     if (units == IPP_RES_PER_CM)
-        xres = static_cast<int>(xres * 2.54 + 0.5);
+        xres = static_cast<int>(std::lround(xres * 2.54));
     return xres > 0 ? xres : kFallbackDotsPerInch;
 }
 
@@ -182,8 +183,8 @@ public:
         if (!media)
             return kPrintCannotOpen;
         const int dpi = dotsPerInch(*printer);
-        width = static_cast<int>(media->width * dpi / 2540.0 + 0.5);
-        height = static_cast<int>(media->length * dpi / 2540.0 + 0.5);
+        width = static_cast<int>(std::lround(media->width * dpi / 2540.0));
+        height = static_cast<int>(std::lround(media->length * dpi / 2540.0));
         return kPrintOk;
     }
 

@@ -4,6 +4,7 @@
 #include "printers.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ const std::vector<PaperInfo> &virtualPapers()
 
 int toPixels(int hundredthsMm)
 {
-    return static_cast<int>(hundredthsMm * kDotsPerInch / 2540.0 + 0.5);
+    return static_cast<int>(std::lround(hundredthsMm * kDotsPerInch / 2540.0));
 }
 
 std::string timeStamp()

@@ -18,7 +18,8 @@ void CurlList::append(const std::string &item)
     curl_slist *grown = curl_slist_append(m_list.get(), item.c_str());
     if (!grown)
         throw std::runtime_error("out of memory building a libcurl list");
-    m_list.release();
+    // The old head is now part of the grown list, which takes over its ownership.
+    static_cast<void>(m_list.release());
     m_list.reset(grown);
 }
 

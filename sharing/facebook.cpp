@@ -121,6 +121,7 @@ bool execFileAndWait(const std::string &commandLine, bool hidden, bool wait, Sha
     bool started = false;
     if (!args.empty()) {
         std::vector<char *> argv;
+        argv.reserve(args.size() + 1);
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
         argv.push_back(nullptr);

@@ -31,14 +31,7 @@ std::vector<std::string> commonFields(const std::string &key)
 
 long long dateTimeSeconds(std::chrono::system_clock::time_point now)
 {
-    const LocalTime local = toLocal(now);
-    std::tm tm{};
-    tm.tm_year = local.year - 1900;
-    tm.tm_mon = local.month - 1;
-    tm.tm_mday = local.day;
-    tm.tm_hour = local.hour;
-    tm.tm_min = local.minute;
-    tm.tm_sec = local.second;
+    std::tm tm = toTm(toLocal(now));
     const long long whole = static_cast<long long>(timegm(&tm));
     const auto sinceEpoch = now.time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();

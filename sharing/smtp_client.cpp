@@ -36,19 +36,9 @@ int collectReplies(CURL *, curl_infotype type, char *data, size_t size, void *us
     if (type != CURLINFO_HEADER_IN)
         return 0;
     auto *lines = static_cast<std::vector<std::string> *>(userData);
-    std::string text(data, size);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string &line : splitLines(std::string_view(data, size)))
         if (!line.empty())
-            lines->push_back(line);
-        start = end + 1;
-    }
+            lines->push_back(std::move(line));
     return 0;
 }
 

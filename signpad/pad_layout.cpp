@@ -71,9 +71,12 @@ PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramC
     if (!centred) {
         getfieldbyini("screenHeight", std::to_string(sh));
         getfieldbyini("screenWidth", std::to_string(sw));
-        const double topP = readFraction("SignTopP", double((sh - kInitialWindowHeight) / 2) / sh);
+        // The first window stands centred to the whole pixel, as the stored fractions expect.
+        const int centredTop = (sh - kInitialWindowHeight) / 2;
+        const int centredLeft = (sw - kInitialWindowWidth) / 2;
+        const double topP = readFraction("SignTopP", double(centredTop) / sh);
         layout.top = truncInt(sh * topP);
-        const double leftP = readFraction("SignLeftP", double((sw - kInitialWindowWidth) / 2) / sw);
+        const double leftP = readFraction("SignLeftP", double(centredLeft) / sw);
         layout.left = truncInt(sw * leftP);
         const double widthP = readFraction("SignWidthP", double(wd) / sw);
         wd = truncInt(sw * widthP) - kButtonColumnWidth;

@@ -11,7 +11,7 @@ namespace {
 // Prints "result N", then "status N" for every status code the send set, "link URL"
 // when a gallery link was built, and "log TEXT" for every log line it wrote, in order.
 // Exit status 0 when the send succeeded, 1 otherwise.
-int runAndPrint(sharing::ShareRequest request)
+int runAndPrint(const sharing::ShareRequest &request)
 {
     const sharing::ShareOutcome outcome = sharing::runShare(request);
     std::cout << "result " << outcome.result << "\n";

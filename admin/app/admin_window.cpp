@@ -339,7 +339,7 @@ void AdminWindow::pageControlChanged(const std::string &pageControl, int index)
     if (m_patterns && pages[index] == "TntTabSheet1")
         guarded("OpenEntry", [this] { m_patterns->openSelected(); });
     if (pageControl == kTopPageControl || pageControl == kGeneralPageControl) {
-        const std::string page = pages[index];
+        const std::string &page = pages[index];
         guarded("PageControl1Change", [&] { m_form.pageChanged(page); });
         refresh();
     }
@@ -530,7 +530,7 @@ void AdminWindow::openHelp(const std::string &path)
 
 void AdminWindow::openAboutLink(const std::string &label)
 {
-    const QString address = kAboutLinks.at(label);
+    const QString &address = kAboutLinks.at(label);
     if (!address.isEmpty()) {
         m_opener->open(QUrl(address));
         return;

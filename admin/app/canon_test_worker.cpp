@@ -28,6 +28,7 @@ void logLine(const std::string &line)
 std::vector<std::string> namesOf(const std::vector<TPropListItem> &items)
 {
     std::vector<std::string> names;
+    names.reserve(items.size());
     for (const TPropListItem &item : items)
         names.push_back(item.Name);
     return names;

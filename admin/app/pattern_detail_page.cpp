@@ -509,7 +509,7 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         for (const auto &[field, filter] : browsers) {
             auto *browse = button(field == m_id ? "browseOpis" : "browseMaska", toQt("…"), f->parentWidget());
             f->addRow(browse);
-            connect(browse, &QPushButton::clicked, this, [this, field, filter] {
+            connect(browse, &QPushButton::clicked, this, [this, field = field, filter = filter] {
                 const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
                 if (file.isEmpty())
                     return;

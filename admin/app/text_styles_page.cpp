@@ -82,7 +82,8 @@ void StylePreview::setStyle(const TextStyle &style)
 
 void StylePreview::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event); // the frame; the text is drawn below in the style
+    // The frame only: QLabel's own text painting is skipped, the text is drawn below in the style.
+    QFrame::paintEvent(event); // NOLINT(bugprone-parent-virtual-call)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());

@@ -155,6 +155,7 @@ private:
                 name, widget,
                 [&] {
                     std::vector<std::string> items;
+                    items.reserve(static_cast<size_t>(combo->count()));
                     for (int i = 0; i < combo->count(); ++i)
                         items.push_back(text(combo->itemText(i)));
                     return items;
@@ -175,6 +176,7 @@ private:
                 name, widget,
                 [&] {
                     std::vector<std::string> items;
+                    items.reserve(buttons.size());
                     for (QRadioButton *b : buttons)
                         items.push_back(text(b->text()));
                     return items;

@@ -22,13 +22,7 @@ bool rewriteSkinLine(const fs::path &configJs, const std::string &skin)
     const std::string text = readFileBytes(configJs);
     std::string out;
     bool replaced = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (std::string line : splitLines(text)) {
         if (!replaced && toLowerAscii(line).find(".skin") != std::string::npos) {
             line = "config.Skin = \"" + utf8ToCp1250(skin) + "\";";
             replaced = true;

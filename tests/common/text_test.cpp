@@ -76,5 +76,17 @@ TEST(Text, RoundingAndTruncation)
     EXPECT_EQ(formatDecimal(15), "15");
 }
 
+// The param file, SMTP replies and the page configuration are read line by line
+// whether they were written with CR LF or LF alone.
+TEST(Text, SplitLinesDropsTheCrOfEachLineButNoContent)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitLines(""), Lines{});
+    EXPECT_EQ(splitLines("a"), Lines{"a"});
+    EXPECT_EQ(splitLines("a\r\nb\r\n"), (Lines{"a", "b"}));
+    EXPECT_EQ(splitLines("a\n\r\n\nb"), (Lines{"a", "", "", "b"}));
+    EXPECT_EQ(splitLines("a\rb\r"), Lines{"a\rb"}); // only the CR before a line's end goes
+}
+
 } // namespace
 } // namespace velano
