@@ -283,8 +283,8 @@ void boothOnlyPages(Builder &b)
     b.add("rsSuperPaypass", K::NumberEdit, "Port");
     b.group("Blik");
     b.add("Posid", K::Edit, "PosID");
-    b.add("Autokey", K::Edit, "AutoKey");
-    b.add("Apikey", K::Edit, "ApiKey");
+    b.add("Autokey", K::PasswordEdit, "AutoKey"); // the payment keys are secrets like the passwords
+    b.add("Apikey", K::PasswordEdit, "ApiKey");
     b.add("bliktest", K::ComboBox, "Tryb", {"secure", "sandbox"});
     b.pageButtons("Button49", "Button2_TabSheet25", "ALButton10");
 

@@ -85,7 +85,7 @@ PrintHelperRun::~PrintHelperRun()
         QObject::disconnect(m->process.get(), nullptr, nullptr, nullptr);
         m->process->setParent(nullptr);
         QObject::connect(m->process.get(), &QProcess::finished, m->process.get(), &QObject::deleteLater);
-        m->process.release();
+        static_cast<void>(m->process.release()); // deleteLater owns it now
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 
 #include <fstream>
+#include <utility>
 
 namespace velano {
 namespace fs = std::filesystem;
@@ -122,7 +123,7 @@ void BoothCapture::StartCanon()
         m_canon->setFilePath(programFolder());
 }
 
-bool BoothCapture::InitCanon(bool AtStartUp)
+void BoothCapture::InitCanon(bool AtStartUp)
 {
     m_canon.reset();
     m_canonConnected = false;
@@ -135,10 +136,15 @@ bool BoothCapture::InitCanon(bool AtStartUp)
         if (percent == 100)
             pictureArrived();
     };
-    if (m_canon->connectCamera())
-        return true;
-    setStatus(AtStartUp ? kStatusNoCanonPicture : kStatusCameraFailure);
-    return false;
+    m_canonConnecting = true;
+    // The driver reports only while this object owns it.
+    m_canon->connectCamera([this, AtStartUp](bool connected) {
+        m_canonConnecting = false;
+        if (!connected)
+            setStatus(AtStartUp ? kStatusNoCanonPicture : kStatusCameraFailure);
+        if (auto step = std::exchange(m_afterConnect, nullptr))
+            step();
+    });
 }
 
 void BoothCapture::takePhoto(int PhotoNumber)
@@ -152,6 +158,7 @@ void BoothCapture::takePhoto(int PhotoNumber)
 void BoothCapture::beginShot(int photoNumber)
 {
     m_busy = true;
+    ++m_shotGeneration;
     m_photoNumber = photoNumber;
     const fs::path folder = resolvePath("tmp");
     ensureFolder(folder);
@@ -178,7 +185,29 @@ void BoothCapture::prepareCanonShot()
 {
     m_canon->setFilePath(m_shotFolder);
     m_canon->setFileName(m_shotName); // the name holds a point: the download lands exactly on it
-    m_canon->setLiveView(false);
+}
+
+void BoothCapture::fireCanon(ShotCamera::Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> next)
+{
+    const unsigned shot = m_shotGeneration;
+    // The report comes from the driver this object owns, so it never outlives this object.
+    m_canon->shoot(shutter, liveViewOff, [this, shot, next = std::move(next)](uint32_t status) {
+        if (stillRunning(shot))
+            guarded([&] { next(status); });
+    });
+}
+
+void BoothCapture::afterConnect(std::function<void()> step)
+{
+    const unsigned shot = m_shotGeneration;
+    auto checked = [this, shot, step = std::move(step)] {
+        if (stillRunning(shot))
+            guarded(step);
+    };
+    if (m_canonConnecting)
+        m_afterConnect = std::move(checked);
+    else
+        checked();
 }
 
 void BoothCapture::TakeCanonShot(int PhotoNumber)
@@ -189,11 +218,19 @@ void BoothCapture::TakeCanonShot(int PhotoNumber)
     }
     guarded([&] {
         beginShot(PhotoNumber);
+        m_pictureArrived = false;
         if (!m_canon)
             InitCanon(false);
-        prepareCanonShot();
-        m_pictureArrived = false;
-        if (const uint32_t status = m_canon->takePicture())
+        // A shot asked for while the camera still connects fires once it has.
+        afterConnect([this] { canonAttempt1(); });
+    });
+}
+
+void BoothCapture::canonAttempt1()
+{
+    prepareCanonShot();
+    fireCanon(ShotCamera::Shutter::TakePicture, true, [this](uint32_t status) {
+        if (status)
             forcedLog("Canon 2 ERROR:" + std::to_string(status));
         WaitForPicture(m_settings.waitMs, [this] { guarded([this] { canonAttempt2(); }); });
     });
@@ -203,9 +240,11 @@ void BoothCapture::canonAttempt2()
 {
     if (m_pictureArrived)
         return finishShot();
-    if (const uint32_t status = m_canon->pressShutter())
-        forcedLog("Canon  3 ERROR:" + std::to_string(status));
-    WaitForPicture(m_settings.waitMs, [this] { guarded([this] { canonAttempt3(); }); });
+    fireCanon(ShotCamera::Shutter::PressShutter, false, [this](uint32_t status) {
+        if (status)
+            forcedLog("Canon  3 ERROR:" + std::to_string(status));
+        WaitForPicture(m_settings.waitMs, [this] { guarded([this] { canonAttempt3(); }); });
+    });
 }
 
 void BoothCapture::canonAttempt3()
@@ -213,13 +252,17 @@ void BoothCapture::canonAttempt3()
     if (m_pictureArrived)
         return finishShot();
     InitCanon(false);
-    forcedLog("InitCanon");
-    if (const uint32_t error = m_canon->lastError())
-        forcedLog("Canon 4 ERROR:" + std::to_string(error));
-    prepareCanonShot();
-    if (const uint32_t status = m_canon->pressShutter())
-        forcedLog("Canon 5 ERROR:" + std::to_string(status));
-    WaitForPicture(m_settings.waitMs, [this] { guarded([this] { canonAfterAttempt3(); }); });
+    afterConnect([this] {
+        forcedLog("InitCanon");
+        if (const uint32_t error = m_canon->lastError())
+            forcedLog("Canon 4 ERROR:" + std::to_string(error));
+        prepareCanonShot();
+        fireCanon(ShotCamera::Shutter::PressShutter, true, [this](uint32_t status) {
+            if (status)
+                forcedLog("Canon 5 ERROR:" + std::to_string(status));
+            WaitForPicture(m_settings.waitMs, [this] { guarded([this] { canonAfterAttempt3(); }); });
+        });
+    });
 }
 
 void BoothCapture::canonAfterAttempt3()
@@ -386,8 +429,7 @@ void BoothCapture::shutDown()
 {
     if (!m_settings.canon || !m_canon)
         return;
-    m_canon->setLiveView(false);
-    m_canon->disconnectCamera();
+    m_canon->release();
 }
 
 } // namespace velano

@@ -50,16 +50,24 @@ std::string shotFileName(int photoNumber, const std::string &extension);
 class ShotCamera {
 public:
     virtual ~ShotCamera() = default;
-    virtual bool connectCamera() = 0; // the first camera; true when connected
+    // Connects to the first camera without this thread waiting; done gets the result
+    // later on this thread, and never once the camera is destroyed.
+    virtual void connectCamera(std::function<void(bool connected)> done) = 0;
     virtual uint32_t lastError() const = 0;
     virtual void setFilePath(const std::string &folder) = 0;
     virtual void setFileName(const std::string &name) = 0; // with a point: the next download's exact name
+    // Both without this thread waiting for the camera: live view to the host on or off,
+    // and its picture (live view must be on), which done gets later on this thread (null
+    // when the camera has none), never once the camera is destroyed.
     virtual void setLiveView(bool on) = 0;
-    // The camera's live-view picture now (live view must be on); null when it has none.
-    virtual QImage grabLiveFrame() = 0;
-    virtual uint32_t takePicture() = 0;
-    virtual uint32_t pressShutter() = 0;
-    virtual void disconnectCamera() = 0;
+    virtual void grabLiveFrame(std::function<void(const QImage &frame)> done) = 0;
+    // One shot without this thread waiting for the camera: live view switched off first
+    // when asked, the controls locked, the shutter, the controls unlocked. done gets the
+    // camera's status later on this thread, and never once the camera is destroyed.
+    enum class Shutter { TakePicture, PressShutter }; // press: full, without autofocus
+    virtual void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t status)> done) = 0;
+    // Live view off and the camera let go, without this thread waiting for the camera.
+    virtual void release() = 0;
 
     // Set by the booth before connecting.
     std::function<void(bool connected)> onConnect;
@@ -88,8 +96,10 @@ struct ShotOutcome {
 
 // The camera side of the booth: brings the chosen camera up at start-up, takes one shot
 // at a time, stores it and names it, and places the web camera's live overlay. Runs on
-// the UI thread and never waits there: each wait for a picture is a timer that a
-// completed picture ends early. Completions and faults are delivered queued.
+// the UI thread and never waits there for the camera: the Canon's calls (connection,
+// shutter, live view, release) run on its driver's worker and the next step follows their
+// report; each wait for a picture is a timer that a completed picture ends early.
+// Completions and faults are delivered queued.
 class BoothCapture : public QObject {
     Q_OBJECT
 public:
@@ -116,7 +126,9 @@ public:
     void start();
     void StartCanon();
     void StartWebCamera();
-    bool InitCanon(bool AtStartUp);
+    // A new driver and its connection; a failed one is a fault (start-up: no Canon). Then
+    // what waits for the connection runs.
+    void InitCanon(bool AtStartUp);
 
     // One shot for the photo number, by camera kind. Ignored (and logged) while a shot runs.
     void takePhoto(int PhotoNumber);
@@ -125,7 +137,8 @@ public:
 
     void ShowLiveOverlay(bool Visible);
 
-    // At closing: the Canon's live view off and the camera released (nothing without one).
+    // At closing: the Canon's live view off and the camera released (nothing without one);
+    // the driver does that on its worker, which its destruction waits for.
     void shutDown();
 
     bool Busy() const { return m_busy; }
@@ -134,12 +147,19 @@ public:
     ShotCamera *canon() const { return m_canon.get(); }
 
 private:
-    // The shot's steps, each run when the previous wait ended.
+    // The shot's steps, each run when the previous wait or camera call ended.
+    void canonAttempt1();
     void canonAttempt2();
     void canonAttempt3();
     void canonAfterAttempt3();
     void webSecondRequest();
     void prepareCanonShot();
+    // Fires the Canon; next runs with its status, unless this shot ended meanwhile.
+    void fireCanon(ShotCamera::Shutter shutter, bool liveViewOff, std::function<void(uint32_t status)> next);
+    // Runs step once the Canon's connection under way has reported (at once without one),
+    // unless this shot ended meanwhile.
+    void afterConnect(std::function<void()> step);
+    bool stillRunning(unsigned shot) const { return shot == m_shotGeneration && m_busy; }
     void beginShot(int photoNumber);
     void finishShot(std::optional<int> statusCode = std::nullopt);
     void guarded(const std::function<void()> &step);
@@ -160,12 +180,15 @@ private:
     LiveOverlay *m_overlay = nullptr;
 
     bool m_canonConnected = false;
+    bool m_canonConnecting = false;
+    std::function<void()> m_afterConnect;
     bool m_webCameraReady = false;
     bool m_busy = false;
     bool m_pictureArrived = false;
     bool m_grabPending = false;
     int m_photoNumber = 0;
-    std::string m_shotFolder; // ends with "/"
+    unsigned m_shotGeneration = 0; // one more for every shot begun
+    std::string m_shotFolder;      // ends with "/"
     std::string m_shotName;
     std::string m_shotPath;
 

@@ -7,9 +7,9 @@
 namespace velano {
 namespace {
 
-// TCanon as the booth's shots see it. The driver's download events that the booth does
-// not need (new file, after download, live-view size) get no handler; the live-view
-// picture is taken while a frame is asked for.
+// TCanon as the booth's shots see it, in the forms that do not wait for the camera. The
+// driver's download events that the booth does not need (new file, after download,
+// live-view size) get no handler.
 class CanonShotCamera final : public ShotCamera {
 public:
     explicit CanonShotCamera(QObject *owner) : m_canon(new TCanon(owner))
@@ -26,22 +26,20 @@ public:
     // The driver is also a child of its owner, which may have freed it already.
     ~CanonShotCamera() override { delete m_canon.data(); }
 
-    bool connectCamera() override { return m_canon->ConnectCamera(0); }
+    void connectCamera(std::function<void(bool)> done) override { m_canon->ConnectCameraAsync(0, std::move(done)); }
     uint32_t lastError() const override { return m_canon->LastError(); }
     void setFilePath(const std::string &folder) override { m_canon->SetFilePath(folder); }
     void setFileName(const std::string &name) override { m_canon->SetFileName(name); }
-    void setLiveView(bool on) override { m_canon->SetLiveView(on); }
-    QImage grabLiveFrame() override
+    void setLiveView(bool on) override { m_canon->SetLiveViewAsync(on); }
+    void grabLiveFrame(std::function<void(const QImage &)> done) override
     {
-        QImage frame;
-        m_canon->OnImageUpdated = [&frame](const QImage &picture) { frame = picture; };
-        m_canon->GrabLiveViewFrame();
-        m_canon->OnImageUpdated = nullptr;
-        return frame;
+        m_canon->GrabLiveViewFrameAsync(std::move(done));
     }
-    uint32_t takePicture() override { return m_canon->TakePicture(); }
-    uint32_t pressShutter() override { return m_canon->PressShutter(); }
-    void disconnectCamera() override { m_canon->DisconnectCamera(); }
+    void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done) override
+    {
+        m_canon->ShootAsync(shutter == Shutter::PressShutter, liveViewOff, std::move(done));
+    }
+    void release() override { m_canon->ReleaseAsync(true); }
 
 private:
     QPointer<TCanon> m_canon;

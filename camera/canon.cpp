@@ -1,5 +1,7 @@
 #include "canon.h"
 
+#include "eds/device_thread.h"
+
 #include "log.h"
 #include "paths.h"
 
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace velano {
 
@@ -72,6 +76,7 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
     m_fileNameProc = std::make_unique<TFileNameProc>();
     // Downloads land in the folder FilePath names until the host picks another one.
     m_fileNameProc->SetFilePath(m_filePath);
+    m_worker = std::make_unique<eds::detail::DeviceThread>();
     m_pollTimer = new QTimer(this);
     m_pollTimer->setInterval(1000);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { PollCameras(); });
@@ -82,6 +87,8 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
 
 TCanon::~TCanon()
 {
+    // First: a job in progress finishes, the ones not started are dropped, none runs later.
+    m_worker.reset();
     m_pollTimer->stop();
     if (m_sdkInitialised && m_isConnect && m_camera)
         EdsCloseSession(m_camera);
@@ -141,11 +148,61 @@ void TCanon::SetNewFile(const std::string &Value)
         OnNewFile(this, Value);
 }
 
+// ---- Device calls that touch nothing of the driver (any thread) ----
+
+namespace {
+
+// Lock, shutter, unlock on one camera; touches nothing of the driver, so it runs on any thread.
+EdsError shootWith(EdsCameraRef camera, bool legacy, EdsCameraCommand command)
+{
+    if (!camera)
+        return EDS_ERR_OK;
+    EdsError status = EDS_ERR_OK;
+    EdsError failure = EDS_ERR_OK;
+    try {
+        if (!legacy)
+            status = EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UILock, 0);
+        failure = status;
+        if (status == EDS_ERR_OK) {
+            if (command == kEdsCameraCommand_TakePicture) {
+                status = EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0);
+            } else {
+                status = EdsSendCommand(camera, kEdsCameraCommand_PressShutterButton,
+                                        kEdsCameraCommand_ShutterButton_Completely_NonAF);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (status == EDS_ERR_OK)
+                    status = EdsSendCommand(camera, kEdsCameraCommand_PressShutterButton,
+                                            kEdsCameraCommand_ShutterButton_OFF);
+            }
+            failure = status;
+        }
+        status = EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UIUnLock, 0);
+    } catch (...) {
+    }
+    // A failed lock or shutter is what the caller needs to hear, not the unlock after it.
+    return failure != EDS_ERR_OK ? failure : status;
+}
+
+// Whether the camera sends its live view to the host; any thread.
+void switchLiveView(EdsCameraRef camera, bool on)
+{
+    EdsUInt32 device = 0;
+    EdsGetPropertyData(camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
+    if (on)
+        device |= kEdsEvfOutputDevice_PC;
+    else
+        device &= ~kEdsEvfOutputDevice_PC;
+    EdsSetPropertyData(camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
+}
+
+} // namespace
+
 // ---- Log ----
 
-void TCanon::LogError(const std::string &Step, EdsError Status)
+namespace {
+
+void logCameraError(const std::string &Step, EdsError Status)
 {
-    m_lastError = Status;
     if (Status == EDS_ERR_OK)
         return;
     try {
@@ -153,6 +210,14 @@ void TCanon::LogError(const std::string &Step, EdsError Status)
     } catch (...) {
         // A log that cannot be written must not stop the camera.
     }
+}
+
+} // namespace
+
+void TCanon::LogError(const std::string &Step, EdsError Status)
+{
+    m_lastError = Status;
+    logCameraError(Step, Status);
 }
 
 // ---- Connection ----
@@ -177,44 +242,173 @@ std::string TCanon::CameraName() const
     return m_deviceInfo.szDeviceDescription;
 }
 
+// What the device part of a connection found. Made on any thread: it touches nothing of
+// the driver, and the driver takes it over on its own thread.
+struct TCanon::Found {
+    enum Stage { NoList, NoCamera, NoReference, Opened } stage = NoList;
+    EdsCameraRef camera = nullptr; // retained until the driver takes it
+    EdsDeviceInfo info;
+    bool legacy = false;
+    bool sessionOpen = false;
+    EdsError lastError = EDS_ERR_OK; // of the last call logged, as LastError reports it
+
+    Found() = default;
+    Found(const Found &) = delete;
+    Found &operator=(const Found &) = delete;
+    ~Found()
+    {
+        if (camera)
+            EdsRelease(camera);
+    }
+    void log(const std::string &step, EdsError status)
+    {
+        lastError = status;
+        logCameraError(step, status);
+    }
+};
+
+void TCanon::FindAndOpen(int Index, Found &f)
+{
+    RefGuard list;
+    EdsError status = EdsGetCameraList(list.out());
+    f.log("EdsGetCameraList", status);
+    if (status != EDS_ERR_OK)
+        return;
+    EdsUInt32 count = 0;
+    status = EdsGetChildCount(list.get(), &count);
+    f.log("EdsGetChildCount", status);
+    if (count == 0) {
+        f.stage = Found::NoCamera;
+        return;
+    }
+    f.stage = Found::NoReference;
+    EdsGetChildAtIndex(list.get(), Index, &f.camera);
+    if (!f.camera)
+        return;
+    f.stage = Found::Opened;
+    status = EdsGetDeviceInfo(f.camera, &f.info);
+    f.log("EdsGetDeviceInfo", status);
+    if (status == EDS_ERR_OK)
+        f.legacy = f.info.deviceSubType == 0;
+    OpenCameraSession(f);
+}
+
+void TCanon::OpenCameraSession(Found &f)
+{
+    EdsError status = EdsOpenSession(f.camera);
+    f.log("EdsOpenSession", status);
+    f.sessionOpen = status == EDS_ERR_OK;
+    const EdsUInt32 host = kEdsSaveTo_Host;
+    if (f.legacy) {
+        if (status != EDS_ERR_OK)
+            return;
+        status = EdsSetPropertyData(f.camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+        f.log("EdsSetPropertyData", status);
+        return;
+    }
+    if (status == EDS_ERR_OK) {
+        status = EdsSetPropertyData(f.camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+        f.log("EdsSetPropertyData", status);
+    }
+    if (status == EDS_ERR_OK)
+        status = EdsSendStatusCommand(f.camera, kEdsCameraStatusCommand_UILock, 0);
+    if (status != EDS_ERR_OK)
+        return;
+    EdsCapacity capacity;
+    capacity.numberOfFreeClusters = 0x7FFFFFFF;
+    capacity.bytesPerSector = 0x1000;
+    capacity.reset = 1;
+    EdsSetCapacity(f.camera, capacity);
+    EdsSendStatusCommand(f.camera, kEdsCameraStatusCommand_UIUnLock, 0);
+}
+
+bool TCanon::TakeOver(Found &f)
+{
+    m_lastError = f.lastError;
+    if (f.stage == Found::NoList)
+        return false;
+    if (f.stage == Found::NoCamera) {
+        SetIsConnect(false);
+        return false;
+    }
+    // The reference of an earlier connection is given back, so a re-plugged body is not
+    // held twice.
+    if (m_camera)
+        EdsRelease(m_camera);
+    m_camera = std::exchange(f.camera, nullptr);
+    if (!m_camera)
+        return false;
+    m_deviceInfo = f.info;
+    m_legacy = f.legacy;
+    m_isConnect = f.sessionOpen;
+    // Events reach the thread that installs their handlers: the driver's.
+    InstallEventHandlers();
+    return true;
+}
+
 bool TCanon::ConnectCamera(int Index)
 {
     try {
-        RefGuard list;
-        EdsError status = EdsGetCameraList(list.out());
-        LogError("EdsGetCameraList", status);
-        if (status != EDS_ERR_OK)
+        Found found;
+        found.legacy = m_legacy; // kept when the camera's kind cannot be read
+        FindAndOpen(Index, found);
+        if (!TakeOver(found))
             return false;
-        EdsUInt32 count = 0;
-        status = EdsGetChildCount(list.get(), &count);
-        LogError("EdsGetChildCount", status);
-        if (count == 0) {
-            SetIsConnect(false);
-            return false;
-        }
-        if (status == EDS_ERR_OK) {
-            // The reference of an earlier connection is given back, so a re-plugged body
-            // is not held twice.
-            if (m_camera)
-                EdsRelease(m_camera);
-            m_camera = nullptr;
-            EdsGetChildAtIndex(list.get(), Index, &m_camera);
-        }
-        if (!m_camera)
-            return false;
-        status = EdsGetDeviceInfo(m_camera, &m_deviceInfo);
-        LogError("EdsGetDeviceInfo", status);
-        if (status == EDS_ERR_OK)
-            m_legacy = m_deviceInfo.deviceSubType == 0;
-        OpenCameraSession();
-        InstallEventHandlers();
-        SaveToHost();
+        SaveToHost(m_camera, m_legacy);
         SetIsConnect(true);
         return true;
     } catch (...) {
         SetIsConnect(false);
         return false;
     }
+}
+
+void TCanon::ConnectCameraAsync(int Index, TConnectDoneEvent Done)
+{
+    ++m_connectsPending;
+    auto found = std::make_shared<Found>();
+    found->legacy = m_legacy;
+    auto finish = [this, Done](bool connected) {
+        --m_connectsPending;
+        if (Done)
+            Done(connected);
+    };
+    // Two trips to the worker: the handlers must be installed on this thread between
+    // opening the session and pointing the pictures to the host, whose change they report.
+    m_worker->post([this, Index, found, finish] {
+        bool failed = false;
+        try {
+            FindAndOpen(Index, *found);
+        } catch (...) {
+            failed = true;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, found, finish, failed] {
+                try {
+                    if (failed)
+                        throw std::runtime_error("the camera could not be reached");
+                    if (!TakeOver(*found))
+                        return finish(false);
+                } catch (...) {
+                    SetIsConnect(false);
+                    return finish(false);
+                }
+                EdsRetain(m_camera);
+                auto camera = std::make_shared<RefGuard>(m_camera);
+                m_worker->post([this, camera, legacy = m_legacy, finish] {
+                    SaveToHost(camera->get(), legacy);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, finish] {
+                            SetIsConnect(true);
+                            finish(true);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TCanon::DisconnectCamera()
@@ -224,36 +418,18 @@ void TCanon::DisconnectCamera()
     SetIsConnect(false);
 }
 
-EdsError TCanon::OpenCameraSession()
+void TCanon::ReleaseAsync(bool LiveViewOff)
 {
-    m_isConnect = false;
-    EdsError status = EdsOpenSession(m_camera);
-    LogError("EdsOpenSession", status);
-    if (status == EDS_ERR_OK)
-        m_isConnect = true;
-    const EdsUInt32 host = kEdsSaveTo_Host;
-    if (m_legacy) {
-        if (status != EDS_ERR_OK)
-            return status;
-        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
-        LogError("EdsSetPropertyData", status);
-        return status;
+    if (m_isConnect && m_camera) {
+        EdsRetain(m_camera);
+        auto camera = std::make_shared<RefGuard>(m_camera);
+        m_worker->post([camera, LiveViewOff] {
+            if (LiveViewOff)
+                switchLiveView(camera->get(), false);
+            EdsCloseSession(camera->get());
+        });
     }
-    if (status == EDS_ERR_OK) {
-        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
-        LogError("EdsSetPropertyData", status);
-    }
-    if (status == EDS_ERR_OK)
-        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
-    if (status != EDS_ERR_OK)
-        return status;
-    EdsCapacity capacity;
-    capacity.numberOfFreeClusters = 0x7FFFFFFF;
-    capacity.bytesPerSector = 0x1000;
-    capacity.reset = 1;
-    status = EdsSetCapacity(m_camera, capacity);
-    EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
-    return status;
+    SetIsConnect(false);
 }
 
 EdsError TCanon::InstallEventHandlers()
@@ -270,74 +446,69 @@ EdsError TCanon::InstallEventHandlers()
     return status;
 }
 
-EdsError TCanon::SaveToHost()
+EdsError TCanon::SaveToHost(EdsCameraRef camera, bool legacy)
 {
-    if (!m_camera)
+    if (!camera)
         return EDS_ERR_OK;
     EdsError status = EDS_ERR_OK;
     bool locked = false;
-    if (m_legacy) {
-        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
+    if (legacy) {
+        status = EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UILock, 0);
         locked = status == EDS_ERR_OK;
     }
     if (status == EDS_ERR_OK) {
         const EdsUInt32 host = kEdsSaveTo_Host;
-        status = EdsSetPropertyData(m_camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
+        status = EdsSetPropertyData(camera, kEdsPropID_SaveTo, 0, sizeof host, &host);
     }
     if (status == EDS_ERR_OK && locked)
-        return EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
+        return EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UIUnLock, 0);
     return status;
 }
 
 void TCanon::PollCameras()
 {
+    // A connection under way reports for itself; the count is looked at again after it.
+    if (m_connectsPending > 0)
+        return;
     const int count = CameraCount();
     if (count == m_lastCameraCount)
         return;
-    SetIsConnect(ConnectCamera(0));
-    m_lastCameraCount = CameraCount();
+    ConnectCameraAsync(0, [this](bool connected) {
+        SetIsConnect(connected);
+        m_lastCameraCount = CameraCount();
+    });
 }
 
 // ---- Shooting ----
 
-EdsError TCanon::Shoot(EdsCameraCommand command)
-{
-    if (!m_camera)
-        return EDS_ERR_OK;
-    EdsError status = EDS_ERR_OK;
-    EdsError failure = EDS_ERR_OK;
-    try {
-        if (!m_legacy)
-            status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UILock, 0);
-        failure = status;
-        if (status == EDS_ERR_OK) {
-            if (command == kEdsCameraCommand_TakePicture) {
-                status = EdsSendCommand(m_camera, kEdsCameraCommand_TakePicture, 0);
-            } else {
-                status = EdsSendCommand(m_camera, kEdsCameraCommand_PressShutterButton,
-                                        kEdsCameraCommand_ShutterButton_Completely_NonAF);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                if (status == EDS_ERR_OK)
-                    status = EdsSendCommand(m_camera, kEdsCameraCommand_PressShutterButton,
-                                            kEdsCameraCommand_ShutterButton_OFF);
-            }
-            failure = status;
-        }
-        status = EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
-    } catch (...) {
-    }
-    // A failed lock or shutter is what the caller needs to hear, not the unlock after it.
-    return failure != EDS_ERR_OK ? failure : status;
-}
-
 EdsError TCanon::TakePicture()
 {
-    return Shoot(kEdsCameraCommand_TakePicture);
+    return shootWith(m_camera, m_legacy, kEdsCameraCommand_TakePicture);
 }
 
 EdsError TCanon::PressShutter()
 {
-    return Shoot(kEdsCameraCommand_PressShutterButton);
+    return shootWith(m_camera, m_legacy, kEdsCameraCommand_PressShutterButton);
+}
+
+void TCanon::ShootAsync(bool PressShutterButton, bool LiveViewOff, TShotDoneEvent Done)
+{
+    // The job holds its own reference: a reconnect may replace m_camera meanwhile.
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    const bool legacy = m_legacy;
+    const EdsCameraCommand command =
+        PressShutterButton ? kEdsCameraCommand_PressShutterButton : kEdsCameraCommand_TakePicture;
+    // The worker stops before the driver goes away, so the job may post to it; a posted
+    // report still pending then is dropped with the driver.
+    m_worker->post([this, camera, legacy, command, LiveViewOff, Done = std::move(Done)] {
+        if (LiveViewOff && camera->get())
+            switchLiveView(camera->get(), false);
+        const EdsError status = shootWith(camera->get(), legacy, command);
+        QMetaObject::invokeMethod(
+            this, [Done, status] { Done(status); }, Qt::QueuedConnection);
+    });
 }
 
 EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
@@ -386,61 +557,113 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
 
 void TCanon::SetLiveView(bool On)
 {
-    EdsUInt32 device = 0;
-    EdsGetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
-    if (On)
-        device |= kEdsEvfOutputDevice_PC;
-    else
-        device &= ~kEdsEvfOutputDevice_PC;
-    EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, sizeof device, &device);
+    switchLiveView(m_camera, On);
 }
+
+void TCanon::SetLiveViewAsync(bool On)
+{
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([camera, On] { switchLiveView(camera->get(), On); });
+}
+
+namespace {
+
+// The camera's live-view picture as JPEG bytes; downloaded says whether the camera had
+// one. Touches nothing of the driver, so it runs on any thread.
+EdsError fetchLiveViewJpeg(EdsCameraRef camera, QByteArray &jpeg, bool &downloaded,
+                           const std::function<void(const std::string &, EdsError)> &log)
+{
+    downloaded = false;
+    RefGuard stream;
+    EdsError status = EdsCreateMemoryStream(0, stream.out());
+    log("EdsCreateMemoryStream", status);
+    RefGuard image;
+    if (status == EDS_ERR_OK)
+        status = EdsCreateEvfImageRef(stream.get(), image.out());
+    if (status == EDS_ERR_OK)
+        status = EdsDownloadEvfImage(camera, image.get());
+    if (status != EDS_ERR_OK)
+        return status;
+    downloaded = true;
+    EdsVoid *pointer = nullptr;
+    status = EdsGetPointer(stream.get(), &pointer);
+    log("EdsGetPointer", status);
+    EdsUInt64 length = 0;
+    status = EdsGetLength(stream.get(), &length);
+    log("EdsGetLength", status);
+    jpeg = QByteArray(static_cast<const char *>(pointer), static_cast<qsizetype>(length));
+    return status;
+}
+
+QImage decodeLiveViewJpeg(const QByteArray &bytes)
+{
+    QImage jpeg;
+    if (!jpeg.loadFromData(bytes, "JPG"))
+        throw std::runtime_error("the live-view frame is not a JPEG image");
+    return jpeg;
+}
+
+void logLiveViewFailure(const std::exception &error)
+{
+    try {
+        addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
+    } catch (...) {
+    }
+}
+
+} // namespace
 
 EdsError TCanon::GrabLiveViewFrame()
 {
     EdsError status = EDS_ERR_OK;
     try {
-        RefGuard stream;
-        status = EdsCreateMemoryStream(0, stream.out());
-        LogError("EdsCreateMemoryStream", status);
-        RefGuard image;
-        if (status == EDS_ERR_OK)
-            status = EdsCreateEvfImageRef(stream.get(), image.out());
-        if (status == EDS_ERR_OK)
-            status = EdsDownloadEvfImage(m_camera, image.get());
-        if (status == EDS_ERR_OK) {
-            EdsVoid *pointer = nullptr;
-            status = EdsGetPointer(stream.get(), &pointer);
-            LogError("EdsGetPointer", status);
-            EdsUInt64 length = 0;
-            status = EdsGetLength(stream.get(), &length);
-            LogError("EdsGetLength", status);
-            const QByteArray bytes(static_cast<const char *>(pointer), static_cast<qsizetype>(length));
-            if (OnImageUpdated) {
-                QImage jpeg;
-                if (!jpeg.loadFromData(bytes, "JPG"))
-                    throw std::runtime_error("the live-view frame is not a JPEG image");
-                int width = jpeg.width();
-                int height = jpeg.height();
-                if (OnImageSize)
-                    OnImageSize(width, height);
-                width = std::max(width, 1);
-                height = std::max(height, 1);
-                if (width == jpeg.width())
-                    m_liveViewBitmap = jpeg.convertToFormat(QImage::Format_RGB888).copy(0, 0, width, height);
-                else
-                    m_liveViewBitmap = jpeg.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                           .convertToFormat(QImage::Format_RGB888);
-                OnImageUpdated(m_liveViewBitmap);
-            }
+        QByteArray bytes;
+        bool downloaded = false;
+        status = fetchLiveViewJpeg(m_camera, bytes, downloaded,
+                                   [this](const std::string &step, EdsError s) { LogError(step, s); });
+        if (downloaded && OnImageUpdated) {
+            const QImage jpeg = decodeLiveViewJpeg(bytes);
+            int width = jpeg.width();
+            int height = jpeg.height();
+            if (OnImageSize)
+                OnImageSize(width, height);
+            width = std::max(width, 1);
+            height = std::max(height, 1);
+            if (width == jpeg.width())
+                m_liveViewBitmap = jpeg.convertToFormat(QImage::Format_RGB888).copy(0, 0, width, height);
+            else
+                m_liveViewBitmap = jpeg.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                       .convertToFormat(QImage::Format_RGB888);
+            OnImageUpdated(m_liveViewBitmap);
         }
     } catch (const std::exception &error) {
         status = 999;
-        try {
-            addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
-        } catch (...) {
-        }
+        logLiveViewFailure(error);
     }
     return status;
+}
+
+void TCanon::GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done)
+{
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([this, camera, Done = std::move(Done)] {
+        QImage frame;
+        try {
+            QByteArray bytes;
+            bool downloaded = false;
+            fetchLiveViewJpeg(camera->get(), bytes, downloaded, logCameraError);
+            if (downloaded)
+                frame = decodeLiveViewJpeg(bytes).convertToFormat(QImage::Format_RGB888);
+        } catch (const std::exception &error) {
+            logLiveViewFailure(error);
+        }
+        QMetaObject::invokeMethod(
+            this, [Done, frame] { Done(frame); }, Qt::QueuedConnection);
+    });
 }
 
 // ---- Exposure properties ----

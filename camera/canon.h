@@ -6,9 +6,16 @@
 // file and reports it, switches live view to the host and grabs its frames, and reads
 // and writes the exposure properties. Every failing camera call is logged.
 //
-// The driver lives on one thread (the booth's UI thread), which must run a Qt event
-// loop: its poll timer and the camera's events (download, progress, state) run there.
-// The camera's own thread does the device work meanwhile, so no call blocks for a shot.
+// The driver lives on one thread (in the booth, the UI thread), which must run a Qt event
+// loop: its poll timer and the camera's events (download, progress, state) run there, and
+// so do the downloads, which only write out bytes the camera's thread already fetched.
+// The calls that wait for the camera come in two forms. The plain ones (ConnectCamera,
+// TakePicture, SetLiveView, GrabLiveViewFrame, the properties) wait, for hosts off the UI
+// thread or that may wait. The ...Async ones (the connection, the poll's reconnection, the
+// whole shot with its live-view switch, live view and its frames, the release at closing)
+// run as jobs on the driver's worker thread, one at a time in order, and report back
+// queued to the driver's thread; destroying the driver drops the jobs not started and
+// waits for the one running, so no report reaches a driver that is gone.
 
 #include "eds/exposure_tables.h"
 #include "eds/eds.h"
@@ -26,6 +33,10 @@
 
 class QTimer;
 
+namespace velano::eds::detail {
+class DeviceThread;
+}
+
 namespace velano {
 
 class TCanon;
@@ -36,6 +47,8 @@ using TNotifyEvent = std::function<void(TCanon *Sender)>;
 using TProgressEvent = std::function<void(TCanon *Sender, uint32_t Percent)>;
 using TEvfImageUpdatedEvent = std::function<void(const QImage &bmp)>;
 using TEvfImageSizedEvent = std::function<void(int &Width, int &Height)>;
+using TShotDoneEvent = std::function<void(eds::EdsError Status)>;
+using TConnectDoneEvent = std::function<void(bool Connected)>;
 
 // One line of GetIsoList / GetTvList: the table's name and its row.
 struct TPropListItem {
@@ -113,20 +126,39 @@ public:
     TEvfImageSizedEvent OnImageSize;
 
     // ---- Connection ----
+    // Finds the camera, opens its session and points its pictures to the host; waits for
+    // the camera (for callers off the UI thread, or that may wait).
     bool ConnectCamera(int Index);
+    // The same with the camera's calls on the driver's worker: returns at once, and Done
+    // gets the result later on the driver's thread (never once the driver is gone).
+    void ConnectCameraAsync(int Index, TConnectDoneEvent Done);
     void DisconnectCamera();
+    // Disconnects at once; live view off (when asked) and the session closed on the worker.
+    void ReleaseAsync(bool LiveViewOff);
 
     // ---- Shooting ----
-    // Both return at once; the picture arrives later through the download events.
+    // Lock the camera's controls, fire, unlock; the status of the first failing step. Both
+    // wait for the camera to take the command (for callers off the UI thread, or that may
+    // wait); the picture arrives later through the download events.
     eds::EdsError TakePicture();
     eds::EdsError PressShutter(); // full press without autofocus, then release
+    // The same shot (live view switched off first when asked) as a job on the driver's
+    // worker thread: returns at once, and Done gets the status later on the driver's
+    // thread, or never when the driver is destroyed first.
+    void ShootAsync(bool PressShutterButton, bool LiveViewOff, TShotDoneEvent Done);
     // Runs from the camera's object event when AutoSave is set. A non-empty FileName is
     // not used: names come from FileNameProc.
     eds::EdsError DownloadImage(eds::EdsDirectoryItemRef Item, const std::string &FileName);
 
     // ---- Live view ----
     void SetLiveView(bool On);
+    // Fetches a frame and hands it to OnImageUpdated at the size OnImageSize asks for.
     eds::EdsError GrabLiveViewFrame();
+    // The same two on the worker: the switch returns at once; Done gets the frame at the
+    // camera's size later on the driver's thread (null when the camera has none), never
+    // once the driver is gone.
+    void SetLiveViewAsync(bool On);
+    void GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done);
 
     // ---- Exposure properties ----
     // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.
@@ -145,12 +177,15 @@ signals:
     void ownerMessage(unsigned message, quintptr wParam, quintptr lParam);
 
 private:
+    struct Found;
     void LogError(const std::string &Step, eds::EdsError Status);
-    eds::EdsError OpenCameraSession();
+    // The device part of a connection, on any thread; TakeOver adopts it on the driver's.
+    static void FindAndOpen(int Index, Found &f);
+    static void OpenCameraSession(Found &f);
+    static eds::EdsError SaveToHost(eds::EdsCameraRef camera, bool legacy);
+    bool TakeOver(Found &f);
     eds::EdsError InstallEventHandlers();
-    eds::EdsError SaveToHost();
     void PollCameras();
-    eds::EdsError Shoot(eds::EdsCameraCommand command);
     void postMessage(unsigned message, quintptr wParam, quintptr lParam);
     eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
     uint32_t *valueSlot(eds::EdsPropertyID id);
@@ -177,12 +212,14 @@ private:
     QObject *m_owner = nullptr; // the context handed to the camera callbacks
     QTimer *m_pollTimer = nullptr;
     int m_lastCameraCount = 0;
+    int m_connectsPending = 0; // ConnectCameraAsync calls not yet reported
     eds::EdsError m_lastError = 0;
     eds::EdsPropertyDesc m_aeModeDesc, m_tvDesc, m_avDesc, m_isoDesc, m_batteryDesc, m_jpegQualityDesc, m_wbDesc;
     uint32_t m_lastInt = 0;
     std::string m_lastString;
     std::string m_stateText;
     QImage m_liveViewBitmap;
+    std::unique_ptr<eds::detail::DeviceThread> m_worker; // the shots' device calls, one at a time
 };
 
 // What the driver remembers for the whole process: the last download folder set and the

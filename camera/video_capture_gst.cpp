@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -532,7 +533,7 @@ bool GstGraph::buildVideoSource(GstElement *&videoOut)
 
     if (m_request.useFrameRate) {
         GstElement *rate = make("videorate");
-        const int numerator = static_cast<int>(m_request.frameRate * 1000 + 0.5);
+        const int numerator = static_cast<int>(std::lround(m_request.frameRate * 1000));
         CapsPtr rateCaps(gst_caps_new_simple("video/x-raw", "framerate", GST_TYPE_FRACTION, numerator, 1000, nullptr));
         GstElement *rateFilter = capsFilter(rateCaps.get());
         if (numerator <= 0 || !link({videoOut, rate, rateFilter}))

@@ -16,6 +16,7 @@
 #include "slot_guard.h"
 #include "video_capture.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
@@ -88,10 +89,14 @@ QImage toImage(const TCapturedBitmap &frame)
 } // namespace
 
 // The camera's live picture over the browser: a label the newest frame is copied into
-// while it is visible. Its height follows the frames' proportion, kept centred.
+// while it is visible. Its height follows the frames' proportion, kept centred. Frames are
+// asked for one at a time and arrive later, so a camera slow to answer never holds the
+// window; one that never answers is asked again after a while.
 class DeviceJobs::Overlay final : public LiveOverlay {
 public:
-    Overlay(QWidget &window, int intervalMs, std::function<QImage()> frame, std::function<void(bool)> liveView = {})
+    using FrameSource = std::function<void(std::function<void(const QImage &)> deliver)>;
+
+    Overlay(QWidget &window, int intervalMs, FrameSource frame, std::function<void(bool)> liveView = {})
         : m_window(window),
           m_label(new QLabel(&window)),
           m_timer(new QTimer(m_label)),
@@ -103,7 +108,7 @@ public:
         m_label->setScaledContents(true);
         m_label->setStyleSheet("background: black;");
         m_label->hide();
-        QObject::connect(m_timer, &QTimer::timeout, m_label, [this] { showFrame(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_label, [this] { askForFrame(); });
     }
     int windowWidth() const override { return m_window.width(); }
     int windowHeight() const override { return m_window.height(); }
@@ -122,10 +127,24 @@ public:
     void raise() override { m_label->raise(); }
 
 private:
-    void showFrame()
+    static constexpr qint64 kGiveUpMs = 2000;
+
+    void askForFrame()
     {
-        const QImage frame = m_frame();
-        if (frame.isNull())
+        if (m_asked.isValid() && m_asked.elapsed() < kGiveUpMs)
+            return;
+        m_asked.start();
+        const unsigned request = ++m_request;
+        m_frame([this, request, alive = std::weak_ptr<int>(m_alive)](const QImage &frame) {
+            if (!alive.lock() || request != m_request)
+                return;
+            m_asked.invalidate();
+            showFrame(frame);
+        });
+    }
+    void showFrame(const QImage &frame)
+    {
+        if (frame.isNull() || !m_label->isVisible())
             return;
         const int height = m_label->width() * frame.height() / std::max(1, frame.width());
         if (height != m_label->height())
@@ -138,8 +157,11 @@ private:
     QLabel *m_label;
     QTimer *m_timer;
     int m_intervalMs;
-    std::function<QImage()> m_frame;
+    FrameSource m_frame;
     std::function<void(bool)> m_liveView;
+    QElapsedTimer m_asked; // since the frame on its way was asked for; invalid: none is
+    unsigned m_request = 0;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // a frame arriving later finds it gone
 };
 
 DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void(int)> statusCode,
@@ -174,16 +196,22 @@ int DeviceJobs::initCamera(bool canon)
     m_capture = new BoothCapture(settings, this);
     if (!canon) {
         m_webCamera = new TVideoCapture(TVideoCapture::Build::Booth, this);
-        m_overlay = std::make_unique<Overlay>(m_window, 40, [camera = m_webCamera] {
+        m_overlay = std::make_unique<Overlay>(m_window, 40, [camera = m_webCamera](const auto &deliver) {
             const TCapturedBitmap frame = camera->LastFrame();
-            return frame.empty() ? QImage() : toImage(frame);
+            deliver(frame.empty() ? QImage() : toImage(frame));
         });
         m_capture->setWebCamera(m_webCamera);
     } else {
         // The Canon's own live view while the guest poses (each frame is fetched from the
         // camera, so fewer a second); it is switched off before every shot by the capture.
         m_overlay = std::make_unique<Overlay>(
-            m_window, 100, [this] { return m_capture->canon() ? m_capture->canon()->grabLiveFrame() : QImage(); },
+            m_window, 100,
+            [this](std::function<void(const QImage &)> deliver) {
+                if (m_capture->canon())
+                    m_capture->canon()->grabLiveFrame(std::move(deliver));
+                else
+                    deliver(QImage());
+            },
             [this](bool on) {
                 if (m_capture->canon())
                     m_capture->canon()->setLiveView(on);

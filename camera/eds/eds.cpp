@@ -91,7 +91,7 @@ void Device::raisePropertyEvent(EdsPropertyEvent event, EdsPropertyID id, EdsUIn
 void Device::raiseObjectEvent(std::shared_ptr<HeldPicture> file)
 {
     std::weak_ptr<Device> self = weak_from_this();
-    deliver([self, file] {
+    deliver([self, file = std::move(file)] {
         auto device = self.lock();
         if (!device)
             return;

@@ -220,7 +220,14 @@ public:
             return m_thread.call([&] { return readyStatus(); });
         if (!shutter)
             return EDS_ERR_NOT_SUPPORTED;
-        const EdsError ready = m_thread.call([&] { return readyStatus(); });
+        const int answerMs = simulator::script().shutterMs;
+        const EdsError ready = m_thread.call([&] {
+            // A body slow to take the shutter keeps its host waiting for the answer.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerMs);
+            while (std::chrono::steady_clock::now() < until && !m_thread.stopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return readyStatus();
+        });
         if (ready != EDS_ERR_OK)
             return ready;
         simulator::Script script;
@@ -423,6 +430,8 @@ Script parseScript(const std::string &text)
                 throw std::invalid_argument("bad size \"" + value + "\"");
         } else if (key == "delay") {
             script.delayMs = number(value, "delay");
+        } else if (key == "shutter") {
+            script.shutterMs = number(value, "shutter time");
         } else if (key == "model") {
             script.model = value;
         } else if (key == "fail") {

@@ -8,6 +8,7 @@
 //   cameras=N        cameras present (default 1; 0 = no camera)
 //   size=WxH         picture size (default 6000x4000)
 //   delay=MS         from the shutter to the announced picture (default 300)
+//   shutter=MS       how long the body takes to answer a shutter command (default 0)
 //   fail=KIND        none | noshot (the picture never arrives) | progress[:P] (progress
 //                    stops at P percent, default 60) | download (the download fails) |
 //                    unplug (the camera is unplugged when it is told to shoot) |
@@ -28,6 +29,7 @@ struct Script {
     int width = 6000;
     int height = 4000;
     int delayMs = 300;
+    int shutterMs = 0;
     Fault fault = Fault::None;
     int progressStop = 60;
     std::string model = "Canon EOS Simulator";

@@ -73,6 +73,11 @@ TEST_F(AdminWindowTest, BoothModeShowsTheSisterProductsPages)
     EXPECT_EQ(w.pageControl("PageControl2")->currentWidget()->objectName(), "TabSheet21");
     QTabWidget *details = w.pageControl("PageControl4");
     EXPECT_TRUE(details->isTabVisible(details->indexOf(control<QWidget>("TabSheet25"))));
+    // The payment keys on that page are secrets: stars on the screen, the key underneath.
+    for (const char *secret : {"Autokey", "Apikey"}) {
+        EXPECT_EQ(control<QLineEdit>(secret)->echoMode(), QLineEdit::Password) << secret;
+        EXPECT_FALSE(control<QLineEdit>(secret)->text().isEmpty()) << secret;
+    }
 }
 
 TEST_F(AdminWindowTest, EditingAFieldAndPressingZapiszWritesTheKey)

@@ -1,6 +1,7 @@
 // The booth's photo capture on the simulated Canon and on the web camera's test device.
 #include "booth_capture.h"
 #include "booth_capture_canon.h"
+#include "loop_watch.h"
 #include "qt_app.h"
 
 #include "atomic_file.h"
@@ -55,7 +56,7 @@ TEST_F(DeviceCapture, CanonShotOnTheSimulatorLandsOnThePlannedFile)
     CaptureSettings settings;
     make(settings);
     capture->start();
-    ASSERT_TRUE(capture->CanonConnected());
+    ASSERT_TRUE(waitUntil([&] { return capture->CanonConnected(); }, 5s));
     capture->takePhoto(1);
     ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
     EXPECT_FALSE(outcomes[0].statusCode);
@@ -80,6 +81,33 @@ TEST_F(DeviceCapture, CanonShotThatNeverArrivesEndsWithStatus8)
     ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
     EXPECT_EQ(outcomes[0].statusCode, std::optional<int>(8));
     EXPECT_FALSE(fs::exists(outcomes[0].path));
+}
+
+TEST_F(DeviceCapture, SlowShutterKeepsTheEventLoopRunning)
+{
+    eds::simulator::configure(eds::simulator::parseScript("size=640x480;delay=50;shutter=1500"));
+    make(CaptureSettings{});
+    capture->start();
+    // Waiting for the shutter's answer would hold the loop for 1.5 s; the bound leaves room
+    // for a loaded machine.
+    testing::LoopWatch watch;
+    capture->takePhoto(1);
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 10s));
+    EXPECT_FALSE(outcomes[0].statusCode);
+    EXPECT_TRUE(fs::exists(outcomes[0].path));
+    EXPECT_LT(watch.longestGapMs(), 500);
+}
+
+TEST_F(DeviceCapture, ClosingMidShotDropsTheShuttersAnswer)
+{
+    eds::simulator::configure(eds::simulator::parseScript("size=640x480;delay=50;shutter=600"));
+    make(CaptureSettings{});
+    capture->start();
+    capture->takePhoto(1);
+    waitUntil([] { return false; }, 100ms);
+    capture.reset(); // the booth closes while the camera is still taking the shutter
+    EXPECT_FALSE(waitUntil([&] { return !outcomes.empty(); }, 300ms));
+    EXPECT_EQ(eds::simulator::shotsTaken(), 1);
 }
 
 void writeSetUp(const velano::testing::TempHome &home, const std::string &device)

@@ -76,7 +76,8 @@ protected:
 TEST_F(BoothCaptureTest, CanonShotLandsExactlyOnThePlannedFile)
 {
     capture->StartCanon();
-    EXPECT_TRUE(capture->CanonConnected());
+    EXPECT_FALSE(capture->CanonConnected()) << "the connection reports later";
+    ASSERT_TRUE(waitUntil([&] { return capture->CanonConnected(); }, 5s));
     capture->takePhoto(3);
     EXPECT_TRUE(capture->Busy());
     ASSERT_TRUE(shotEnded());
@@ -146,15 +147,44 @@ TEST_F(BoothCaptureTest, PictureThatNeverArrivesEndsWithStatus8AfterThreeAttempt
     EXPECT_NE(text.find("; Canon 5 ERROR:129\r\n"), std::string::npos);
 }
 
-TEST_F(BoothCaptureTest, ZeroWaitRunsAllAttemptsAtOnce)
+TEST_F(BoothCaptureTest, ZeroWaitRunsEachAttemptAsSoonAsTheShutterAnswers)
 {
     withWait(0);
+    script->arriveOnShot = 0;
+    script->reportMs = 30;
     capture->StartCanon();
+    const auto start = std::chrono::steady_clock::now();
     capture->takePhoto(1);
-    EXPECT_FALSE(capture->Busy()) << "ended without taking any event";
-    EXPECT_EQ(log->takePictures + log->pressShutters, 3);
+    EXPECT_TRUE(capture->Busy()) << "the shutter's answer comes later";
     ASSERT_TRUE(shotEnded());
     EXPECT_EQ(outcomes[0].statusCode, std::optional<int>(8));
+    EXPECT_EQ(log->takePictures + log->pressShutters, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "no wait for a picture in between";
+}
+
+// The shutter's answer and the picture race: either may come first.
+class ShutterAnswerTiming : public BoothCaptureTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShutterAnswerTiming, PictureOnTheFirstAttemptEndsTheShot)
+{
+    withWait(1000);
+    script->reportMs = GetParam();
+    capture->StartCanon();
+    capture->takePhoto(1);
+    ASSERT_TRUE(shotEnded());
+    EXPECT_FALSE(outcomes[0].statusCode);
+    EXPECT_EQ(log->takePictures + log->pressShutters, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerAfterMs, ShutterAnswerTiming, ::testing::Values(0, 60));
+
+TEST_F(BoothCaptureTest, ShutterAnswerAfterTheCaptureIsGoneIsDropped)
+{
+    script->reportMs = 50;
+    capture->StartCanon();
+    capture->takePhoto(1);
+    capture.reset(); // the booth closes mid-shot
+    EXPECT_FALSE(waitUntil([&] { return !outcomes.empty(); }, 200ms));
 }
 
 TEST_F(BoothCaptureTest, DownloadThatNeverReportsAHundredPercentCountsAsNotArrived)

@@ -1,6 +1,7 @@
 // The Canon driver on the simulated camera: connection, shots and downloads, failures,
 // the poll, exposure properties, camera events and live view.
 #include "camera_test_support.h"
+#include "loop_watch.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -64,6 +65,44 @@ TEST_F(CanonDriver, ConnectsAndDisconnects)
     EXPECT_EQ(m_events.back(), "connect:0");
 }
 
+// The connection as a job: the same outcome and events as the waiting form, reported later.
+struct AsyncConnectCase {
+    const char *name;
+    int cameras;
+    bool connects;
+    const char *event;
+};
+
+class CanonAsyncConnect : public CanonDriver, public ::testing::WithParamInterface<AsyncConnectCase> {};
+
+TEST_P(CanonAsyncConnect, ReportsLaterWhatTheWaitingFormReturns)
+{
+    auto s = smallScript();
+    s.cameras = GetParam().cameras;
+    script(s);
+    TCanon &canon = makeDriver();
+    std::vector<bool> results;
+    canon.ConnectCameraAsync(0, [&](bool connected) { results.push_back(connected); });
+    EXPECT_TRUE(results.empty());
+    ASSERT_TRUE(waitFor([&] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<bool>{GetParam().connects});
+    EXPECT_EQ(canon.IsConnect(), GetParam().connects);
+    // The save target the connection writes is reported too ("params"), here before the end.
+    EXPECT_EQ(countOf(GetParam().event), 1);
+    EXPECT_EQ(countOf("connect:1") + countOf("connect:0"), 1);
+    EXPECT_EQ(canon.LastError(), 0u);
+}
+
+void PrintTo(const AsyncConnectCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanonAsyncConnect,
+                         ::testing::Values(AsyncConnectCase{"OneCamera", 1, true, "connect:1"},
+                                           AsyncConnectCase{"NoCamera", 0, false, "connect:0"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(CanonDriver, DefaultsAfterCreation)
 {
     TCanon &canon = makeDriver();
@@ -106,6 +145,58 @@ TEST_F(CanonDriver, ShotDownloadsWithEventsInOrder)
     ASSERT_TRUE(waitFor([&] { return seen("after"); }));
     EXPECT_EQ(canon.NewFile(), planned("Canon_2.JPG"));
     EXPECT_TRUE(std::filesystem::exists(planned("Canon_2.JPG")));
+}
+
+TEST_F(CanonDriver, ShotAsAJobReportsLaterOnTheDriversThread)
+{
+    TCanon &canon = connected();
+    canon.SetLiveView(true);
+    std::vector<EdsError> statuses;
+    QThread *reportedOn = nullptr;
+    canon.ShootAsync(false, true, [&](EdsError status) {
+        statuses.push_back(status);
+        reportedOn = QThread::currentThread();
+    });
+    EXPECT_TRUE(statuses.empty()) << "the shot's calls run on the driver's worker";
+    ASSERT_TRUE(waitFor([&] { return !statuses.empty() && seen("after"); }));
+    EXPECT_EQ(statuses, std::vector<EdsError>{EDS_ERR_OK});
+    EXPECT_EQ(reportedOn, canon.thread());
+    EXPECT_EQ(simulator::shotsTaken(), 1);
+    EXPECT_EQ(canon.NewFile(), planned("Canon_1.JPG"));
+    EXPECT_NE(canon.GrabLiveViewFrame(), 0u) << "live view was switched off before the shot";
+}
+
+TEST_F(CanonDriver, SlowShutterLeavesTheDriversThreadFree)
+{
+    auto s = smallScript();
+    s.shutterMs = 1500;
+    script(s);
+    TCanon &canon = connected();
+    // A thread that waited for the shutter would stand still for 1.5 s; the bound leaves
+    // room for a loaded machine.
+    LoopWatch watch;
+    bool reported = false;
+    canon.ShootAsync(true, false, [&](EdsError) { reported = true; });
+    ASSERT_TRUE(waitFor([&] { return reported; }));
+    EXPECT_LT(watch.longestGapMs(), 500);
+    EXPECT_EQ(simulator::shotsTaken(), 1);
+}
+
+TEST_F(CanonDriver, DriverDestroyedMidShotNeverReports)
+{
+    auto s = smallScript();
+    s.shutterMs = 400;
+    script(s);
+    TCanon &canon = connected();
+    bool reported = false;
+    canon.ShootAsync(false, true, [&](EdsError) { reported = true; });
+    // Queued behind the first:
+    canon.ShootAsync(true, false, [&](EdsError) { reported = true; });
+    canon.ConnectCameraAsync(0, [&](bool) { reported = true; });
+    QThread::msleep(50);
+    m_canon.reset();
+    EXPECT_FALSE(waitFor([&] { return reported; }, 300));
+    EXPECT_EQ(simulator::shotsTaken(), 1) << "the second shot never started";
 }
 
 TEST_F(CanonDriver, CompleteFileNameIsUsedVerbatim)
@@ -239,8 +330,8 @@ TEST_F(CanonDriver, UnplugAndReconnectThroughThePoll)
 
     m_events.clear();
     simulator::plug();
-    ASSERT_TRUE(waitFor([&] { return canon.IsConnect(); }));
-    EXPECT_TRUE(seen("connect:1"));
+    ASSERT_TRUE(waitFor([&] { return seen("connect:1"); }));
+    EXPECT_TRUE(canon.IsConnect());
 
     m_events.clear();
     EXPECT_EQ(canon.TakePicture(), 0u);
@@ -385,6 +476,22 @@ TEST_F(CanonDriver, LiveViewFrameAtTheHostsSize)
     ASSERT_EQ(canon.GrabLiveViewFrame(), 0u);
     EXPECT_EQ(frame.size(), QSize(480, 320));
     EXPECT_EQ(frame.format(), QImage::Format_RGB888);
+}
+
+TEST_F(CanonDriver, LiveViewAsJobsKeepsTheirOrderAndComesAtTheCamerasSize)
+{
+    TCanon &canon = connected();
+    std::vector<QImage> frames;
+    auto keep = [&](const QImage &frame) { frames.push_back(frame); };
+    canon.SetLiveViewAsync(true);
+    canon.GrabLiveViewFrameAsync(keep);
+    canon.SetLiveViewAsync(false);
+    canon.GrabLiveViewFrameAsync(keep);
+    EXPECT_TRUE(frames.empty());
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 2; }));
+    EXPECT_EQ(frames[0].size(), QSize(960, 640));
+    EXPECT_EQ(frames[0].format(), QImage::Format_RGB888);
+    EXPECT_TRUE(frames[1].isNull()) << "live view was off by then";
 }
 
 TEST_F(CanonDriver, AutoSaveOffLeavesPicturesOnTheCamera)

@@ -7,7 +7,29 @@
 
 namespace velano::testing {
 
-void FakeShotCamera::shoot()
+void FakeShotCamera::connectCamera(std::function<void(bool)> done)
+{
+    ++m_log->connects;
+    // Reported from the event loop, as the driver's worker does.
+    QTimer::singleShot(0, &m_events, [this, done = std::move(done)] {
+        if (onConnect)
+            onConnect(m_script->connects);
+        done(m_script->connects);
+    });
+}
+
+void FakeShotCamera::shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done)
+{
+    if (liveViewOff)
+        m_log->liveView.push_back(false);
+    const bool take = shutter == Shutter::TakePicture;
+    ++(take ? m_log->takePictures : m_log->pressShutters);
+    const uint32_t status = take ? m_script->takePictureStatus : m_script->pressShutterStatus;
+    makePicture();
+    QTimer::singleShot(m_script->reportMs, &m_events, [done = std::move(done), status] { done(status); });
+}
+
+void FakeShotCamera::makePicture()
 {
     const int shot = ++m_log->shots;
     if (shot != m_script->arriveOnShot || !m_script->connects)

@@ -3,6 +3,7 @@
 #include "booth_capture.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ struct FakeCanonScript {
     uint32_t pressShutterStatus = 0;
     uint32_t lastError = 0;
     bool writeFile = true; // the arriving picture is written to folder + name
+    int reportMs = 0;      // from the shutter to its status coming back (the picture takes 10 ms)
 };
 
 // Everything the fakes were told, shared by all drivers the factory made.
@@ -39,13 +41,7 @@ public:
     {
         ++m_log->drivers;
     }
-    bool connectCamera() override
-    {
-        ++m_log->connects;
-        if (onConnect)
-            onConnect(m_script->connects);
-        return m_script->connects;
-    }
+    void connectCamera(std::function<void(bool)> done) override;
     uint32_t lastError() const override { return m_script->lastError; }
     void setFilePath(const std::string &folder) override
     {
@@ -58,24 +54,20 @@ public:
         m_log->names.push_back(name);
     }
     void setLiveView(bool on) override { m_log->liveView.push_back(on); }
-    QImage grabLiveFrame() override { return {}; } // the fake has no live view
-    uint32_t takePicture() override
+    void grabLiveFrame(std::function<void(const QImage &)> done) override
     {
-        ++m_log->takePictures;
-        shoot();
-        return m_script->takePictureStatus;
+        QTimer::singleShot(0, &m_events, [done = std::move(done)] { done(QImage()); }); // the fake has no live view
     }
-    uint32_t pressShutter() override
+    void shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done) override;
+    void release() override
     {
-        ++m_log->pressShutters;
-        shoot();
-        return m_script->pressShutterStatus;
+        m_log->liveView.push_back(false);
+        m_log->disconnected = true;
     }
-    void disconnectCamera() override { m_log->disconnected = true; }
 
 private:
     // The picture's progress comes from the camera's event, not from inside the command.
-    void shoot();
+    void makePicture();
 
     std::shared_ptr<FakeCanonScript> m_script;
     std::shared_ptr<FakeCanonLog> m_log;

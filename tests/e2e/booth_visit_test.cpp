@@ -366,6 +366,9 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     EXPECT_NE(trace(w).find("korona.png"), std::string::npos) << trace(w);
     EXPECT_EQ(trace(w).find("Edit failed"), std::string::npos) << trace(w);
     EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
+    // Kept in the XML report (--gtest_output=xml), so a passing run shows how close it came.
+    RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
+    RecordProperty("worst_stall_at", watchdog.worstPlace());
     EXPECT_LE(watchdog.worstStallMs(), 100)
         << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
         << trace(w);
