@@ -368,7 +368,7 @@ void TCanon::ConnectCameraAsync(int Index, TConnectDoneEvent Done)
     ++m_connectsPending;
     auto found = std::make_shared<Found>();
     found->legacy = m_legacy;
-    auto finish = [this, Done](bool connected) {
+    auto finish = [this, Done = std::move(Done)](bool connected) {
         --m_connectsPending;
         if (Done)
             Done(connected);

@@ -208,7 +208,7 @@ void BoothWindow::navigate(const std::string &target)
 void BoothWindow::takePhoto(int photoNumber)
 {
     clearShotPreview(PageDataWriter::scriptFolder());
-    m_jobs->takePhoto(photoNumber, m_flow.state(), [this, photoNumber](ShotResult result) {
+    m_jobs->takePhoto(photoNumber, m_flow.state(), [this, photoNumber](const ShotResult &result) {
         if (!result.statusCode && !result.path.empty())
             showShot(result.path, photoNumber);
         m_flow.shotFinished(result);
@@ -258,7 +258,7 @@ void BoothWindow::startPrint(const PrintRequest &request)
     // least kPrintPageMinimumMs before the booth moves on.
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
-    m_jobs->startPrint(request, [this, started](PrintResult result) {
+    m_jobs->startPrint(request, [this, started](const PrintResult &result) {
         const qint64 left = kPrintPageMinimumMs - started->elapsed();
         if (left <= 0) {
             m_flow.printFinished(result);

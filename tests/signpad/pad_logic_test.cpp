@@ -157,8 +157,9 @@ TEST_P(SigningBand, WindowEndsInsideTheBand)
     EXPECT_GE(placed.top, band.top);
     EXPECT_LE(placed.left + placed.windowWidth(), band.left + band.width);
     EXPECT_LE(placed.top + placed.windowHeight(), band.top + band.height);
-    if (clamped && placed.drawWidth != GetParam().stored.drawWidth)
+    if (clamped && placed.drawWidth != GetParam().stored.drawWidth) {
         EXPECT_NEAR(placed.drawWidth, 2 * placed.drawHeight, 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, SigningBand,
