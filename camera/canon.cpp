@@ -385,15 +385,16 @@ void TCanon::ConnectCameraAsync(int Index, TConnectDoneEvent Done)
         QMetaObject::invokeMethod(
             this,
             [this, found, finish, failed] {
+                bool reached = !failed, taken = false;
                 try {
-                    if (failed)
-                        throw std::runtime_error("the camera could not be reached");
-                    if (!TakeOver(*found))
-                        return finish(false);
+                    taken = reached && TakeOver(*found);
                 } catch (...) {
-                    SetIsConnect(false);
-                    return finish(false);
+                    reached = false;
                 }
+                if (!reached)
+                    SetIsConnect(false);
+                if (!taken)
+                    return finish(false);
                 EdsRetain(m_camera);
                 auto camera = std::make_shared<RefGuard>(m_camera);
                 m_worker->post([this, camera, legacy = m_legacy, finish] {
