@@ -472,11 +472,19 @@ void TCanon::PollCameras()
     if (m_connectsPending > 0)
         return;
     const int count = CameraCount();
-    if (count == m_lastCameraCount)
+    // A camera still there but not connected (it stopped answering, or its connection
+    // dropped) is tried again without a restart: after a tick, then less often, at most
+    // every kMaxRetryTicks, so that a camera held by another program does not fill the log.
+    const bool retry = count == m_lastCameraCount && count > 0 && !m_isConnect && --m_retryTicks <= 0;
+    // Connected to a camera that is no longer there (it went before the poll first counted).
+    const bool gone = count == 0 && m_isConnect;
+    if (count == m_lastCameraCount && !retry && !gone)
         return;
     ConnectCameraAsync(0, [this](bool connected) {
         SetIsConnect(connected);
         m_lastCameraCount = CameraCount();
+        m_retryGap = connected ? 1 : std::min(m_retryGap * 2, kMaxRetryTicks);
+        m_retryTicks = m_retryGap;
     });
 }
 

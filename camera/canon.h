@@ -1,7 +1,8 @@
 #pragma once
 
 // TCanon: the driver of one Canon EOS camera on USB, over the camera layer in eds/.
-// It finds the camera and reconnects by itself (a 1-second poll), makes the camera hand
+// It finds the camera and reconnects by itself (a 1-second poll; also when a camera still
+// present lost its connection), makes the camera hand
 // every picture to the host, fires the shutter, downloads each new picture to a named
 // file and reports it, switches live view to the host and grabs its frames, and reads
 // and writes the exposure properties. Every failing camera call is logged.
@@ -212,6 +213,9 @@ private:
     QObject *m_owner = nullptr; // the context handed to the camera callbacks
     QTimer *m_pollTimer = nullptr;
     int m_lastCameraCount = 0;
+    static constexpr int kMaxRetryTicks = 8;
+    int m_retryGap = 1;        // poll ticks between tries at a camera present but not connected
+    int m_retryTicks = 1;      // ticks left before the next such try
     int m_connectsPending = 0; // ConnectCameraAsync calls not yet reported
     eds::EdsError m_lastError = 0;
     eds::EdsPropertyDesc m_aeModeDesc, m_tvDesc, m_avDesc, m_isoDesc, m_batteryDesc, m_jpegQualityDesc, m_wbDesc;

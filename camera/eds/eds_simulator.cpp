@@ -331,6 +331,16 @@ private:
         }
         if (script.fault == simulator::Fault::DownloadError)
             file->fetchError = EDS_ERR_COMM_DISCONNECTED;
+        if (script.fault == simulator::Fault::DropMidTransfer) {
+            // As over libgphoto2: the transfer fails with a general error and the session
+            // is lost; the camera itself stays present, so the host may connect again.
+            file->fetchError = EDS_ERR_INTERNAL_ERROR;
+            m_session = false;
+            raiseStateEvent(kEdsStateEvent_Shutdown, 0);
+            World &w = world();
+            std::lock_guard lock(w.mutex);
+            w.script.fault = simulator::Fault::None; // one transfer drops, the next work
+        }
         if (script.fault == simulator::Fault::ShortProgress)
             file->progressStop = script.progressStop;
         raiseObjectEvent(std::move(file));
@@ -445,6 +455,8 @@ Script parseScript(const std::string &text)
                 script.fault = Fault::UnplugOnShot;
             else if (value == "busy")
                 script.fault = Fault::Busy;
+            else if (value == "drop")
+                script.fault = Fault::DropMidTransfer;
             else if (value.rfind("progress", 0) == 0) {
                 script.fault = Fault::ShortProgress;
                 if (value.size() > 8) {

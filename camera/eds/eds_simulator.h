@@ -12,7 +12,9 @@
 //   fail=KIND        none | noshot (the picture never arrives) | progress[:P] (progress
 //                    stops at P percent, default 60) | download (the download fails) |
 //                    unplug (the camera is unplugged when it is told to shoot) |
-//                    busy (another program holds the camera: no session opens)
+//                    busy (another program holds the camera: no session opens) |
+//                    drop (the connection drops halfway through the next transfer: the
+//                    download fails, the session is lost, the camera stays present; once)
 //   model=TEXT       the camera's description (default "Canon EOS Simulator")
 // Tests change the script and drive the camera through the functions below.
 
@@ -22,7 +24,7 @@
 
 namespace velano::eds::simulator {
 
-enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot, Busy };
+enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot, Busy, DropMidTransfer };
 
 struct Script {
     int cameras = 1;

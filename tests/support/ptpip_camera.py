@@ -12,7 +12,7 @@ properties battery level, ISO (exposure index) and exposure time.
 
 The test drives it through standard input, one command a line:
     shutter=MS      the shutter takes MS milliseconds before the picture is announced
-    fault=KIND      none | noshot (the picture never comes) | busy (captures are answered
+    fault=KIND      none | noshot (the capture completes without a picture) | busy (captures are answered
                     "device busy") | held (another host holds the camera: the handshake
                     fails) | drop (the connection drops halfway through the next picture's
                     transfer) | silent (requests are read and never answered)
@@ -282,7 +282,10 @@ class Camera:
     def expose(self, transid, events):
         time.sleep(self.shutter_ms / 1000.0)
         with self.lock:
-            if self.fault == "noshot" or events is not self.events:
+            if events is not self.events:
+                return
+            if self.fault == "noshot":  # the capture ends without a picture
+                send_event(events, EC_CAPTURE_COMPLETE, transid, [])
                 return
             handle = self.next_handle
             self.next_handle += 1
