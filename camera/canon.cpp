@@ -81,6 +81,9 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
     m_pollTimer->setInterval(1000);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { PollCameras(); });
     m_pollTimer->start();
+    m_liveViewRenewal = new QTimer(this);
+    m_liveViewRenewal->setInterval(kLiveViewRenewal);
+    connect(m_liveViewRenewal, &QTimer::timeout, this, [this] { renewLiveView(); });
     g_instance = this;
     m_lastError = 0;
 }
@@ -421,6 +424,7 @@ void TCanon::DisconnectCamera()
 
 void TCanon::ReleaseAsync(bool LiveViewOff)
 {
+    keepLiveView(false);
     if (m_isConnect && m_camera) {
         EdsRetain(m_camera);
         auto camera = std::make_shared<RefGuard>(m_camera);
@@ -509,6 +513,8 @@ void TCanon::ShootAsync(bool PressShutterButton, bool LiveViewOff, TShotDoneEven
     const bool legacy = m_legacy;
     const EdsCameraCommand command =
         PressShutterButton ? kEdsCameraCommand_PressShutterButton : kEdsCameraCommand_TakePicture;
+    if (LiveViewOff)
+        keepLiveView(false);
     // The worker stops before the driver goes away, so the job may post to it; a posted
     // report still pending then is dropped with the driver.
     m_worker->post([this, camera, legacy, command, LiveViewOff, Done = std::move(Done)] {
@@ -567,6 +573,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
 void TCanon::SetLiveView(bool On)
 {
     switchLiveView(m_camera, On);
+    keepLiveView(On);
 }
 
 void TCanon::SetLiveViewAsync(bool On)
@@ -575,6 +582,32 @@ void TCanon::SetLiveViewAsync(bool On)
         EdsRetain(m_camera);
     auto camera = std::make_shared<RefGuard>(m_camera);
     m_worker->post([camera, On] { switchLiveView(camera->get(), On); });
+    keepLiveView(On);
+}
+
+void TCanon::SetLiveViewRenewal(std::chrono::milliseconds Interval)
+{
+    m_liveViewRenewal->setInterval(Interval);
+}
+
+void TCanon::keepLiveView(bool On)
+{
+    if (On)
+        m_liveViewRenewal->start();
+    else
+        m_liveViewRenewal->stop();
+}
+
+void TCanon::renewLiveView()
+{
+    // Switched off and on again on the worker, the camera's own live-view time starts over.
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([camera] {
+        switchLiveView(camera->get(), false);
+        switchLiveView(camera->get(), true);
+    });
 }
 
 namespace {

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -160,6 +161,9 @@ public:
     // once the driver is gone.
     void SetLiveViewAsync(bool On);
     void GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done);
+    // While live view is on, it is switched off and on again at this interval, before the
+    // cameras end it by themselves after 30 minutes (25 minutes unless set).
+    void SetLiveViewRenewal(std::chrono::milliseconds Interval);
 
     // ---- Exposure properties ----
     // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.
@@ -187,6 +191,8 @@ private:
     bool TakeOver(Found &f);
     eds::EdsError InstallEventHandlers();
     void PollCameras();
+    void keepLiveView(bool On);
+    void renewLiveView();
     void postMessage(unsigned message, quintptr wParam, quintptr lParam);
     eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
     uint32_t *valueSlot(eds::EdsPropertyID id);
@@ -212,6 +218,8 @@ private:
     bool m_sdkInitialised = false;
     QObject *m_owner = nullptr; // the context handed to the camera callbacks
     QTimer *m_pollTimer = nullptr;
+    static constexpr std::chrono::minutes kLiveViewRenewal{25};
+    QTimer *m_liveViewRenewal = nullptr; // runs while live view is on
     int m_lastCameraCount = 0;
     static constexpr int kMaxRetryTicks = 8;
     int m_retryGap = 1;        // poll ticks between tries at a camera present but not connected

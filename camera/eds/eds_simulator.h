@@ -15,6 +15,8 @@
 //                    busy (another program holds the camera: no session opens) |
 //                    drop (the connection drops halfway through the next transfer: the
 //                    download fails, the session is lost, the camera stays present; once)
+//   evflimit=MS      live view ends by itself MS after it was last switched (the bodies'
+//                    own limit is 30 minutes; default 0: never)
 //   model=TEXT       the camera's description (default "Canon EOS Simulator")
 // Tests change the script and drive the camera through the functions below.
 
@@ -34,6 +36,7 @@ struct Script {
     int shutterMs = 0;
     Fault fault = Fault::None;
     int progressStop = 60;
+    int liveViewLimitMs = 0;
     std::string model = "Canon EOS Simulator";
 };
 
