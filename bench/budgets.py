@@ -64,7 +64,7 @@ def demo_home(build, where):
 
 def preview_after_last_shot(build, work, repetitions):
     export = work / "preview.json"
-    run([str(build / "bench/velano_bench"), "--benchmark_filter=PreviewAfterLastShot_K4_Auto|Floor_K4_Preview",
+    run([str(build / "bench/velano_bench"), "--benchmark_filter=PreviewAfterLastShot_K4_Auto",
          f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
          f"--benchmark_out={export}", "--benchmark_out_format=json"], stderr=subprocess.DEVNULL)
     rows = {}
@@ -72,9 +72,8 @@ def preview_after_last_shot(build, work, repetitions):
         if b.get("aggregate_name", "median") == "median":
             rows[b["run_name"].split("/")[0]] = (b["real_time"], b["cpu_time"])
     wall, cpu = rows["BM_PreviewAfterLastShot_K4_Auto"]
-    floor_wall, floor_cpu = rows["BM_Floor_K4_Preview"]
     return [{"row": "preview after the last shot, K=4 at auto (1920x1080)", "wall_ms": wall, "cpu_ms": cpu,
-             "floor_wall_ms": floor_wall, "floor_cpu_ms": floor_cpu, "goal_ms": 60}]
+             "goal_ms": 60}]
 
 
 def cover_scale(width, height, slot_w, slot_h):
