@@ -24,6 +24,7 @@
 #include "status_messages.h"
 #include "status_texts.h"
 #include "text.h"
+#include "trace_file.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -356,6 +357,7 @@ void BoothWindow::switchOff(bool reboot)
 
 void BoothWindow::trace(const std::string &line)
 {
+    appendToTraceFile(line);
     m_memo->appendPlainText(QString::fromStdString(line));
 }
 
