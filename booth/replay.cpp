@@ -59,6 +59,8 @@ public:
         } else {
             const FlowStart start = readFlowStart();
             m_flow.startUp(start.settings, start.countersReset);
+            if (!start.settingsReadable)
+                m_flow.setStatusCode(NoActivePattern);
         }
         m_flow.activate();
         drain();
