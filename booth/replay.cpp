@@ -3,6 +3,7 @@
 #include "booth_flow.h"
 #include "flow_start.h"
 #include "frames_library.h"
+#include "status_messages.h"
 #include "visit_files.h"
 #include "virtual_timers.h"
 

@@ -124,11 +124,12 @@ std::string lockHolder(int fd)
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line)) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters carry "->".
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's line has "->"
+        // after the number.
         std::istringstream words(line);
         std::string number, kind, mode, access, pid, file;
         words >> number >> kind >> mode >> access >> pid >> file;
-        if (number == "->" || file != device.str())
+        if (kind == "->" || file != device.str())
             continue;
         std::ifstream comm("/proc/" + pid + "/comm");
         std::string name;

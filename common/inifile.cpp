@@ -41,22 +41,49 @@ IniDocument::IniDocument(std::string_view text)
     }
 }
 
+namespace {
+
+// The look-ups below run over every line on every read of a setting: they compare views
+// of the lines instead of making trimmed or lower-case copies of each.
+std::string_view trimmedView(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }; // as trim() has it
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
 IniDocument::Kind IniDocument::kindOf(const std::string &content, std::string *name)
 {
-    const std::string t = trim(content);
+    const std::string_view t = trimmedView(content);
     if (t.empty() || t[0] == ';')
         return Kind::Other;
     if (t[0] == '[') {
         const size_t close = t.find(']');
-        if (close == std::string::npos)
+        if (close == std::string_view::npos)
             return Kind::Other;
-        *name = trim(std::string_view(t).substr(1, close - 1));
+        *name = trimmedView(t.substr(1, close - 1));
         return Kind::Section;
     }
     const size_t eq = t.find('=');
-    if (eq == std::string::npos)
+    if (eq == std::string_view::npos)
         return Kind::Other;
-    *name = trim(std::string_view(t).substr(0, eq));
+    *name = trimmedView(t.substr(0, eq));
     return Kind::Key;
 }
 
@@ -64,7 +91,7 @@ std::optional<std::pair<size_t, size_t>> IniDocument::sectionRange(std::string_v
 {
     std::string name;
     for (size_t i = 0; i < m_lines.size(); ++i) {
-        if (kindOf(m_lines[i].content, &name) != Kind::Section || !equalsNoCase(name, section))
+        if (kindOf(m_lines[i].content, &name) != Kind::Section || !sameNoCase(name, section))
             continue;
         size_t end = i + 1;
         while (end < m_lines.size() && kindOf(m_lines[end].content, &name) != Kind::Section)
@@ -81,7 +108,7 @@ std::optional<size_t> IniDocument::keyLine(std::string_view section, std::string
         return std::nullopt;
     std::string name;
     for (size_t i = range->first; i < range->second; ++i)
-        if (kindOf(m_lines[i].content, &name) == Kind::Key && equalsNoCase(name, trim(key)))
+        if (kindOf(m_lines[i].content, &name) == Kind::Key && sameNoCase(name, trimmedView(key)))
             return i;
     return std::nullopt;
 }

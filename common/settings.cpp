@@ -67,7 +67,9 @@ std::string openStored(IniFile &ini, const std::string &section, const std::stri
                      secretKeyPath().string() + " (a file of another installation, or the key was lost)");
         return plain.value_or("");
     }
-    std::string plain = unscramble(stored);
+    // The scrambler writes upper-case hexadecimal only; anything else was never scrambled.
+    const bool scrambled = stored.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    std::string plain = scrambled ? unscramble(stored) : std::string();
     if (plain.empty() && storedInClearBefore(key))
         plain = stored;
     if (plain.empty())

@@ -114,12 +114,12 @@ TEST_F(AdminTest, SmsPasswordKeptReplacedByItsDigestOrRestored)
     ASSERT_TRUE(form().saveSettings());
     EXPECT_EQ(getfieldbyini("pass_sms", "", true), "0123456789abcdef0123456789abcdef")
         << "an untouched field changes nothing";
-    EXPECT_EQ(ini("pass_sms").rfind("AES:", 0), 0u) << ini("pass_sms");
+    EXPECT_EQ(ini("pass_sms").value_or("").rfind("AES:", 0), 0u) << ini("pass_sms").value_or("");
 
     form().setValue("Edit18i", "tajne");
     ASSERT_TRUE(form().saveSettings());
     EXPECT_EQ(getfieldbyini("pass_sms", "", true), "77f869401de682f60e0e749493ab793d");
-    EXPECT_EQ(ini("pass_sms").find("77f869401de682f60e0e749493ab793d"), std::string::npos);
+    EXPECT_EQ(ini("pass_sms").value_or("").find("77f869401de682f60e0e749493ab793d"), std::string::npos);
     EXPECT_EQ(at("Edit18i").text, "XXXXXXX");
 
     form().setValue("Edit18i", "   ");

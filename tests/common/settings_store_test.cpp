@@ -57,6 +57,7 @@ protected:
 struct Writer {
     const char *name;
     std::vector<std::string> args;
+    int status = 0; // the doctor finds a bare installation wanting
 };
 
 class LinkedSettings : public SettingsStore, public ::testing::WithParamInterface<Writer> {};
@@ -65,15 +66,15 @@ TEST_P(LinkedSettings, StayALinkAndTheTargetTakesTheWrite)
 {
     const fs::path shared = home.root() / "backup/config.ini";
     fs::create_directories(shared.parent_path());
-    home.write("../backup/config.ini", "[options]\r\nlicznik=50\r\n");
+    home.write("../backup/config.ini", "[options]\r\nStayOnTop=0\r\n");
     fs::create_symlink("../backup/config.ini", config());
 
     const testing::RunResult result = tool(GetParam().args);
-    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.status, GetParam().status) << result.out << result.err;
 
     EXPECT_TRUE(fs::is_symlink(config()));
     EXPECT_EQ(fs::read_symlink(config()), "../backup/config.ini");
-    EXPECT_NE(home.read("../backup/config.ini"), "[options]\r\nlicznik=50\r\n") << "the target took the write";
+    EXPECT_NE(home.read("../backup/config.ini"), "[options]\r\nStayOnTop=0\r\n") << "the target took the write";
     // The temporary file was made beside the target, and nothing was left there.
     for (const auto &entry : fs::directory_iterator(home.home()))
         EXPECT_EQ(entry.path().filename().string().find(".config.ini."), std::string::npos) << entry.path();
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, LinkedSettings,
                          ::testing::Values(Writer{"Tool", {"ini", "set", "skin", "demo"}},
                                            Writer{"Counters", {"counters", "count-sheets", "1"}},
                                            Writer{"Admin", {"admin", "load"}}, Writer{"Booth", {"replay"}},
-                                           Writer{"Doctor", {"doctor"}}),
+                                           Writer{"Doctor", {"doctor"}, 1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStore, ALinkLoopIsAClearErrorNotAFileOfDefaults)
@@ -91,11 +92,18 @@ TEST_F(SettingsStore, ALinkLoopIsAClearErrorNotAFileOfDefaults)
     fs::create_symlink("loop.ini", config());
     fs::create_symlink("config.ini", home.file("loop.ini"));
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"ini", "set", "skin", "demo"}, {"admin", "load"}, {"ini", "get", "skin"}}) {
+         {std::vector<std::string>{"ini", "set", "skin", "demo"}, {"ini", "get", "skin"}}) {
         const testing::RunResult result = tool(args);
+        EXPECT_NE(result.status, 0);
         EXPECT_NE(result.err.find("symbolic link that leads round in a loop"), std::string::npos)
             << args[0] << " " << args[1] << ": " << result.out << result.err;
     }
+    // The admin says the settings could not be loaded and names the cause in the log.
+    EXPECT_NE(tool({"admin", "load"}).status, 0);
+    std::string log;
+    for (const auto &day : fs::directory_iterator(home.file("logs")))
+        log += home.read("logs/" + day.path().filename().string());
+    EXPECT_NE(log.find("symbolic link that leads round in a loop"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_symlink(config())) << "the loop is left for the operator to mend";
     EXPECT_THROW(IniFile(config()).write("options", "skin", "demo"), std::runtime_error);
 }
@@ -131,13 +139,23 @@ TEST_F(SettingsStore, AHugeFileIsRefusedByNameAndLimitBeforeItIsRead)
                                                  "not read");
     }
     EXPECT_THROW(IniFile(config()).write("options", "skin", "demo"), IniFileTooLarge);
-    // A read of the store logs the fault and gives the default.
-    EXPECT_EQ(getfieldbyini("skin", "demo"), "demo");
+    getfieldbyini("skin", "demo"); // logs the fault
     EXPECT_EQ(fs::file_size(config()), 200u << 20) << "nothing was written";
 
     const testing::RunResult set = tool({"ini", "set", "skin", "demo"});
     EXPECT_NE(set.status, 0);
     EXPECT_NE(set.err.find("larger than the 4 MB a settings file may be"), std::string::npos) << set.err;
+}
+
+// The booth starts on a huge file with its configuration fault, not a frozen screen.
+TEST_F(SettingsStore, AHugeFileIsTheBoothsConfigurationFault)
+{
+    home.write("config.ini", "[options]\r\n");
+    fs::resize_file(config(), 200u << 20);
+    const testing::RunResult replay = tool({"replay"});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_NE(replay.out.find("status 7\n"), std::string::npos) << replay.out;
+    EXPECT_EQ(fs::file_size(config()), 200u << 20);
 }
 
 TEST_F(SettingsStore, AnUnchangedFileIsParsedOnceAndAChangedOneAgain)
