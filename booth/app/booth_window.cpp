@@ -121,6 +121,8 @@ void BoothWindow::startUp()
         m_platform.shell->prepareWindow(*this, ShellWindowKind::FullScreen);
     const FlowStart start = readFlowStart();
     m_flow.startUp(start.settings, start.countersReset);
+    if (!start.settingsReadable)
+        m_flow.setStatusCode(NoActivePattern);
     readPrintMargins();
     if (!m_jobs->findDefaultPrinter()) {
         AddLog("Brak drukarki domyslnej", true);
