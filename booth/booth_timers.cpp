@@ -280,7 +280,7 @@ void BoothFlow::signaturePadTimer()
     const HelperCommand pad = signaturePadCommand(m_folders.program, m_state.SelectedFrame);
     trace(pad.commandLine);
     if (!m_effects.isSignaturePadRunning())
-        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front());
+        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front(), m_state.SignArea);
 }
 
 void BoothFlow::sendTimer(TimerId id, SendChannel channel)
@@ -337,13 +337,16 @@ void BoothFlow::passwordGateClosed(bool accepted)
     });
 }
 
-void BoothFlow::browserClick(int x, int y)
+bool BoothFlow::browserClick(int x, int y)
 {
+    bool gate = false;
     guarded([&] {
         m_state.TimeOutTicks = 0;
-        if (x < 100 && y < 100)
+        gate = x < 100 && y < 100;
+        if (gate)
             enableTimer(TimerId::Close);
     });
+    return gate;
 }
 
 void BoothFlow::statusPanelPress(int x, int y)
