@@ -35,7 +35,7 @@ public:
     void startPrint(const PrintRequest &) override { lines.push_back("print"); }
     void startSend(const SendRequest &r) override { lines.push_back(std::string("send ") + channelName(r.channel)); }
     bool isSignaturePadRunning() override { return false; }
-    void startSignaturePad(const std::string &, const std::string &) override {}
+    void startSignaturePad(const std::string &, const std::string &, const std::optional<PageArea> &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }
