@@ -1,7 +1,9 @@
 #pragma once
 
-// The editor's thumbnail of an entry: the page at 72 dots per inch with the model photo in
-// every area, the overlay, logo and caption, scaled to 640 pixels high.
+// The editor's thumbnail of an entry: the pattern's one thumbnail drawing (imaging's
+// drawThumbnail: the model photo in every area, the overlay, logo and caption) 640
+// pixels high, with the model photo built into the program when the installation's is
+// missing.
 #include "image.h"
 #include "pattern_entries.h"
 

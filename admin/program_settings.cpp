@@ -119,6 +119,8 @@ void sharingKeys(Rows &r)
     r.add("email_cafile", "@sp", S::Text, "Certificate file that signs a self-signed SMTP server (\"@sp\": none)",
           kBooth);
     r.add("user_from", "ECO", S::Text, "Sender name of SMS messages (first gateway)", kBooth);
+    r.add("sms_dialect", sharing::kDefaultSmsDialect, S::Text,
+          "Form of the SMS gateway: \"A\" or \"B\"; \"auto\" chooses by the gateway's domain in \"url_sms\"", kBooth);
     r.add("faceopis", "Velano", S::Text, "Description of photos sent to Facebook", kBooth);
     r.add("ExitCode", "1", S::Integer, "Exit code of the Facebook tool that counts as success when it is 0", kBooth);
 }

@@ -520,6 +520,7 @@ void BoothFlow::commandActions(Context &c)
     if (c.command == "SignFinishPhoto") {
         restartInactivityTimer();
         s.SignatureRunning = true;
+        s.SignArea = parsePageArea(c.rest);
         enableTimer(TimerId::Podpis);
     }
     if (c.command == "SelectedAction")

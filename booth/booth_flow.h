@@ -81,8 +81,10 @@ public:
     void passwordGateClosed(bool accepted);
 
     // Guest and operator input besides the pages.
-    void startButton();                  // VaComm2Ring and Memo1DblClick
-    void browserClick(int x, int y);     // EmbeddedWB1Click
+    void startButton(); // VaComm2Ring and Memo1DblClick
+    // EmbeddedWB1Click; true when the press opened the exit gate (it is then the
+    // operator's, not the page's).
+    bool browserClick(int x, int y);
     void statusPanelPress(int x, int y); // PanelStartMouseDown
     void userActivity();                 // EmbeddedWB1UpdateUI
     // The serial start button is only listened to with "ButComON", "but_start" and a port.

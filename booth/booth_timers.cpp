@@ -339,7 +339,7 @@ void BoothFlow::signaturePadTimer()
     const HelperCommand pad = signaturePadCommand(m_folders.program, m_state.SelectedFrame);
     trace(pad.commandLine);
     if (!m_effects.isSignaturePadRunning())
-        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front());
+        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front(), m_state.SignArea);
 }
 
 // Each send is a job of its own: the photo at the sharing resolution ("dpi_share") is
@@ -423,13 +423,16 @@ void BoothFlow::passwordGateClosed(bool accepted)
     });
 }
 
-void BoothFlow::browserClick(int x, int y)
+bool BoothFlow::browserClick(int x, int y)
 {
+    bool gate = false;
     guarded([&] {
         m_state.TimeOutTicks = 0;
-        if (x < 100 && y < 100)
+        gate = x < 100 && y < 100;
+        if (gate)
             enableTimer(TimerId::Close);
     });
+    return gate;
 }
 
 void BoothFlow::statusPanelPress(int x, int y)

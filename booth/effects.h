@@ -3,6 +3,7 @@
 #include "visit_state.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,11 @@ public:
     virtual void startSend(const SendRequest &request) = 0;
 
     // Signature pad ("kvsign"). startSignaturePad runs the command line hidden without
-    // waiting; argument is the thumbnail file name it carries.
+    // waiting; argument is the thumbnail file name it carries, area the signing area the
+    // signature page reported in its own pixels (the pad is fitted there).
     virtual bool isSignaturePadRunning() = 0;
-    virtual void startSignaturePad(const std::string &commandLine, const std::string &argument) = 0;
+    virtual void startSignaturePad(const std::string &commandLine, const std::string &argument,
+                                   const std::optional<PageArea> &area) = 0;
     // A close message to the pad's window "kvsignt": the pad saves and exits.
     virtual void closeSignaturePadWindow() = 0;
     // Ends every running pad process.

@@ -17,6 +17,24 @@ std::pair<std::string, std::string> cutAtDash(std::string_view text)
 
 } // namespace
 
+std::optional<PageArea> parsePageArea(std::string_view rest)
+{
+    int values[4];
+    std::string left(rest);
+    for (int &value : values) {
+        auto [part, after] = cutAtDash(left);
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
+            return std::nullopt;
+        value = parseInt(part, -1);
+        if (value < 0)
+            return std::nullopt;
+        left = after;
+    }
+    if (!left.empty() || values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return PageArea{values[0], values[1], values[2], values[3]};
+}
+
 std::string percentDecode(std::string_view text)
 {
     std::string out;

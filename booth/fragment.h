@@ -1,5 +1,7 @@
 #pragma once
 
+#include "visit_state.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@ struct Notification {
 // Decodes %XX escapes; the decoded bytes are UTF-8 as the browser encoded them. A "%"
 // not followed by two hex digits stays as it is.
 std::string percentDecode(std::string_view text);
+
+// The four whole numbers "left-top-width-height" of a rectangle a page reports (the
+// signature page's signing area); nullopt unless there are exactly four, none negative,
+// and the width and height are above 0.
+std::optional<PageArea> parsePageArea(std::string_view rest);
 
 // Splits the fragment of a notification URL (after its first "#", percent-decoded
 // first). nullopt when the URL holds no "#".

@@ -26,6 +26,27 @@ void copyFile(const fs::path &from, const fs::path &to, bool overwrite)
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
 
+// The sticker pictures of a category folder: every PNG file in it, in byte order of the
+// names. A name the page's gadget list cannot carry ("_" and "|" split the list, "-"
+// the report, "!" stands for minus) is left out and named in the trace.
+std::vector<std::string> stickerPictures(const fs::path &folder, const PageDataWriter::Trace &trace)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || !endsWith(toLowerAscii(name), ".png"))
+            continue;
+        if (name.find_first_of("_|-!") != std::string::npos) {
+            trace("sticker left out, its name holds _ | - or !: " + (folder / name).string());
+            continue;
+        }
+        files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 } // namespace
 
 // Every value the scripts carry goes through here, so a file or folder name with a
@@ -225,14 +246,19 @@ void PageDataWriter::writeEditFinishPhoto(VisitState &state)
     line("var iconcategories = [];");
 
     // The pages refer to the categories by position; the booth burns the stickers in
-    // from the very list written here (state.IconCategories).
+    // from the very list written here (state.IconCategories). A page cannot list a
+    // folder, so each category carries its pictures' file names.
     const std::vector<std::string> folders = imaging::iconCategoryFolders();
     for (size_t i = 0; i < folders.size(); ++i) {
         state.IconCategories.push_back(folders[i] + "/");
         const std::string name = fs::path(folders[i]).filename().string();
         const std::string index = std::to_string(i);
-        // The folder name goes in as UTF-8 (as the file system holds it); the rest is ANSI.
-        rawLine("iconcategories[" + index + "] = {\"id\":\"" + index + "\", \"name\":" + jsString(name) + "};");
+        std::string files;
+        for (const std::string &file : stickerPictures(folders[i], m_trace))
+            files += (files.empty() ? "" : ", ") + jsString(file);
+        // The names go in as UTF-8 (as the file system holds them); the rest is ANSI.
+        rawLine("iconcategories[" + index + "] = {\"id\":\"" + index + "\", \"name\":" + jsString(name) +
+                ", \"files\":[" + files + "]};");
     }
 }
 

@@ -195,9 +195,13 @@ public:
         m_sendsRunning.push_back({m_clock->now() + m_sendTime, result});
     }
     bool isSignaturePadRunning() override { return m_padRunning; }
-    void startSignaturePad(const std::string &, const std::string &argument) override
+    void startSignaturePad(const std::string &, const std::string &argument,
+                           const std::optional<PageArea> &area) override
     {
-        print("signpad start " + argument);
+        print("signpad start " + argument +
+              (area ? " area " + std::to_string(area->left) + "," + std::to_string(area->top) + "," +
+                          std::to_string(area->width) + "," + std::to_string(area->height)
+                    : ""));
         m_padRunning = true;
     }
     void closeSignaturePadWindow() override

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velano::booth {
+
+// A rectangle a page reports in its own pixels (left, top, width, height).
+struct PageArea {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const PageArea &) const = default;
+};
 
 // What the booth knows about the current visit. The flow is its only writer; the
 // devices read it through the requests the flow hands them.
@@ -22,6 +29,7 @@ struct VisitState {
     int PhotoOnEdit = 0;   // photo on screen (0 = none)
     bool SignPage = false; // this visit shows the signature page
     bool SignatureRunning = false;
+    std::optional<PageArea> SignArea; // where the signature page wants the pad, if it said
     int Copies = 1;
     int PrintStarted = 0;          // 0 until printing started for this finished photo
     bool PrintedThisVisit = false; // a print job ran in this visit (the thank-you page says so)

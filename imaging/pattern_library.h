@@ -152,7 +152,8 @@ Size thumbnailSize(int pageWidthMm, int pageHeightMm, Size box);
 // that cannot be read; a failure is logged and the entry is still listed.
 std::vector<std::string> ListActivePatterns(const std::string &prefix = kFrames, std::optional<Size> box = {});
 
-// Draws and saves the booth's thumbnail of an entry (JPEG), sized by thumbnailSize.
+// Draws and saves the booth's thumbnail of an entry (JPEG) with the editor's drawing
+// (drawThumbnail in thumbnail.h), sized by thumbnailSize.
 void MakeThumbnail(int entry, const std::string &thumbnail, const std::string &prefix = kFrames,
                    Size box = kDefaultThumbnailBox);
 

@@ -1,37 +1,121 @@
-// The booth's thumbnail of a pattern entry: what the guest sees on the pattern page.
-#include "pattern_library.h"
+#include "thumbnail.h"
 
 #include "codecs.h"
 #include "compose.h"
 #include "draw.h"
+#include "log.h"
 #include "paths.h"
 #include "resample.h"
 #include "settings.h"
 #include "slot_layer.h"
 #include "text.h"
+#include "text_draw.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 namespace velano::imaging {
 namespace fs = std::filesystem;
 
 namespace {
 
-// The page is drawn at least at this resolution and then scaled to the thumbnail's size.
 constexpr int kThumbnailDpi = 72;
+constexpr int kMaxCaptionLines = 50;
 
-std::string existingFile(const std::string &relative)
+std::string existingFile(const fs::path &path)
 {
-    if (trim(relative).empty())
-        return {};
-    const fs::path path = resolvePath(relative);
     std::error_code ec;
     return fs::is_regular_file(path, ec) ? path.string() : std::string();
 }
 
+std::string fileIn(const fs::path &folder, const std::string &name)
+{
+    if (trim(name).empty())
+        return {};
+    return existingFile(resolvePathUnder(folder, trim(name)));
+}
+
+void drawLogo(Image &page, const PatternEntry &entry, int dpi)
+{
+    const std::string logoName = trim(entry.logoName());
+    const std::string logo = fileIn(resolvePath("patterns"), logoName);
+    if (logo.empty() || !(containsNoCase(logoName, ".png") || containsNoCase(logoName, ".gif")))
+        return;
+    try {
+        stretchOver(page, loadPicture(logo), mmToPixelsTrunc(entry.logoLeftMm(), dpi),
+                    mmToPixelsTrunc(entry.logoTopMm(), dpi), mmToPixelsTrunc(entry.logoWidthMm(), dpi),
+                    mmToPixelsTrunc(entry.logoHeightMm(), dpi));
+    } catch (const ImageError &error) {
+        // A logo the picture library cannot read (GIF) is left out.
+        addtolog(std::string("logo:") + error.what());
+    }
+}
+
+void drawCaption(Image &page, const PatternEntry &entry, int dpi)
+{
+    const std::string text = entry.captionText();
+    if (text.empty())
+        return;
+    const int pixels = pointsToPixels(mmToPixelsTrunc(entry.captionSizeMm(), dpi));
+    drawCaptionLines(page, mmToPixelsTrunc(entry.captionLeftMm(), dpi), mmToPixelsTrunc(entry.captionTopMm(), dpi),
+                     text, entry.captionFont(), pixels, colourToRgb(entry.captionColour()), kMaxCaptionLines);
+}
+
 } // namespace
+
+fs::path modelPhotoPath()
+{
+    const std::string name = getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct);
+    return resolvePath("lang_pol/patterns/" + name);
+}
+
+Image drawThumbnail(const PatternEntry &entry, const Image &modelPhoto, Size size)
+{
+    const std::string name = entry.prefix() + std::to_string(entry.number());
+    const int widthMm = entry.pageWidthMm(), heightMm = entry.pageHeightMm();
+    if (widthMm <= 0 || heightMm <= 0 || size.width <= 0 || size.height <= 0)
+        throw ImageError("invalid page size of " + name);
+    const int dpi = std::max({kThumbnailDpi, static_cast<int>(std::ceil(size.width * 25.4 / widthMm)),
+                              static_cast<int>(std::ceil(size.height * 25.4 / heightMm))});
+    const int pageWidth = mmToPixelsTrunc(widthMm, dpi), pageHeight = mmToPixelsTrunc(heightMm, dpi);
+    if (pageWidth <= 0 || pageHeight <= 0)
+        throw ImageError("invalid page size of " + name);
+
+    const ComposeSettings settings = readComposeSettings();
+    Image page = Image::rgb(pageWidth, pageHeight);
+    const Rgb fill = colourToRgb(settings.pageColour);
+    page.fill(fill.r, fill.g, fill.b);
+
+    const bool frame = equalsNoCase(entry.prefix(), kFrames);
+    const fs::path folder = resolvePath(entry.prefix());
+    // Under the photos: a frame's background, a background's or an identifier's own picture.
+    const std::string under = fileIn(
+        folder, frame || equalsNoCase(entry.prefix(), kIdentifiers) ? entry.backgroundName() : entry.overlayName());
+    if (!under.empty())
+        stretchOver(page, loadPicture(under), 0, 0, pageWidth, pageHeight);
+
+    // Frames are keyed only when the booth keys its photos; backgrounds and identifiers
+    // always lay a keyed photo centred on the area.
+    const bool keyed = !frame || settings.chngetowhite;
+    ComposeSettings slotSettings = settings;
+    slotSettings.chngetowhite = keyed;
+    drawModelSlots(page, entry, modelPhoto, keyed ? Rgb{0, 255, 0} : fill, dpi, slotSettings, true);
+
+    if (frame) {
+        const std::string overlay = fileIn(folder, entry.overlayName());
+        if (!overlay.empty())
+            stretchOver(page, readPng(overlay), 0, 0, pageWidth, pageHeight);
+    }
+    drawLogo(page, entry, dpi);
+    drawCaption(page, entry, dpi);
+    return resizeLanczos(page, size.width, size.height);
+}
+
+void saveThumbnail(const Image &thumbnail, const std::string &path)
+{
+    ensureFolder(fs::path(path).parent_path());
+    writeJpeg(thumbnail, path, kJpegQuality);
+}
 
 Size thumbnailSize(int pageWidthMm, int pageHeightMm, Size box)
 {
@@ -46,46 +130,17 @@ Size thumbnailSize(int pageWidthMm, int pageHeightMm, Size box)
     return {std::max(width, 1), std::max(height, 1)};
 }
 
+// The booth's thumbnail: the same drawing at the size of the box it is shown in. The
+// booth carries no model photo of its own: without the installation's file the areas
+// show the canvas colour.
 void MakeThumbnail(int number, const std::string &thumbnail, const std::string &prefix, Size box)
 {
     const PatternEntry entry = PatternEntry::load(prefix, number);
-    const ComposeSettings settings = readComposeSettings();
-    const int widthMm = entry.pageWidthMm(), heightMm = entry.pageHeightMm();
-    const Size size = thumbnailSize(widthMm, heightMm, box);
+    const Size size = thumbnailSize(entry.pageWidthMm(), entry.pageHeightMm(), box);
     if (size.width <= 0)
         throw ImageError("invalid page size of " + prefix + std::to_string(number));
-    // Drawn at no less than the thumbnail's own resolution, so the scaling only ever shrinks.
-    const int r = std::max(kThumbnailDpi, static_cast<int>(std::ceil(size.width * 25.4 / widthMm)));
-    const int pageWidth = mmToPixelsTrunc(widthMm, r), pageHeight = mmToPixelsTrunc(heightMm, r);
-    if (pageWidth <= 0 || pageHeight <= 0)
-        throw ImageError("invalid page size of " + prefix + std::to_string(number));
-    Image page = Image::rgb(pageWidth, pageHeight); // black
-
-    const std::string background = existingFile(prefix + "/" + trim(entry.backgroundName()));
-    if (!background.empty())
-        stretchOver(page, loadPicture(background), 0, 0, pageWidth, pageHeight);
-    const bool hasBackground = !background.empty();
-
-    // The model photo drawn into every slot; without it the slot shows the canvas colour.
-    const std::string modelName =
-        getfieldbyini("imgthumb", "zdjecie-wzorcowe.png", false, kOptions, true, kSisterProduct);
-    const std::string model = existingFile("lang_pol/patterns/" + modelName);
-    Image modelPicture;
-    if (!model.empty())
-        modelPicture = loadPicture(model);
-    const bool keyCanvas = settings.chngetowhite && hasBackground;
-    const Rgb canvasColour = keyCanvas ? Rgb{0, 255, 0} : colourToRgb(settings.pageColour);
-
-    drawModelSlots(page, entry, modelPicture, canvasColour, r, settings, hasBackground);
-
-    const std::string overlay = existingFile(prefix + "/" + trim(entry.overlayName()));
-    if (!overlay.empty())
-        stretchOver(page, readPng(overlay), 0, 0, pageWidth, pageHeight);
-
-    const Image small = resizeLanczos(page, size.width, size.height);
-    const fs::path target(thumbnail);
-    ensureFolder(target.parent_path());
-    writeJpeg(small, thumbnail, kJpegQuality);
+    const std::string model = existingFile(modelPhotoPath());
+    saveThumbnail(drawThumbnail(entry, model.empty() ? Image() : loadPicture(model), size), thumbnail);
 }
 
 } // namespace velano::imaging

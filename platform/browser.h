@@ -14,7 +14,10 @@ class Browser {
 public:
     struct Handlers {
         std::function<void(const std::string &url)> navigateComplete;
-        std::function<void(int x, int y)> click;             // window coordinates of a press
+        // A press of a finger or the mouse, in window coordinates. True when it was the
+        // operator's (the exit gate's corner): the press, and the touch or click it
+        // starts, then never reach the page.
+        std::function<bool(int x, int y)> press;
         std::function<void()> activity;                      // the guest touched or typed
         std::function<void(const std::string &url)> refused; // a navigation the allow-list stopped
     };
@@ -29,8 +32,9 @@ public:
     virtual void forgetFragment() = 0;
 };
 
-// Qt WebEngine: black background, no context menu, no zoom or pinch, touch on,
-// script alerts suppressed and script errors ignored. The browser's widget is owned by parent.
+// Qt WebEngine: black background, no context menu, no zoom or pinch, touch on (a touch
+// is a press as a click is), script alerts suppressed and script errors ignored. The
+// browser's widget is owned by parent.
 // It goes only to files below pagesFolder and to about:blank: a link or a redirect to
 // anywhere else is refused and reported through Handlers::refused, so the kiosk never
 // leaves its own pages.

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QNativeGestureEvent>
 #include <QList>
+#include <QNativeGestureEvent>
+#include <QTouchEvent>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -167,16 +168,47 @@ protected:
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
+        auto *target = static_cast<QWidget *>(watched);
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            if (m_handlers.click) {
-                const auto *mouse = static_cast<QMouseEvent *>(e);
-                const QPoint inWindow = static_cast<QWidget *>(watched)->mapTo(window(), mouse->position().toPoint());
-                m_handlers.click(inWindow.x(), inWindow.y());
-            }
+        case QEvent::MouseButtonDblClick: {
             notifyActivity();
+            const auto *mouse = static_cast<QMouseEvent *>(e);
+            // A press made from a touch was seen as the touch.
+            if (mouse->source() != Qt::MouseEventNotSynthesized)
+                return m_eatingTouch || QWebEngineView::eventFilter(watched, e);
+            if (e->type() == QEvent::MouseButtonPress && pressed(target, mouse->position()))
+                m_eatingClick = true;
+            if (m_eatingClick)
+                return true;
             break;
-        case QEvent::TouchBegin:
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (m_eatingClick) {
+                if (e->type() == QEvent::MouseButtonRelease)
+                    m_eatingClick = static_cast<QMouseEvent *>(e)->buttons() != Qt::NoButton;
+                return true;
+            }
+            break;
+        case QEvent::TouchBegin: {
+            notifyActivity();
+            const auto *touch = static_cast<QTouchEvent *>(e);
+            m_eatingTouch = !touch->points().isEmpty() && pressed(target, touch->points().first().position());
+            if (m_eatingTouch)
+                return true;
+            break;
+        }
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            // The whole touch that opened the gate stays away from the page.
+            if (m_eatingTouch) {
+                if (e->type() != QEvent::TouchUpdate)
+                    m_eatingTouch = false;
+                return true;
+            }
+            break;
         case QEvent::KeyPress:
             notifyActivity();
             break;
@@ -215,6 +247,16 @@ private:
             m_handlers.navigateComplete(reported.toString(QUrl::FullyEncoded).toStdString());
     }
 
+    // A finger or the mouse went down at position of target: the booth decides whether
+    // it was the operator's.
+    bool pressed(QWidget *target, QPointF position)
+    {
+        if (!m_handlers.press)
+            return false;
+        const QPoint inWindow = target->mapTo(window(), position.toPoint());
+        return m_handlers.press(inWindow.x(), inWindow.y());
+    }
+
     void notifyActivity()
     {
         if (m_handlers.activity)
@@ -229,6 +271,8 @@ private:
     bool m_loading = false;
     bool m_forgetting = false;
     bool m_refusedSinceLoad = false;
+    bool m_eatingClick = false; // a mouse press went to the booth: its moves and release too
+    bool m_eatingTouch = false; // a touch went to the booth: the rest of it too
 };
 
 } // namespace

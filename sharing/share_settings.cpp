@@ -54,6 +54,21 @@ SmtpAccount builtInSmtpAccount()
     return account;
 }
 
+SmsDialect parseSmsDialect(const std::string &text)
+{
+    const std::string name = trim(text);
+    if (equalsNoCase(name, "A"))
+        return SmsDialect::A;
+    if (equalsNoCase(name, "B"))
+        return SmsDialect::B;
+    return SmsDialect::ByAddress;
+}
+
+SmsDialect smsDialect()
+{
+    return parseSmsDialect(getfieldbyini("sms_dialect", kDefaultSmsDialect));
+}
+
 bool smtpVerifyPeer()
 {
     return isOn(getfieldbyini("email_tlsverify", "1"));

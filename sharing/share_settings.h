@@ -46,6 +46,15 @@ struct SmtpAccount {
 };
 SmtpAccount builtInSmtpAccount(); // "email_host_builtin", "email_user_builtin", "email_pass_builtin" (encoded)
 
+// Which of the two gateway dialects the SMS form speaks ("sms_dialect"): "auto" (the
+// default) chooses by the gateway domains inside "url_sms", so the shipped address keeps
+// working; "A" or "B" names the dialect of a gateway at any other address. Any other
+// text counts as "auto".
+enum class SmsDialect { ByAddress, A, B };
+inline constexpr const char *kDefaultSmsDialect = "auto";
+SmsDialect smsDialect();
+SmsDialect parseSmsDialect(const std::string &text);
+
 // Certificate checks of the SMTP connection: "email_tlsverify" ("1" checks the server's
 // certificate and name) and "email_cafile" (a CA file to trust instead of the system's
 // certificate store; empty uses the system's).

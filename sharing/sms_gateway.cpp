@@ -23,20 +23,24 @@ std::string upperCase(std::string text)
 
 } // namespace
 
-std::string buildSmsForm(const std::string &address, const std::string &phone, const std::string &text)
+std::string buildSmsForm(const std::string &address, SmsDialect dialect, const std::string &phone,
+                         const std::string &text)
 {
+    const bool byAddress = dialect == SmsDialect::ByAddress;
+    const bool dialectA = byAddress ? address.find(kGatewayADomain) != std::string::npos : dialect == SmsDialect::A;
+    const bool dialectB = byAddress ? address.find(kGatewayBDomain) != std::string::npos : dialect == SmsDialect::B;
     const std::string user = getfieldbyini("user_sms", "");
     const std::string pass = getfieldbyini("pass_sms", "", true);
     const std::string number = trim(phone);
     std::vector<std::pair<std::string, std::string>> fields;
-    if (address.find(kGatewayADomain) != std::string::npos) {
+    if (dialectA) {
         fields.emplace_back("username", user);
         fields.emplace_back("password", pass);
         fields.emplace_back("to", number);
         fields.emplace_back("from", getfieldbyini("user_from", "ECO"));
         fields.emplace_back("message", text);
     }
-    if (address.find(kGatewayBDomain) != std::string::npos) {
+    if (dialectB) {
         fields.emplace_back("login", user);
         fields.emplace_back("haslo", pass);
         fields.emplace_back("akcja", "wyslij_sms");
@@ -64,7 +68,8 @@ int sendSmsHalf(const std::string &phone, const std::string &message, const std:
 {
     const std::string address = getfieldbyini("url_sms", kDefaultSmsUrl);
     const std::string text = replaceAll(message, kLinkPlaceholder, link);
-    const std::string answer = HttpClient::instance().postForm(address, buildSmsForm(address, phone, text));
+    const std::string answer =
+        HttpClient::instance().postForm(address, buildSmsForm(address, smsDialect(), phone, text));
     if (answer.empty())
         return uploadResult;
     if (isGatewayRefusal(answer)) {

@@ -19,9 +19,19 @@ int entryNumberFromFileName(const std::string &path)
     return static_cast<int>(number);
 }
 
-PadArguments parsePadArguments(const std::vector<std::string> &params)
+PadArguments parsePadArguments(const std::vector<std::string> &given)
 {
     PadArguments args;
+    std::vector<std::string> params;
+    for (const std::string &param : given) {
+        if (!startsWith(param, kAreaOption)) {
+            params.push_back(param);
+            continue;
+        }
+        args.area = parseAreaArgument(param);
+        if (!args.area)
+            args.unreadArea = param;
+    }
     args.count = static_cast<int>(params.size());
     if (!params.empty()) {
         args.thumbnail = params[0];

@@ -98,30 +98,30 @@ PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramC
     return layout;
 }
 
-ScreenRect signingBand(ScreenSize screen)
+PadLayout fitIntoArea(const ScreenRect &area, double ppw, double pph)
 {
-    ScreenRect band;
-    band.left = truncInt(screen.width * kBandSide);
-    band.top = truncInt(screen.height * kBandTop);
-    band.width = screen.width - 2 * band.left;
-    band.height = truncInt(screen.height * kBandBottom) - band.top;
-    return band;
+    PadLayout layout;
+    layout.drawWidth = std::max(1, area.width - kButtonColumnWidth);
+    layout.drawHeight = std::max(1, truncInt(layout.drawWidth * pph / ppw));
+    if (layout.windowHeight() > area.height) {
+        layout.drawHeight = std::max(1, area.height - kWindowExtraHeight);
+        layout.drawWidth = std::max(1, truncInt(layout.drawHeight * ppw / pph));
+    }
+    layout.left = area.left + (area.width - layout.windowWidth()) / 2;
+    layout.top = area.top + (area.height - layout.windowHeight()) / 2;
+    return layout;
 }
 
-PadLayout clampToSigningBand(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped)
+PadLayout clampToScreen(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped)
 {
-    const ScreenRect band = signingBand(screen);
     PadLayout out = layout;
-    if (out.windowWidth() > band.width) {
-        out.drawWidth = std::max(1, band.width - kButtonColumnWidth);
-        out.drawHeight = std::max(1, truncInt(out.drawWidth * pph / ppw));
+    if (out.windowWidth() > screen.width || out.windowHeight() > screen.height) {
+        const PadLayout fitted = fitIntoArea({0, 0, screen.width, screen.height}, ppw, pph);
+        out.drawWidth = fitted.drawWidth;
+        out.drawHeight = fitted.drawHeight;
     }
-    if (out.windowHeight() > band.height) {
-        out.drawHeight = std::max(1, band.height - kWindowExtraHeight);
-        out.drawWidth = std::max(1, truncInt(out.drawHeight * ppw / pph));
-    }
-    out.left = std::clamp(out.left, band.left, band.left + band.width - out.windowWidth());
-    out.top = std::clamp(out.top, band.top, band.top + band.height - out.windowHeight());
+    out.left = std::clamp(out.left, 0, std::max(0, screen.width - out.windowWidth()));
+    out.top = std::clamp(out.top, 0, std::max(0, screen.height - out.windowHeight()));
     if (clamped)
         *clamped = !(out == layout);
     return out;

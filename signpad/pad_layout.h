@@ -35,22 +35,21 @@ struct PadLayout {
 // "screenHeight"/"screenWidth" are recorded.
 PadLayout computePadLayout(ScreenSize screen, double ppw, double pph, int paramCount);
 
-// The signing band: the part of the screen the signature page leaves for the pad, below
-// the page's title and above its buttons ("Gotowe"). The page's dashed signing area
-// marks the same band (data/patterns/css/pages.css, .sign-area); change both together.
-inline constexpr double kBandTop = 0.22; // of the screen height
-inline constexpr double kBandBottom = 0.80;
-inline constexpr double kBandSide = 0.05; // of the screen width, left and right
+// A rectangle on the screen, in pixels.
 struct ScreenRect {
     int left = 0, top = 0, width = 0, height = 0;
     bool operator==(const ScreenRect &) const = default;
 };
-ScreenRect signingBand(ScreenSize screen);
 
-// The window moved, and shrunk at the area's proportion where it must be, so that it
-// lies wholly inside the signing band (so on the screen, and never over the page's
-// buttons). Stored fractions can put it anywhere; `clamped` tells whether they did.
-PadLayout clampToSigningBand(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped);
+// The pad in the signing area the booth's page reported: the drawing area as large as
+// the area allows at its proportion (ppw : pph) beside the button column, the window
+// centred in the area.
+PadLayout fitIntoArea(const ScreenRect &area, double ppw, double pph);
+
+// The window moved onto the screen where any part of it lies off it, and shrunk at the
+// area's proportion first only where it is larger than the screen; a window wholly on
+// the screen stays where it is. `clamped` tells whether anything changed.
+PadLayout clampToScreen(const PadLayout &layout, ScreenSize screen, double ppw, double pph, bool *clamped);
 
 // A fraction as the pad stores it: up to 15 significant digits, decimal comma.
 std::string formatFraction(double value);

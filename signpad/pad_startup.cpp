@@ -33,6 +33,24 @@ std::string padPlacementText(const PadLayout &layout)
            std::to_string(layout.left) + "+" + std::to_string(layout.top);
 }
 
+// The signature page's own signing area when the booth passed one; otherwise the stored
+// fractions. Either way the window is kept on the screen, and the log says when it had to be moved.
+PadLayout placePad(const PadArguments &args, const SignatureKeys &keys, ScreenSize screen)
+{
+    if (!args.unreadArea.empty())
+        addtolog("kvsign: signing area not understood: " + args.unreadArea);
+    const PadLayout wanted =
+        args.area
+            ? fitIntoArea({args.area->left, args.area->top, args.area->width, args.area->height}, keys.ppw, keys.pph)
+            : computePadLayout(screen, keys.ppw, keys.pph, args.count);
+    bool clamped = false;
+    const PadLayout placed = clampToScreen(wanted, screen, keys.ppw, keys.pph, &clamped);
+    if (clamped)
+        addtolog("kvsign: window " + padPlacementText(wanted) + " is off the screen, placed at " +
+                 padPlacementText(placed));
+    return placed;
+}
+
 } // namespace
 
 QString buttonPicture(const std::string &languageFolder, const std::string &key, const std::string &defaultValue)
@@ -77,17 +95,18 @@ std::unique_ptr<PadWindow> startPad(Shell &shell, const std::vector<std::string>
 
     setup.args = parsePadArguments(params);
     setup.keys = readSignatureKeys(setup.args.section());
-    const PadLayout stored = computePadLayout(screen, setup.keys.ppw, setup.keys.pph, setup.args.count);
-    bool clamped = false;
-    setup.layout = clampToSigningBand(stored, screen, setup.keys.ppw, setup.keys.pph, &clamped);
-    if (clamped)
-        addtolog("kvsign: window " + padPlacementText(stored) + " lies outside the signing band, placed at " +
-                 padPlacementText(setup.layout));
+    setup.layout = placePad(setup.args, setup.keys, screen);
 
     // White paper by default: the ink is the print's colour, often dark.
     setup.background = readColour("SignBacgroundColor", std::to_string(kWhite).c_str(), kWhite);
     setup.lineWidth = parseInt(getfieldbyini("SignLiniaWidth", "2"));
-    setup.lineColour = readColour("SignLiniaColor", "$ffffff", kWhite);
+    const unsigned storedLine = readColour("SignLiniaColor", "$ffffff", kWhite);
+    // The frame must show, or the guest does not see where to sign (white on the white
+    // default paper did not).
+    setup.lineColour = visibleLineColour(storedLine, setup.background);
+    if (setup.lineColour != storedLine)
+        addtolog("kvsign: frame colour " + std::to_string(storedLine) + " does not show on background " +
+                 std::to_string(setup.background) + ", drawn in " + std::to_string(setup.lineColour));
     setup.clearPicture = buttonPicture(setup.args.languageFolder, "buttonclear", kDefaultClearButton);
     setup.closePicture = buttonPicture(setup.args.languageFolder, "buttonclose", kDefaultCloseButton);
 

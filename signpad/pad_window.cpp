@@ -30,14 +30,18 @@ QColor colourOf(unsigned windowsColour)
 
 // A touch-sized button (the column's width, kButtonHeight high) with the picture fitted
 // inside it on a rounded plate, so even a flat, wide picture makes a finger-sized target.
-void dressButton(QPushButton &button, const QString &picture, const QString &caption)
+// Plate, outline and caption take the colour that shows on the pad's background.
+void dressButton(QPushButton &button, const QString &picture, const QString &caption, unsigned background)
 {
     button.setFlat(true);
     button.setFocusPolicy(Qt::NoFocus);
-    button.setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-radius: 14px; background: rgba(26, 16, 64, 36);"
-                       " color: #1a1040; font-weight: bold; font-size: 18px; }"
-                       "QPushButton:pressed { background: rgba(26, 16, 64, 90); }"));
+    const QColor ink = colourOf(contrastingColour(background));
+    const QString rgb = QStringLiteral("%1, %2, %3").arg(ink.red()).arg(ink.green()).arg(ink.blue());
+    button.setStyleSheet(QStringLiteral("QPushButton { border: 2px solid rgb(%1); border-radius: 14px;"
+                                        " background: rgba(%1, 40); color: rgb(%1); font-weight: bold;"
+                                        " font-size: 18px; }"
+                                        "QPushButton:pressed { background: rgba(%1, 110); }")
+                             .arg(rgb));
     QImage image;
     if (!picture.isEmpty() && image.load(picture) && image.width() > 0) {
         const QSize icon = image.size().scaled(kButtonWidth - 8, kButtonHeight - 8, Qt::KeepAspectRatio);
@@ -154,12 +158,12 @@ void PadWindow::build(const PadSetup &setup)
 
     const int buttonLeft = layout.drawWidth + (kButtonColumnWidth - kButtonWidth) / 2;
     m_clearButton = new QPushButton(this);
-    dressButton(*m_clearButton, m_setup.clearPicture, QStringLiteral("Wyczyść"));
+    dressButton(*m_clearButton, m_setup.clearPicture, QStringLiteral("Wyczyść"), m_setup.background);
     m_clearButton->move(buttonLeft, m_setup.lineWidth + kButtonMargin);
     connect(m_clearButton, &QPushButton::clicked, this, &PadWindow::clearSignature);
 
     m_closeButton = new QPushButton(this);
-    dressButton(*m_closeButton, m_setup.closePicture, QStringLiteral("OK"));
+    dressButton(*m_closeButton, m_setup.closePicture, QStringLiteral("OK"), m_setup.background);
     m_closeButton->move(buttonLeft, height() - m_setup.lineWidth - kButtonMargin - m_closeButton->height());
     m_closeButton->setVisible(m_setup.args.showCloseButton());
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);

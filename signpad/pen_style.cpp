@@ -4,8 +4,10 @@
 #include "paths.h"
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace velano::signpad {
@@ -96,6 +98,39 @@ SignatureKeys readSignatureKeys(const std::string &section)
         keys.colorpen = *colour;
     keys.sizepenP = parseDecimal(text("sizepenP"), keys.sizepenP);
     return keys;
+}
+
+namespace {
+
+// Relative luminance of a colour (sRGB channels linearised, weighted for the eye).
+double luminance(unsigned colour)
+{
+    const Rgb rgb = rgbFromWindowsColour(colour);
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(rgb.red) + 0.7152 * channel(rgb.green) + 0.0722 * channel(rgb.blue);
+}
+
+constexpr double kVisibleLineContrast = 3.0;
+
+} // namespace
+
+double contrastRatio(unsigned a, unsigned b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+unsigned contrastingColour(unsigned background)
+{
+    return contrastRatio(background, 0) >= contrastRatio(background, kWhite) ? 0u : kWhite;
+}
+
+unsigned visibleLineColour(unsigned line, unsigned background)
+{
+    return contrastRatio(line, background) >= kVisibleLineContrast ? line : contrastingColour(background);
 }
 
 } // namespace velano::signpad

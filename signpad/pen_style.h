@@ -28,6 +28,15 @@ std::optional<unsigned> parseWindowsColour(const std::string &text);
 // on the print, becomes red 0, green 250, blue 0.
 Rgb padPenColour(unsigned colour);
 
+// What shows on a background: black or white, whichever stands out more.
+unsigned contrastingColour(unsigned background);
+// How much two colours stand out from each other: the ratio of their relative
+// luminances (each plus 0.05), from 1 (the same) to 21 (black and white).
+double contrastRatio(unsigned a, unsigned b);
+// The frame's colour as drawn: the stored one where it stands out from the background
+// at least 3 : 1 (what a control's outline needs to be seen), else contrastingColour.
+unsigned visibleLineColour(unsigned line, unsigned background);
+
 // The print's pen colour when a pattern stores none (blue).
 inline constexpr unsigned kPrintPenDefault = 16711680;
 

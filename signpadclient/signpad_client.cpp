@@ -64,20 +64,25 @@ std::string defaultSignpadProgram()
     return programFolder() + "kvsign";
 }
 
-std::string signpadCommandLine(const std::string &program, const std::string &selectedFrame)
+std::string signpadCommandLine(const std::string &program, const std::string &selectedFrame,
+                               const std::optional<SigningArea> &area)
 {
-    return "\"" + program + "\" " + fileNameOf(selectedFrame);
+    return "\"" + program + "\" " + fileNameOf(selectedFrame) + (area ? " " + areaArgument(*area) : "");
 }
 
-SignpadStart startSignpad(const std::string &program, const std::string &selectedFrame)
+SignpadStart startSignpad(const std::string &program, const std::string &selectedFrame,
+                          const std::optional<SigningArea> &area)
 {
     SignpadStart start;
-    start.commandLine = signpadCommandLine(program, selectedFrame);
+    start.commandLine = signpadCommandLine(program, selectedFrame, area);
     if (isSignpadRunning(program)) {
         start.result = StartResult::AlreadyRunning;
         return start;
     }
-    start.result = spawnDetached({program, fileNameOf(selectedFrame)}) ? StartResult::Started : StartResult::Failed;
+    std::vector<std::string> argv{program, fileNameOf(selectedFrame)};
+    if (area)
+        argv.push_back(areaArgument(*area));
+    start.result = spawnDetached(argv) ? StartResult::Started : StartResult::Failed;
     return start;
 }
 
@@ -236,20 +241,20 @@ SignpadControl::~SignpadControl()
     m_worker->waitForFinished();
 }
 
-void SignpadControl::start(const std::string &selectedFrame)
+void SignpadControl::start(const std::string &selectedFrame, const std::optional<SigningArea> &area)
 {
     m_padStarted = true;
     if (m_endAfterClose)
-        m_startAfterClose = selectedFrame;
+        m_startAfterClose = PadStart{selectedFrame, area};
     else
-        enqueueStart(selectedFrame);
+        enqueueStart({selectedFrame, area});
 }
 
-void SignpadControl::enqueueStart(const std::string &selectedFrame)
+void SignpadControl::enqueueStart(const PadStart &start)
 {
     auto result = std::make_shared<SignpadStart>();
-    enqueue({[result, program = m_program, selectedFrame] {
-                 *result = startSignpad(program, selectedFrame);
+    enqueue({[result, program = m_program, start] {
+                 *result = startSignpad(program, start.selectedFrame, start.area);
                  return result->result != StartResult::Failed;
              },
              [this, result](bool ok) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "signing_area.h"
+
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
@@ -23,8 +25,10 @@ namespace velano::signpad {
 std::string defaultSignpadProgram();
 
 // The command line as the booth traces it: the quoted program, a blank, and the file
-// name of the chosen pattern's thumbnail (selectedFrame may be a whole path).
-std::string signpadCommandLine(const std::string &program, const std::string &selectedFrame);
+// name of the chosen pattern's thumbnail (selectedFrame may be a whole path), then the
+// signing area when the page reported one.
+std::string signpadCommandLine(const std::string &program, const std::string &selectedFrame,
+                               const std::optional<SigningArea> &area = std::nullopt);
 
 enum class StartResult { Started, AlreadyRunning, Failed };
 
@@ -34,8 +38,10 @@ struct SignpadStart {
 };
 
 // The work of TimerPodpisTimer after it has disabled itself: start the pad, detached and
-// without waiting, with the thumbnail's file name, unless a pad of this program runs.
-SignpadStart startSignpad(const std::string &program, const std::string &selectedFrame);
+// without waiting, with the thumbnail's file name (and the signing area, when given),
+// unless a pad of this program runs.
+SignpadStart startSignpad(const std::string &program, const std::string &selectedFrame,
+                          const std::optional<SigningArea> &area = std::nullopt);
 
 // Whether a pad of this program runs (program as for findProcesses).
 bool isSignpadRunning(const std::string &program);
@@ -96,9 +102,10 @@ public:
     explicit SignpadControl(std::string program = defaultSignpadProgram(), QObject *parent = nullptr);
     ~SignpadControl() override;
 
-    // TimerPodpisTimer: start the pad unless one runs. A pad still being ended goes
-    // first; the start follows once it is gone. A failure is reported by startFailed.
-    void start(const std::string &selectedFrame);
+    // TimerPodpisTimer: start the pad unless one runs, in the signing area on the screen
+    // when the page reported one. A pad still being ended goes first; the start follows
+    // once it is gone. A failure is reported by startFailed.
+    void start(const std::string &selectedFrame, const std::optional<SigningArea> &area = std::nullopt);
     // GoToNextPage from the signature page: ask the pad to save and close. A pad this
     // object started is waited for until it listens (it may still be starting up when
     // the guest is quick), so the signature is not lost.
@@ -137,7 +144,11 @@ private:
     void enqueue(Step step);
     void runNext();
     void enqueueEnd();
-    void enqueueStart(const std::string &selectedFrame);
+    struct PadStart {
+        std::string selectedFrame;
+        std::optional<SigningArea> area;
+    };
+    void enqueueStart(const PadStart &start);
     void closeDone();
 
     std::string m_program;
@@ -145,7 +156,7 @@ private:
     QFutureWatcher<bool> *m_worker;
     std::deque<Step> m_steps;
     bool m_stepRunning = false;
-    std::optional<std::string> m_startAfterClose;
+    std::optional<PadStart> m_startAfterClose;
     std::vector<std::function<void()>> m_afterClose;
     bool m_endAfterClose = false;
     bool m_padStarted = false;

@@ -71,7 +71,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     m_browser = makeBrowser(this, programFolder());
     m_browser->widget()->setObjectName("EmbeddedWB1");
     m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
-                            [this](int x, int y) { m_flow.browserClick(x, y); }, [this] { m_flow.userActivity(); },
+                            [this](int x, int y) { return m_flow.browserClick(x, y); },
+                            [this] { m_flow.userActivity(); },
                             [this](const std::string &url) {
                                 runGuarded("Browser", traceLine(), [&] { AddLog("Browser refused " + url, true); });
                             }});
@@ -283,9 +284,16 @@ bool BoothWindow::isSignaturePadRunning()
     return m_pad->running();
 }
 
-void BoothWindow::startSignaturePad(const std::string &, const std::string &argument)
+void BoothWindow::startSignaturePad(const std::string &, const std::string &argument,
+                                    const std::optional<PageArea> &area)
 {
-    m_pad->start(argument);
+    // The page measures its signing area in its own pixels; the pad places itself on the screen.
+    std::optional<signpad::SigningArea> onScreen;
+    if (area) {
+        const QPoint topLeft = m_browser->widget()->mapToGlobal(QPoint(area->left, area->top));
+        onScreen = signpad::SigningArea{topLeft.x(), topLeft.y(), area->width, area->height};
+    }
+    m_pad->start(argument, onScreen);
 }
 
 void BoothWindow::closeSignaturePadWindow()

@@ -84,7 +84,8 @@ public:
     void startPrint(const PrintRequest &request) override;
     void startSend(const SendRequest &request) override;
     bool isSignaturePadRunning() override;
-    void startSignaturePad(const std::string &commandLine, const std::string &argument) override;
+    void startSignaturePad(const std::string &commandLine, const std::string &argument,
+                           const std::optional<booth::PageArea> &area) override;
     void closeSignaturePadWindow() override;
     void endSignaturePad() override;
     void statusCodeChanged(int code) override;

@@ -7,12 +7,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <QDir>
-#include <QFile>
-#include <QStringList>
-
 #include <cmath>
-#include <stdexcept>
 
 namespace velano::assets {
 namespace {
@@ -264,23 +259,6 @@ void bigStar(const QString &root)
     c.save(root, kIcons + "Ozdoby/gwiazda.png");
 }
 
-// The page cannot list a folder, so each category carries "icons.js" naming its pictures
-// (it registers them under the folder's name).
-void writeIconLists(const QString &root)
-{
-    const QDir icons(root + "/" + kIcons);
-    for (const QString &category : icons.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QStringList files = QDir(icons.filePath(category)).entryList({"*.png"}, QDir::Files, QDir::Name);
-        QString js = "VelanoIcons.add(\"" + category + "\", [";
-        for (int i = 0; i < files.size(); ++i)
-            js += (i ? ", \"" : "\"") + files[i] + "\"";
-        js += "]);\n";
-        QFile out(icons.filePath(category + "/icons.js"));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(js.toUtf8()) < 0)
-            throw std::runtime_error("cannot write " + out.fileName().toStdString());
-    }
-}
-
 } // namespace
 
 void drawGadgets(const QString &root)
@@ -297,7 +275,6 @@ void drawGadgets(const QString &root)
     lips(root);
     bigHeart(root);
     bigStar(root);
-    writeIconLists(root);
 }
 
 } // namespace velano::assets

@@ -46,7 +46,7 @@ public:
     std::vector<int> printIds, sendIds;
     SendRequest lastSend;
     bool isSignaturePadRunning() override { return false; }
-    void startSignaturePad(const std::string &, const std::string &) override {}
+    void startSignaturePad(const std::string &, const std::string &, const std::optional<PageArea> &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }

@@ -81,6 +81,16 @@ TEST(Splitter, PercentDecodeLeavesBrokenEscapes)
     EXPECT_EQ(percentDecode("a%41%62"), "aAb");
 }
 
+// The signature page's signing area: four whole numbers, a size above zero.
+TEST(PageAreaReport, FourNumbersWithASize)
+{
+    EXPECT_EQ(parsePageArea("96-238-1728-626"), (PageArea{96, 238, 1728, 626}));
+    EXPECT_EQ(parsePageArea("0-0-1-1"), (PageArea{0, 0, 1, 1}));
+    for (const char *bad : {"", "Ready", "96-238-1728", "96-238-1728-626-1", "96-238-0-626", "96-238-1728-",
+                            "96--238-1728-626", "9a-238-1728-626", "96-238-17.5-626"})
+        EXPECT_EQ(parsePageArea(bad), std::nullopt) << bad;
+}
+
 TEST(PageTable, NamesAndIndexes)
 {
     EXPECT_EQ(pageName(1), "StartAnimation");

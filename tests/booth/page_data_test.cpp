@@ -246,6 +246,35 @@ TEST_F(PageData, NamesWithQuotesAndBackslashesKeepTheScriptValid)
         << names.err;
 }
 
+// An operator copies pictures into a category folder: the page gets every PNG of it by
+// name (the page cannot list a folder), each escaped as every page value is. Names the
+// gadget list cannot carry, other files and folders are left out.
+TEST_F(PageData, OperatorsPicturesOfACategoryAreListedForThePage)
+{
+    home.write("tmp/a.jpg", "shot");
+    home.write("patterns/icons/kwiaty/r\xC3\xB3\xC5\xBC"
+               "a.png",
+               "");
+    home.write("patterns/icons/kwiaty/Tulipan.PNG", "");
+    home.write("patterns/icons/kwiaty/it's \"big\".png", "");
+    home.write("patterns/icons/kwiaty/notes.txt", "");
+    home.write("patterns/icons/kwiaty/my_flower.png", "");
+    home.write("patterns/icons/kwiaty/minus-one.png", "");
+    home.write("patterns/icons/kwiaty/inner.png/x.png", "");
+    home.write("patterns/icons/puste/readme.txt", "");
+    state.setPhoto(1, home.file("tmp/a.jpg").string());
+    state.EditIndex = 1;
+    write("EditFinishPhoto");
+    const std::string script = "eval(require('fs').readFileSync(process.argv[1], 'utf8'));"
+                               "console.log(JSON.stringify(iconcategories.map(c => [c.name, c.files])));";
+    const auto lists = velano::testing::run(
+        {"/usr/bin/node", "-e", script, home.file("patterns/tmp/EditFinishPhoto-data.js").string()});
+    EXPECT_EQ(lists.out, "[[\"kwiaty\",[\"Tulipan.PNG\",\"it's \\\"big\\\".png\",\"r\xC3\xB3\xC5\xBC"
+                         "a.png\"]],"
+                         "[\"puste\",[]]]\n")
+        << lists.err;
+}
+
 // The page numbers the categories in byte order ("Czapki" before "balony"); the booth
 // burns a sticker in from the list the page got.
 TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
@@ -256,8 +285,12 @@ TEST_F(PageData, StickerCategoriesAreTheListThePageGot)
     state.setPhoto(1, home.file("tmp/a.jpg").string());
     state.EditIndex = 1;
     const std::string script = write("EditFinishPhoto");
-    EXPECT_NE(script.find("iconcategories[0] = {\"id\":\"0\", \"name\":\"Czapki\"};"), std::string::npos) << script;
-    EXPECT_NE(script.find("iconcategories[1] = {\"id\":\"1\", \"name\":\"balony\"};"), std::string::npos) << script;
+    EXPECT_NE(script.find("iconcategories[0] = {\"id\":\"0\", \"name\":\"Czapki\", \"files\":[\"x.png\"]};"),
+              std::string::npos)
+        << script;
+    EXPECT_NE(script.find("iconcategories[1] = {\"id\":\"1\", \"name\":\"balony\", \"files\":[\"x.png\"]};"),
+              std::string::npos)
+        << script;
     ASSERT_EQ(state.IconCategories.size(), 2u);
     EXPECT_EQ(state.IconCategories[1], home.file("patterns/icons/balony").string() + "/");
     EXPECT_EQ(imaging::iconCategoryFolders(), (std::vector<std::string>{home.file("patterns/icons/Czapki").string(),

@@ -48,7 +48,7 @@ public:
     void startPrint(const PrintRequest &) override {}
     void startSend(const SendRequest &) override {}
     bool isSignaturePadRunning() override { return false; }
-    void startSignaturePad(const std::string &, const std::string &) override {}
+    void startSignaturePad(const std::string &, const std::string &, const std::optional<PageArea> &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int) override {}

@@ -165,10 +165,10 @@ export function writeVisitData(home) {
     'var tmp = {};',
     'tmp.FinishPhoto = "tmp/Img20261213140000_1.jpg";',
     'var iconcategories = [];',
-    'iconcategories[0] = {"id":"0", "name":"Czapki"};',
-    'iconcategories[1] = {"id":"1", "name":"Dymki"};',
-    'iconcategories[2] = {"id":"2", "name":"Okulary"};',
-    'iconcategories[3] = {"id":"3", "name":"Ozdoby"};',
+    'iconcategories[0] = {"id":"0", "name":"Czapki", "files":["cylinder.png", "imprezowa.png", "korona.png"]};',
+    'iconcategories[1] = {"id":"1", "name":"Dymki", "files":["hej.png", "kocham.png", "stolat.png", "super.png"]};',
+    'iconcategories[2] = {"id":"2", "name":"Okulary", "files":["gwiazdy.png", "przeciwsloneczne.png", "serca.png"]};',
+    'iconcategories[3] = {"id":"3", "name":"Ozdoby", "files":["gwiazda.png", "serce.png", "usta.png", "wasy.png"]};',
   ]);
 }
 

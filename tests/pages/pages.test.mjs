@@ -187,11 +187,13 @@ describe('visit pages', () => {
     fs.rmSync(path.join(home.tmp, 'TakePhoto-shot.js'), { force: true });
   });
 
-  test('SignFinishPhoto: reports on arrival, done moves on', async () => {
+  test('SignFinishPhoto: reports its signing area on arrival, done moves on', async () => {
     await withPage('SignFinishPhoto', {}, async (s) => {
-      assert.deepEqual(await s.waitReports(1), ['SignFinishPhoto-SignFinishPhoto']);
+      // The dashed area: 5 % in from each side, 22 % to 80 % of the 1920 x 1080 page.
+      const arrival = 'SignFinishPhoto-SignFinishPhoto-96-238-1728-626';
+      assert.deepEqual(await s.waitReports(1), [arrival]);
       await s.page.click('#done');
-      assert.deepEqual(await s.waitReports(2), ['SignFinishPhoto-SignFinishPhoto', 'SignFinishPhoto-GoToNextPage']);
+      assert.deepEqual(await s.waitReports(2), [arrival, 'SignFinishPhoto-GoToNextPage']);
     });
   });
 

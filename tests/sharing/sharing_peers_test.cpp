@@ -506,6 +506,30 @@ TEST_F(SharingPeers, SmsGatewayBRefusalsAndSilence)
               0u);
 }
 
+// A real gateway's address names neither built-in domain: the dialect setting picks the
+// form, reached here under another host name than the gallery's.
+TEST_F(SharingPeers, SmsDialectSettingReachesAGatewayAtAnyHost)
+{
+    startHttp({{"/imageuploadl.php", answer("<link>x</link>")}, {"/api/send", answer("OK: 7")}});
+    const std::string gateway = "http://localhost:" + m_httpBase.substr(17) + "/api/send";
+    setfieldbyini("url_sms", gateway, false);
+    setfieldbyini("user_sms", "konto", false);
+    const std::string photo = writePhoto("p.jpg", 500);
+    for (const auto &[dialect, bodyStart] :
+         {std::pair{"A", "username=konto&password=&to=600100200&from=ECO&message=http"},
+          std::pair{"B", "login=konto&haslo=&akcja=wyslij_sms&numer=600100200&wiadomosc=http"},
+          std::pair{"auto", ""}}) {
+        setfieldbyini("sms_dialect", dialect, false);
+        const ShareOutcome out = send(ShareChannel::Sms, photo, "600100200");
+        EXPECT_EQ(out.result, 0) << dialect;
+        const QJsonObject request = requests().back();
+        EXPECT_EQ(request["path"].toString(), "/api/send") << dialect;
+        EXPECT_EQ(latin1(request["body"]).substr(0, std::string(bodyStart).size()), bodyStart) << dialect;
+        if (std::string(bodyStart).empty()) // chosen by the address: neither domain, an empty form as before
+            EXPECT_EQ(latin1(request["body"]), "") << dialect;
+    }
+}
+
 TEST_F(SharingPeers, SmsWithoutLinkSendsAnEmptyText)
 {
     startHttp({{"/imageuploadl.php", answer("no marker here")}, {"/smsgate-a.example", answer("OK")}});

@@ -135,40 +135,97 @@ TEST(PadLayout, FractionFormatKeepsFifteenDigitsAndComma)
     EXPECT_EQ(formatFraction(1.25), "1,25");
 }
 
-struct BandCase {
+// The fractions 0,1 / 0,1 / 0,5 / 0,5 put the window wholly on a 1920 x 1080 screen:
+// it stands where they say, not moved into any band of the demo skin.
+TEST(PadLayout, FractionsOnTheScreenAreKeptAsStored)
+{
+    TempHome home;
+    home.write("config.ini", "[options]\r\nSignTopP=0,1\r\nSignLeftP=0,1\r\nSignWidthP=0,5\r\nSignHeightP=0,5\r\n");
+    const PadLayout stored = computePadLayout({1920, 1080}, 50, 33, 1);
+    EXPECT_EQ(stored, (PadLayout{840, 554, 192, 108}));
+    bool clamped = true;
+    EXPECT_EQ(clampToScreen(stored, {1920, 1080}, 50, 33, &clamped), stored);
+    EXPECT_FALSE(clamped);
+}
+
+struct ScreenCase {
     const char *name;
-    PadLayout stored;
-    bool clamped;
+    PadLayout wanted;
+    PadLayout placed;
 };
 
-class SigningBand : public ::testing::TestWithParam<BandCase> {};
+class OnTheScreen : public ::testing::TestWithParam<ScreenCase> {};
 
-// Whatever the stored fractions say, the window lies inside the band between the page's
-// title and its buttons, at the area's proportion (2:1 here).
-TEST_P(SigningBand, WindowEndsInsideTheBand)
+// A window wholly on the screen stays; one partly off it is moved on, keeping its size
+// where it fits; one larger than the screen is shrunk at the area's proportion (2:1).
+TEST_P(OnTheScreen, OnlyAWindowOffTheScreenIsMoved)
 {
-    const ScreenSize screen{1920, 1080};
     bool clamped = false;
-    const PadLayout placed = clampToSigningBand(GetParam().stored, screen, 100, 50, &clamped);
-    EXPECT_EQ(clamped, GetParam().clamped);
-    const ScreenRect band = signingBand(screen);
-    EXPECT_EQ(band, (ScreenRect{96, 237, 1728, 627}));
-    EXPECT_GE(placed.left, band.left);
-    EXPECT_GE(placed.top, band.top);
-    EXPECT_LE(placed.left + placed.windowWidth(), band.left + band.width);
-    EXPECT_LE(placed.top + placed.windowHeight(), band.top + band.height);
-    if (clamped && placed.drawWidth != GetParam().stored.drawWidth) {
-        EXPECT_NEAR(placed.drawWidth, 2 * placed.drawHeight, 2);
+    EXPECT_EQ(clampToScreen(GetParam().wanted, {1920, 1080}, 100, 50, &clamped), GetParam().placed);
+    EXPECT_EQ(clamped, !(GetParam().wanted == GetParam().placed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OnTheScreen,
+                         ::testing::Values(ScreenCase{"WhollyOnTheScreen", {800, 400, 500, 300}, {800, 400, 500, 300}},
+                                           ScreenCase{"TouchingTheCorner", {1800, 1076, 0, 0}, {1800, 1076, 0, 0}},
+                                           // the worked example's first start: 1547 x 946 at +567+320 runs off
+                                           ScreenCase{
+                                               "WorkedExampleRunsOff", {1427, 942, 567, 320}, {1427, 942, 373, 134}},
+                                           ScreenCase{"LeftOfTheScreen", {800, 400, -200, 300}, {800, 400, 0, 300}},
+                                           ScreenCase{"WiderThanTheScreen", {2000, 1000, 10, 10}, {1800, 900, 0, 10}},
+                                           ScreenCase{"LargerBothWays", {2200, 1100, -50, -50}, {1800, 900, 0, 0}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct AreaCase {
+    const char *name;
+    ScreenRect area;
+    double ppw, pph;
+    PadLayout placed;
+};
+
+class SigningAreaFit : public ::testing::TestWithParam<AreaCase> {};
+
+// The window (drawing area + 120 x 4) as large as the page's area allows at the pattern's
+// proportion, centred in it.
+TEST_P(SigningAreaFit, WindowFitsCentredInTheArea)
+{
+    const AreaCase &c = GetParam();
+    const PadLayout placed = fitIntoArea(c.area, c.ppw, c.pph);
+    EXPECT_EQ(placed, c.placed);
+    if (c.area.width > kButtonColumnWidth && c.area.height > kWindowExtraHeight) {
+        EXPECT_LE(placed.windowWidth(), c.area.width);
+        EXPECT_LE(placed.windowHeight(), c.area.height);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, SigningBand,
-                         ::testing::Values(BandCase{"Fits", {800, 400, 500, 300}, false},
-                                           // the demo's fractions: 1754 x 821 at +567+320 ran off the screen
-                                           BandCase{"DemoRanOffTheScreen", {1634, 817, 567, 320}, true},
-                                           BandCase{"LeftOfTheScreen", {800, 400, -200, 300}, true},
-                                           BandCase{"OverTheButtons", {800, 400, 500, 700}, true}),
+INSTANTIATE_TEST_SUITE_P(Areas, SigningAreaFit,
+                         ::testing::Values(
+                             // The demo page's area on 1920 x 1080: limited by its height, 622 x 50 / 33 = 942.
+                             AreaCase{"DemoAreaFullHd", {96, 238, 1728, 626}, 50, 33, {942, 622, 429, 238}},
+                             // A tall, narrow area of another skin: limited by its width, 480 x 33 / 50 = 316.
+                             AreaCase{"NarrowArea", {300, 1200, 600, 900}, 50, 33, {480, 316, 300, 1490}},
+                             // No room at all still leaves a drawing area (the screen check moves it on).
+                             AreaCase{"NoRoomLeft", {0, 0, 100, 3}, 100, 50, {2, 1, -11, -1}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PadArguments, SigningAreaIsNoNumberedParameter)
+{
+    const PadArguments args = parsePadArguments({"img12.jpg", "--area=96,238,1728,626"});
+    EXPECT_EQ(args.count, 1);
+    EXPECT_FALSE(args.showCloseButton());
+    EXPECT_EQ(args.section(), "FRAMES12");
+    EXPECT_EQ(args.area, (SigningArea{96, 238, 1728, 626}));
+    EXPECT_EQ(args.unreadArea, "");
+    EXPECT_EQ(areaArgument(*args.area), "--area=96,238,1728,626");
+
+    for (const char *bad : {"--area=1,2,0,5", "--area=1,2,3", "--area=1,2,3,4,5", "--area=a,2,3,4", "--area="}) {
+        const PadArguments unread = parsePadArguments({"img12.jpg", bad});
+        EXPECT_EQ(unread.area, std::nullopt) << bad;
+        EXPECT_EQ(unread.unreadArea, bad);
+        EXPECT_EQ(unread.count, 1) << bad;
+    }
+    EXPECT_EQ(parsePadArguments({"img12.jpg", "--area=-5,-8,300,200"}).area, (SigningArea{-5, -8, 300, 200}));
+}
 
 // ---- colours and pattern keys ----
 
@@ -192,6 +249,29 @@ INSTANTIATE_TEST_SUITE_P(Colours, PenColour,
                                            ColourCase{"RedInLowByte", 255, {255, 0, 0}},
                                            ColourCase{"Blue", 16711680, {0, 0, 255}},
                                            ColourCase{"NearGreenKept", 2412580, {36, 208, 36}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct LineCase {
+    const char *name;
+    unsigned line, background, drawn;
+};
+
+class FrameColour : public ::testing::TestWithParam<LineCase> {};
+
+// The frame and separator must show on the drawing area's background.
+TEST_P(FrameColour, StandsOutFromTheBackground)
+{
+    const LineCase &c = GetParam();
+    EXPECT_EQ(visibleLineColour(c.line, c.background), c.drawn);
+    EXPECT_GE(contrastRatio(visibleLineColour(c.line, c.background), c.background), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, FrameColour,
+                         ::testing::Values(LineCase{"WhiteOnWhiteBecomesBlack", kWhite, kWhite, 0},
+                                           LineCase{"WhiteOnBlackKept", kWhite, 0, kWhite},
+                                           LineCase{"RedOnWhiteKept", 255, kWhite, 255},
+                                           LineCase{"LightGreyOnWhiteBecomesBlack", 0xDDDDDD, kWhite, 0},
+                                           LineCase{"BlackOnNavyBecomesWhite", 0, 0x400000, kWhite}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ColourText, StoredForms)

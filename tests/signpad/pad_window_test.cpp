@@ -69,6 +69,15 @@ protected:
 
     std::string records() { return home.read("tmp/podpis.dat"); }
 
+    std::string logText()
+    {
+        std::string log;
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator(home.file("logs"), ec))
+            log += home.read("logs/" + entry.path().filename().string());
+        return log;
+    }
+
     TempHome home;
     FakeShell shell;
 };
@@ -81,13 +90,13 @@ TEST_F(PadWindowTest, OneTapGivesOnlyTheSizeAndOnePenDown)
     mouse(*window, QEvent::MouseButtonPress, {40, 30});
     mouse(*window, QEvent::MouseButtonRelease, {40, 30});
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(records(), "T;943;623\r\nM;40;30\r\n");
+    EXPECT_EQ(records(), "T;1427;942\r\nM;40;30\r\n");
 }
 
 TEST_F(PadWindowTest, TouchStrokeRecordsMoveAndLinesInPureGreenInk)
 {
     auto window = start();
-    EXPECT_EQ(window->canvas()->penWidth(), 3); // Trunc(943 x 0.004): the area fits the signing band
+    EXPECT_EQ(window->canvas()->penWidth(), 5); // Trunc(1427 x 0.004)
     touch(*window, QEvent::TouchBegin, QEventPoint::Pressed, {100, 100});
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {300, 100});
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {300, 250});
@@ -96,10 +105,10 @@ TEST_F(PadWindowTest, TouchStrokeRecordsMoveAndLinesInPureGreenInk)
     mouse(*window, QEvent::MouseMove, {500, 500});
     ASSERT_TRUE(window->close());
 
-    EXPECT_EQ(records(), "T;943;623\r\nM;100;100\r\nL;300;100\r\nL;300;250\r\n");
+    EXPECT_EQ(records(), "T;1427;942\r\nM;100;100\r\nL;300;100\r\nL;300;250\r\n");
     QImage bmp(QString::fromStdString(home.file("tmp/podpis.bmp").string()), "BMP");
     ASSERT_FALSE(bmp.isNull());
-    EXPECT_EQ(bmp.size(), QSize(943, 623));
+    EXPECT_EQ(bmp.size(), QSize(1427, 942));
     EXPECT_EQ(bmp.depth(), 32); // loaded from 24-bit, shown as RGB32
     EXPECT_EQ(bmp.pixelColor(200, 100), QColor(0, 250, 0));
     EXPECT_EQ(bmp.pixelColor(300, 180), QColor(0, 250, 0));
@@ -115,7 +124,7 @@ TEST_F(PadWindowTest, SecondFingerDoesNotDraw)
     touch(*window, QEvent::TouchUpdate, QEventPoint::Updated, {20, 10}, 1);
     touch(*window, QEvent::TouchEnd, QEventPoint::Released, {20, 10}, 1);
     window->close();
-    EXPECT_EQ(records(), "T;943;623\r\nM;10;10\r\nL;20;10\r\n");
+    EXPECT_EQ(records(), "T;1427;942\r\nM;10;10\r\nL;20;10\r\n");
 }
 
 TEST_F(PadWindowTest, ClearAndSignAgainKeepsOnlyTheNewStrokes)
@@ -131,7 +140,7 @@ TEST_F(PadWindowTest, ClearAndSignAgainKeepsOnlyTheNewStrokes)
     mouse(*window, QEvent::MouseMove, {70, 80});
     mouse(*window, QEvent::MouseButtonRelease, {70, 80});
     window->close();
-    EXPECT_EQ(records(), "T;943;623\r\nM;50;60\r\nL;70;80\r\n");
+    EXPECT_EQ(records(), "T;1427;942\r\nM;50;60\r\nL;70;80\r\n");
 }
 
 TEST_F(PadWindowTest, StartUpHidesTheShellAndTheTimerKeepsItHidden)
@@ -172,29 +181,66 @@ TEST_F(PadWindowTest, StartDeletesTheOldPictureAndCreatesTmp)
     EXPECT_TRUE(std::filesystem::is_directory(home.file("tmp")));
 }
 
-TEST_F(PadWindowTest, WindowIsLaidOutForTheAreaInsideTheSigningBand)
+// No signing area from the page: the worked example's numbers hold (1427 x 942 for a
+// 50 x 33 area on 1920 x 1080), and the window they put partly off the screen is moved
+// onto it whole, which the log says.
+TEST_F(PadWindowTest, WithoutAPageAreaTheStoredGeometryHoldsOnTheScreen)
 {
     auto window = start();
-    // The stored defaults ask for 1547 x 946 at +567+320, which runs off a 1080-pixel
-    // screen and over the page's buttons: the window is fitted into the signing band
-    // (rows 237 to 864) at the area's proportion, and the log says so.
-    EXPECT_EQ(window->size(), QSize(1063, 627));
-    EXPECT_EQ(window->pos(), QPoint(567, 237));
-    EXPECT_EQ(window->area()->size(), QSize(943, 623));
-    std::string log;
-    for (const auto &entry : std::filesystem::directory_iterator(home.file("logs")))
-        log += home.read("logs/" + entry.path().filename().string());
-    EXPECT_NE(log.find("kvsign: window 1547x946+567+320 lies outside the signing band, placed at 1063x627+567+237"),
+    EXPECT_EQ(window->area()->size(), QSize(1427, 942));
+    EXPECT_EQ(window->size(), QSize(1547, 946));
+    EXPECT_EQ(window->pos(), QPoint(373, 134));
+    EXPECT_NE(logText().find("kvsign: window 1547x946+567+320 is off the screen, placed at 1547x946+373+134"),
               std::string::npos)
-        << log;
-    EXPECT_EQ(window->clearButton()->x(), 943 + 10);
+        << logText();
+    EXPECT_EQ(window->clearButton()->x(), 1427 + 10);
     EXPECT_EQ(window->clearButton()->width(), 100);
-    EXPECT_EQ(window->closeButton()->x(), 943 + 10);
+    EXPECT_EQ(window->closeButton()->x(), 1427 + 10);
     EXPECT_TRUE(window->clearButton()->isVisible());
     EXPECT_FALSE(window->closeButton()->isVisible()); // the booth passes one parameter
 
     auto withPrefix = start({"img12.jpg", "FRAMES"});
     EXPECT_TRUE(withPrefix->closeButton()->isVisible());
+}
+
+// The signature page's own area decides, whatever the stored fractions say; the area
+// is no parameter, so the close button keeps the booth's rule.
+TEST_F(PadWindowTest, PageAreaPlacesThePadInsideIt)
+{
+    home.write("config.ini", kPattern + "[options]\r\nSignTopP=0,1\r\nSignLeftP=0,1\r\nSignWidthP=0,5\r\n");
+    auto window = start({"img12.jpg", "--area=300,200,1000,500"});
+    // 880 wide would need 580 rows: limited by the height, 496 x 50 / 33 = 751 wide.
+    EXPECT_EQ(window->area()->size(), QSize(751, 496));
+    EXPECT_EQ(window->geometry(), QRect(300 + (1000 - 871) / 2, 200, 871, 500));
+    EXPECT_FALSE(window->closeButton()->isVisible());
+    EXPECT_EQ(logText().find("off the screen"), std::string::npos) << logText();
+}
+
+// White paper by default, and a frame colour stored white: the frame and the buttons are
+// drawn in a colour that shows on it.
+TEST_F(PadWindowTest, FrameAndButtonsShowOnTheBackground)
+{
+    auto window = start({"img12.jpg", "FRAMES"});
+    const QImage shown = window->grab().toImage();
+    const QColor paper = shown.pixelColor(window->area()->geometry().center());
+    EXPECT_EQ(paper, QColor(255, 255, 255));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(0, 0, 0));                               // frame
+    EXPECT_EQ(shown.pixelColor(2 + 1427 + 5, window->height() / 2), QColor(0, 0, 0)); // separator
+    for (QPushButton *button : {window->clearButton(), window->closeButton()}) {
+        const QImage plate = button->grab().toImage();
+        EXPECT_LT(plate.pixelColor(plate.width() / 2, 0).lightness(), 80) << button->text().toStdString();
+    }
+    EXPECT_NE(logText().find("kvsign: frame colour 16777215 does not show on background 16777215, drawn in 0"),
+              std::string::npos)
+        << logText();
+
+    // Black paper keeps the stored white frame, and the buttons turn light.
+    home.write("config.ini", kPattern + "[options]\r\nSignBacgroundColor=0\r\n");
+    auto dark = start({"img12.jpg", "FRAMES"});
+    const QImage onBlack = dark->grab().toImage();
+    EXPECT_EQ(onBlack.pixelColor(0, 0), QColor(255, 255, 255));
+    const QImage plate = dark->clearButton()->grab().toImage();
+    EXPECT_GT(plate.pixelColor(plate.width() / 2, 0).lightness(), 180);
 }
 
 TEST_F(PadWindowTest, MissingButtonPictureFallsBackToTheDefault)

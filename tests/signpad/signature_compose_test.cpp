@@ -58,9 +58,8 @@ TEST(SignatureOnPage, PadStrokeAppearsScaledInTheSignatureArea)
     ASSERT_NE(pad, nullptr);
     pad->show();
     const int padWidth = pad->canvas()->image().width();
-    // The stored size (1427 x 941) is taller than the signing band of a 1920 x 1080 screen
-    // (627 px): the pad keeps the area's proportions at 623 + 4 px high, 623 x 50 / 33 wide.
-    ASSERT_EQ(padWidth, 943);
+    // The stored geometry of a first start on 1920 x 1080: 1427 x 942 for a 50 x 33 area.
+    ASSERT_EQ(padWidth, 1427);
     touch(*pad->area(), QEvent::TouchBegin, QEventPoint::Pressed, {100, 200});
     touch(*pad->area(), QEvent::TouchUpdate, QEventPoint::Updated, {800, 200});
     touch(*pad->area(), QEvent::TouchEnd, QEventPoint::Released, {800, 200});
@@ -79,12 +78,12 @@ TEST(SignatureOnPage, PadStrokeAppearsScaledInTheSignatureArea)
     const imaging::Image &page = result.page;
     ASSERT_EQ(page.width(), 1795); // 152 mm at 300 dots per inch
 
-    // Area: left Trunc(10 x 300 / 25.4) = 118, top 236, width 590; scale 590 / 943.
+    // Area: left Trunc(10 x 300 / 25.4) = 118, top 236, width 590; scale 590 / 1427.
     const double s = 590.0 / padWidth;
     const int left = 118, top = 236;
-    const int y = top + int(200 * s);   // 125 below the area's top
-    const int x0 = left + int(100 * s); // 62
-    const int x1 = left + int(800 * s); // 500
+    const int y = top + int(200 * s);   // 82 below the area's top
+    const int x0 = left + int(100 * s); // 41
+    const int x1 = left + int(800 * s); // 330
     EXPECT_TRUE(isInk(page, (x0 + x1) / 2, y));
     EXPECT_TRUE(isInk(page, x0 + 5, y));
     EXPECT_TRUE(isInk(page, x1 - 5, y));

@@ -2,25 +2,12 @@
  * moved with one finger, scaled and turned with two fingers or with the corner handle.
  * Positions are kept in shot pixels, so the report does not depend on the screen size. */
 
-// Each category folder's icons.js calls VelanoIcons.add(folder, [files]).
-var VelanoIcons = (function () {
-  "use strict";
-  var lists = {};
-  return {
-    add: function (folder, files) { lists[folder] = files; },
-    get: function (folder) { return lists[folder]; }
-  };
-})();
-
 var Stickers = (function () {
   "use strict";
 
   var MIN_SIZE = 0.05;  // of the shot's longer side
   var MAX_SIZE = 1.6;
   var MAX_STICKERS = 25;
-  // File names that the gadget list cannot carry ("_" splits the fields, "|" the gadgets,
-  // "-" the report, "!" stands for minus).
-  var UNSAFE = /[_|!\-]/;
 
   function Editor(options) {
     this.stage = options.stage;        // area the photo is fitted into
@@ -255,30 +242,5 @@ var Stickers = (function () {
     }).join("|");
   };
 
-  // Pictures of a category: its icons.js, or (for a folder an operator added without
-  // one) pictures named 1.png, 2.png, ... tried in turn.
-  function loadCategory(folder, done) {
-    var known = VelanoIcons.get(folder);
-    if (known) { done(filterNames(known)); return; }
-    var s = document.createElement("script");
-    s.src = Velano.fresh("icons/" + encodeURIComponent(folder) + "/icons.js");
-    s.charset = "utf-8";
-    s.onload = function () { done(filterNames(VelanoIcons.get(folder) || [])); };
-    s.onerror = function () { probe(folder, 1, [], done); };
-    document.head.appendChild(s);
-  }
-
-  function probe(folder, n, found, done) {
-    if (n > 30) { done(found); return; }
-    var img = new Image();
-    img.onload = function () { found.push(n + ".png"); probe(folder, n + 1, found, done); };
-    img.onerror = function () { done(found); };
-    img.src = "icons/" + encodeURIComponent(folder) + "/" + n + ".png";
-  }
-
-  function filterNames(files) {
-    return files.filter(function (f) { return /\.png$/i.test(f) && !UNSAFE.test(f); });
-  }
-
-  return { Editor: Editor, loadCategory: loadCategory };
+  return { Editor: Editor };
 })();

@@ -13,6 +13,7 @@ var Velano = (function () {
   var stamp = String(Date.now());
   var sequence = 0;
   var leaveTimer = null;
+  var styledCallbacks = [];
 
   // The skin's stylesheet, named by config.Skin (the booth rewrites that line at start).
   (function loadSkin() {
@@ -25,13 +26,31 @@ var Velano = (function () {
     function show() {
       if (shown) return;
       shown = true;
-      whenBody(function () { document.body.classList.add("ready"); });
+      whenBody(function () {
+        document.body.classList.add("ready");
+        styledCallbacks.splice(0).forEach(function (fn) { fn(); });
+      });
     }
     link.onload = show;
     link.onerror = show;
     document.head.appendChild(link);
     setTimeout(show, 600); // never leave a guest looking at an empty page
   })();
+
+  // Runs fn once the skin's stylesheet applies (or was given up on) and the page's
+  // entrance animations have ended: what measures the page's layout waits for both, as
+  // an element moves while the screen slides in.
+  function whenSettled(fn) {
+    function afterAnimations() {
+      var finite = document.getAnimations().filter(function (a) {
+        var timing = a.effect && a.effect.getComputedTiming();
+        return timing && isFinite(timing.endTime);
+      });
+      Promise.all(finite.map(function (a) { return a.finished.catch(function () {}); })).then(function () { fn(); });
+    }
+    if (document.body && document.body.classList.contains("ready")) afterAnimations();
+    else styledCallbacks.push(afterAnimations);
+  }
 
   function whenBody(fn) {
     if (document.body) fn();
@@ -219,6 +238,7 @@ var Velano = (function () {
   return {
     page: pageName,
     start: start,
+    whenSettled: whenSettled,
     report: report,
     fragmentFor: fragmentFor,
     encodeText: encodeText,

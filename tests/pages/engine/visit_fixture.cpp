@@ -95,12 +95,13 @@ void writeVisitData(const fs::path &tmp)
     writeData(tmp, "ThankYou", {"var options = {};", "options.Printed = 1;"});
     writeData(tmp, "SetCopies", with({"var options = {};", "options.Copies_max = 3;", "options.Back = 1;"}));
     booth::writeGalleryLinkScript(tmp, "SendWww", "http://galeria.example.pl/galeriam/Img20261213140000_print.jpg");
-    writeData(tmp, "EditFinishPhoto",
-              {"var tmp = {};", R"(tmp.FinishPhoto = "tmp/Img20261213140000_1.jpg";)", "var iconcategories = [];",
-               R"(iconcategories[0] = {"id":"0", "name":"Czapki"};)",
-               R"(iconcategories[1] = {"id":"1", "name":"Dymki"};)",
-               R"(iconcategories[2] = {"id":"2", "name":"Okulary"};)",
-               R"(iconcategories[3] = {"id":"3", "name":"Ozdoby"};)"});
+    writeData(
+        tmp, "EditFinishPhoto",
+        {"var tmp = {};", R"(tmp.FinishPhoto = "tmp/Img20261213140000_1.jpg";)", "var iconcategories = [];",
+         R"(iconcategories[0] = {"id":"0", "name":"Czapki", "files":["cylinder.png", "imprezowa.png", "korona.png"]};)",
+         R"(iconcategories[1] = {"id":"1", "name":"Dymki", "files":["hej.png", "kocham.png", "stolat.png", "super.png"]};)",
+         R"(iconcategories[2] = {"id":"2", "name":"Okulary", "files":["gwiazdy.png", "przeciwsloneczne.png", "serca.png"]};)",
+         R"(iconcategories[3] = {"id":"3", "name":"Ozdoby", "files":["gwiazda.png", "serce.png", "usta.png", "wasy.png"]};)"});
 }
 
 } // namespace velano::pages
