@@ -250,6 +250,30 @@ TEST_F(PrinterFaults, JobsAreFollowedToTheirEnd)
     EXPECT_EQ(printers->job("photo", 9999).stage, JobStage::Unknown);
 }
 
+// A printer that reports its ribbon: names, types and levels as it says them.
+TEST_F(PrinterFaults, SuppliesAreReadFromThePrinter)
+{
+    testing::TempHome home;
+    PeerFolder folder;
+    TestPhotoPrinter printer(*s_dbus, folder.path());
+    printer.setControl("ATTR: marker-names=Ribbon,Paper marker-types=ink-ribbon,other marker-levels=8,-3\n");
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const Picture picture(60, 40);
+    ASSERT_EQ(printers->PrintImage(picture.raster(), printer.uri(), "", 1, {}), kPrintOk);
+    std::vector<PrinterSupply> supplies;
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            supplies = printers->state(printer.uri()).supplies;
+            return supplies.size() == 2;
+        },
+        10s));
+    ASSERT_EQ(supplies.size(), 2u);
+    EXPECT_EQ(supplies[0].name, "Ribbon");
+    EXPECT_EQ(supplies[0].type, "ink-ribbon");
+    EXPECT_EQ(supplies[0].level, 8);
+    EXPECT_EQ(suppliesText(supplies), "Ribbon 8%, Paper unknown");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reasons, PrinterFaults,
     ::testing::Values(FaultCase{"healthy", "", 0, 0, ""},
