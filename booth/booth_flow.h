@@ -25,6 +25,7 @@ struct ShotResult {
 struct PrintResult {
     std::optional<int> statusCode;
     std::string printerStateWords;
+    int sheets = 0; // sheets the print counted: only those came out
 };
 
 // What the idle watch found, read afresh: the paper count, the print limit and, when

@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -161,12 +162,14 @@ public:
         later([this] { m_flow.editsFinished(true); });
     }
     void hideDrawingPanel() override {}
-    void startPrint(const PrintRequest &) override
+    void startPrint(const PrintRequest &request) override
     {
         print("print");
         const int result = m_printResult;
         m_printResult = 0;
-        later([this, result] { m_flow.printFinished({result, {}}); });
+        // The replayed printer prints the sheets asked for unless it reports a fault.
+        const int sheets = result == 0 || result == 1 || result == 11 ? std::max(1, request.copies) : 0;
+        later([this, result, sheets] { m_flow.printFinished({result, {}, sheets}); });
     }
     void startSend(const SendRequest &request) override
     {

@@ -176,7 +176,7 @@ TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
     wait(5000);
     EXPECT_EQ(take(), std::vector<std::string>{"compose"}); // composition is not held back by the print
 
-    flow->printFinished({0, {}});
+    flow->printFinished({0, {}, 1});
     browser();
     EXPECT_FALSE(flow->state().Busy);
     EXPECT_FALSE(flow->state().PrintBusy);
