@@ -165,7 +165,8 @@ void checkPatterns(Checklist &list)
         }
         if (entry.slotCount() < 1) {
             good = false;
-            list.fail("patterns", name + " has no photo slot", "place at least one photo in the layout editor");
+            list.fail("patterns", name + " has no photo slot: the booth leaves it off the guest's list",
+                      "place at least one photo in the layout editor");
         }
         active += good ? 1 : 0;
     }
