@@ -77,6 +77,14 @@ void imagingKeys(Rows &r)
     r.add("check_job", "1", S::Flag, "Wait until the printer has taken each print job",
           "booth, print helper, velano-tool");
     r.add("print_borderless", "0", S::Flag, "Print without margins where the printer's paper allows it", kBoothHelper);
+    r.add("print_follow_job", "1", S::Flag,
+          "Count a print only once the printer reports its job completed (an aborted or stuck job is a printer "
+          "fault)",
+          kBoothHelper);
+    r.add("print_job_wait", "45", S::Integer, "Seconds a print job is followed before it counts as stuck",
+          kBoothHelper);
+    r.add("printer_supply_warn", "10", S::Integer,
+          "The doctor warns when the printer reports a ribbon or ink at this percentage or less", "velano-tool doctor");
     r.add("printer_watch", "1", S::Flag, "Ask the printer for its state while the start page waits", kBooth);
     r.add("printer_watch_seconds", "5", S::Integer, "Seconds between the printer questions", kBooth);
     r.add("printer_resume", "1", S::Flag, "Start a CUPS queue again that stopped itself after a fault", kBooth);

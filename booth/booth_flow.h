@@ -27,7 +27,8 @@ struct ShotResult {
 struct PrintResult {
     std::optional<int> statusCode;
     std::string printerStateWords;
-    int id = 0; // the PrintRequest's id
+    int id = 0;     // the PrintRequest's id
+    int sheets = 0; // sheets the print counted: only those came out
 };
 
 // The end of one send: the code the sender set (0 after a good send, 20 or 22 to 25

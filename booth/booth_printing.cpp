@@ -54,11 +54,18 @@ void BoothPrinting::print(const imaging::PrintJob &job, bool forceInBooth, Done 
     m_done = std::move(done);
 
     if (!forceInBooth && isOn(getfieldbyini("print_exe", "1", false, kOptions, true, kSisterProduct))) {
-        m_helper.start(job, [this](int status) {
+        m_helper.start(job, [this](const imaging::PrintAnswer &answer) {
             BoothPrintOutcome outcome;
-            outcome.statusCode = status;
-            if (status == 4)
+            outcome.statusCode = answer.code;
+            // The helper's state word is the last printer state now; a helper that never
+            // asked the printer leaves the booth's own.
+            if (answer.state)
+                m_lastState = *answer.state;
+            m_printerWorks = answer.code != 4;
+            if (answer.code == 4)
                 outcome.printerStateWords = PrinterStateText(m_lastState);
+            outcome.prints = answer.sheets;
+            m_printsSinceStart += answer.sheets;
             finish(outcome);
         });
         return;

@@ -17,7 +17,7 @@ namespace velano::booth {
 struct BoothPrintOutcome {
     std::optional<int> statusCode; // 1, 4 or 11 when the print sets one
     std::string printerStateWords; // for status 4: the texts of the last printer state
-    int prints = 0;                // sheets counted by a print inside the booth
+    int prints = 0;                // sheets counted by the print (the booth's or the helper's)
 };
 
 // The booth's printing in one place, for the booth's device jobs: the start-up check

@@ -312,11 +312,11 @@ void BoothFlow::printFinished(const PrintResult &result)
         m_printJob.reset();
         m_printerStateWords = result.printerStateWords;
         const int code = result.statusCode.value_or(NoFault);
-        // A sheet is out of the printer unless the printer reported a fault: the paper
-        // and limit codes come after a counted sheet.
-        if (code == NoFault || code == PaperOut || code == PrintLimitReached)
-            m_visitLog.printed(m_settings.copiesShow ? m_state.Copies : 1);
-        else
+        // Only the sheets the print counted came out: none after a printer fault, none
+        // when no helper of this booth answered.
+        if (result.sheets > 0)
+            m_visitLog.printed(result.sheets);
+        else if (code != NoFault && code != PaperOut && code != PrintLimitReached)
             log("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords);
         // The guest who took the last sheet (or the last one the limit allows) sees the
         // thank-you page: the fault waits for the start page.

@@ -7,10 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <filesystem>
-
 namespace velano::booth {
-namespace fs = std::filesystem;
 
 PrinterStartCheck checkPrintingAtStart(Printers &printers)
 {
@@ -55,7 +52,7 @@ struct PrintHelperRun::State {
         Finished callback = std::move(finished);
         finished = nullptr;
         if (callback)
-            callback(imaging::readPrintResult(imaging::paramFilePath()));
+            callback(imaging::readPrintAnswer(imaging::paramFilePath()));
     }
 
     // A helper still at work when its time is up is stuck (a file it cannot print, a
@@ -114,8 +111,8 @@ std::string PrintHelperRun::start(const imaging::PrintJob &job, Finished finishe
     m->waiting = true;
 
     const bool ownStillRunning = m->process && m->process->state() != QProcess::NotRunning;
-    if (ownStillRunning || m_processes.isRunning(fs::path(m->program).filename().string())) {
-        // Another helper is at work: the file is read at once, as it stands.
+    if (ownStillRunning || m_processes.isRunning(m->program)) {
+        // This installation's helper is at work: the file is read at once, as it stands.
         QTimer::singleShot(0, &m->timer, [state = m.get()] { state->done(); });
         return commandLine;
     }

@@ -33,13 +33,15 @@ imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPri
                                const imaging::PrintSettings &settings);
 
 // Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the
-// program folder unless a process of that program file name (from any folder) runs, and reports the status code from the
-// file's first line when the helper ends or the wait limit (a minute) has passed. The
+// program folder unless this installation's helper (that executable file) already runs,
+// and reports the helper's answer (its status code, the printer's state word and the
+// sheets it counted) when the helper ends or the wait limit (a minute) has passed. A
+// helper of another installation (another folder) is none of this booth's business. The
 // wait is asynchronous: the Qt event loop of the calling thread keeps running and
 // `finished` is called on it. A helper still running at the limit is ended and logged.
 class PrintHelperRun {
 public:
-    using Finished = std::function<void(int statusCode)>;
+    using Finished = std::function<void(const imaging::PrintAnswer &answer)>;
 
     // processes: where the booth looks for a helper already at work.
     explicit PrintHelperRun(Processes &processes);

@@ -178,7 +178,9 @@ public:
         print(request.greyscale ? "print black-and-white" : "print");
         const int result = m_printResult;
         m_printResult = 0;
-        later([this, result, id = request.id] { m_flow.printFinished({result, {}, id}); });
+        // The replayed printer prints the sheets asked for unless it reports a fault.
+        const int sheets = result == 0 || result == 1 || result == 11 ? std::max(1, request.copies) : 0;
+        later([this, result, sheets, id = request.id] { m_flow.printFinished({result, {}, id, sheets}); });
     }
     void startSend(const SendRequest &request) override
     {

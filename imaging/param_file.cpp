@@ -5,6 +5,7 @@
 #include "text.h"
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace velano::imaging {
@@ -24,6 +25,23 @@ void writeLines(const std::string &path, const std::vector<std::string> &lines)
 std::vector<std::string> readLines(const std::string &path)
 {
     return splitLines(cp1250ToUtf8(readFileBytes(path)));
+}
+
+const std::string kStateKey = "state=";
+const std::string kSheetsKey = "sheets=";
+
+// The number after key on line, when the line is exactly key and a whole number.
+std::optional<long long> keyedNumber(const std::string &line, const std::string &key)
+{
+    if (line.rfind(key, 0) != 0 || line.size() == key.size())
+        return std::nullopt;
+    long long value = 0;
+    for (size_t i = key.size(); i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9' || value > 0xFFFFFFFFLL)
+            return std::nullopt;
+        value = value * 10 + (line[i] - '0');
+    }
+    return value;
 }
 
 } // namespace
@@ -67,6 +85,15 @@ void writePrintResult(const std::string &path, int code)
     writeLines(path, {std::to_string(code)});
 }
 
+void writePrintAnswer(const std::string &path, const PrintAnswer &answer)
+{
+    std::vector<std::string> lines{std::to_string(answer.code)};
+    if (answer.state)
+        lines.push_back(kStateKey + std::to_string(*answer.state));
+    lines.push_back(kSheetsKey + std::to_string(answer.sheets));
+    writeLines(path, lines);
+}
+
 int readPrintResult(const std::string &path)
 {
     try {
@@ -75,6 +102,30 @@ int readPrintResult(const std::string &path)
     } catch (const std::exception &) {
         return 0;
     }
+}
+
+PrintAnswer readPrintAnswer(const std::string &path)
+{
+    PrintAnswer answer;
+    std::vector<std::string> lines;
+    try {
+        lines = readLines(path);
+    } catch (const std::exception &) {
+        return answer;
+    }
+    if (lines.empty())
+        return answer;
+    answer.code = parseInt(lines.front());
+    // Only a helper's answer starts with its code; a job starts with a path.
+    if (trim(lines.front()) != std::to_string(answer.code))
+        return answer;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (const auto state = keyedNumber(lines[i], kStateKey); state && *state <= 0xFFFFFFFFLL)
+            answer.state = static_cast<std::uint32_t>(*state);
+        else if (const auto sheets = keyedNumber(lines[i], kSheetsKey); sheets && *sheets <= 1000000)
+            answer.sheets = static_cast<int>(*sheets);
+    }
+    return answer;
 }
 
 } // namespace velano::imaging

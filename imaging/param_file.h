@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -26,11 +27,23 @@ void writePrintJob(const std::string &path, const PrintJob &job);
 // nullopt when the file cannot be read.
 std::optional<PrintJob> readPrintJob(const std::string &path);
 
-// The helper's answer: one line with the result code.
+// The helper's answer: the result code on the first line, which is all an older booth
+// reads; beside it, when the helper got as far as asking the printer, "state=" with the
+// printer state word after the print and "sheets=" with the sheets it counted, so the
+// booth can name a fault's reason and count only what came out.
+struct PrintAnswer {
+    int code = 0;
+    std::optional<std::uint32_t> state; // the printer state word, when the printer was asked
+    int sheets = 0;                     // sheets counted by the helper
+};
 void writePrintResult(const std::string &path, int code);
+void writePrintAnswer(const std::string &path, const PrintAnswer &answer);
 
 // The first line read as an integer; text that is not a number (a path still standing
 // there because the helper wrote nothing) and a missing file give 0.
 int readPrintResult(const std::string &path);
+// The whole answer: a file still holding the job (the helper wrote nothing) or only a
+// result code reads as that code with no state and no sheet.
+PrintAnswer readPrintAnswer(const std::string &path);
 
 } // namespace velano::imaging

@@ -11,8 +11,11 @@
 #include "resample.h"
 #include "rotate.h"
 #include "settings.h"
+#include "text.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace velano::imaging {
 namespace fs = std::filesystem;
@@ -40,8 +43,44 @@ PrintSettings readPrintSettings()
     settings.checkJob = isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
     settings.borderless = isOn(getfieldbyini("print_borderless", "0", false, kOptions, true, kSisterProduct));
     settings.limit = readPrintLimit();
+    settings.followJob = isOn(getfieldbyini("print_follow_job", "1", false, kOptions, true, kSisterProduct));
+    const int waitSeconds = parseInt(getfieldbyini("print_job_wait", "45", false, kOptions, true, kSisterProduct), 45);
+    settings.jobWait = std::chrono::seconds(std::clamp(waitSeconds, 1, 3600));
     return settings;
 }
+
+namespace {
+
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+// Asks about the job until it ended or stopped, the printer reports a fault (the job
+// waits for somebody to mend it: no reason to wait longer), or the wait is over.
+struct FollowedJob {
+    JobReport report;
+    bool printerFault = false;
+};
+FollowedJob followJob(Printers &printers, const std::string &printer, int jobId, std::chrono::milliseconds wait)
+{
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        FollowedJob followed{printers.job(printer, jobId)};
+        const JobStage stage = followed.report.stage;
+        if (jobEnded(stage) || stage == JobStage::Stopped || stage == JobStage::Unknown)
+            return followed;
+        followed.printerFault = MapPrinterStatus(PrinterStatus(printers, printer, false)) != 0;
+        if (followed.printerFault || std::chrono::steady_clock::now() >= end)
+            return followed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+} // namespace
 
 PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
 {
@@ -101,12 +140,51 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     PrintMargins margins = request.settings.margins;
     margins.borderless = request.settings.borderless;
     result.printResult = printers.PrintImage(raster, request.printerName, request.paperName, copies, margins);
+    if (const std::string choice = printers.lastPaperChoice(); !choice.empty())
+        AddLog(choice, true);
     if (request.settings.copiesShow)
         copies -= 1;
     result.prints = copies + 1;
 
+    // The job to its end: a sheet is out of the printer only when its job completed.
+    std::string jobFault;
+    if (result.printResult == kPrintOk && request.settings.followJob && (result.jobId = printers.lastJobId()) > 0) {
+        const FollowedJob followed = followJob(printers, request.printerName, result.jobId, request.settings.jobWait);
+        const JobReport &job = followed.report;
+        result.jobStage = job.stage;
+        const std::string said = "Print job " + std::to_string(result.jobId) + " on " + request.printerName + " ";
+        const std::string why = (job.reasons.empty() ? std::string() : " (" + joined(job.reasons) + ")") +
+                                (job.message.empty() ? std::string() : ": " + job.message);
+        if (job.stage == JobStage::Completed)
+            AddLog(said + "completed: " + std::to_string(result.prints) + " sheet(s)", true);
+        else if (job.stage == JobStage::Unknown)
+            AddLog(said + "could not be followed: counted as sent", true);
+        else if (jobEnded(job.stage) || job.stage == JobStage::Stopped)
+            jobFault = said + jobStageName(job.stage) + why;
+        else if (followed.printerFault)
+            jobFault = said + jobStageName(job.stage) + ", the printer in fault: not counted" + why;
+        else
+            jobFault =
+                said + "still " + jobStageName(job.stage) + " after " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(request.settings.jobWait).count()) +
+                " s: not counted" + why;
+    }
+
     // 8.
     result.state = PrinterStatus(printers, request.printerName, request.settings.checkJob);
+    if (!jobFault.empty()) {
+        AddLog(jobFault, true);
+        if (MapPrinterStatus(result.state) == 0)
+            result.state |= printer_status::Error;
+    }
+    if (result.printResult != kPrintOk) {
+        AddLog("Print not sent to " + request.printerName + " (" + std::to_string(result.printResult) +
+                   "): " + printers.lastError(),
+               true);
+        // A printer that looks ready still gets a fault word, so the panel names one.
+        if (MapPrinterStatus(result.state) == 0)
+            result.state |= printer_status::Error;
+    }
     result.code = MapPrinterStatus(result.state);
 
     if (result.code != 0) {
@@ -120,6 +198,7 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     // 9.
     UsageCounters counters(booth ? UsageCounters::LogHook([](const std::string &line) { AddLog(line, true); })
                                  : UsageCounters::LogHook());
+    result.sheetsCounted = result.prints;
     counters.AddSheetsSinceStart(result.prints);
     if (!counters.CountSheets(result.prints))
         result.statusCode = 1;

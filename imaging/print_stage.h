@@ -6,6 +6,7 @@
 #include "print_limit.h"
 #include "printers.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct PrintSettings {
     PrintMargins margins;
     bool borderless = false; // "print_borderless": no margins where the paper allows it
     PrintLimit limit;
+    // "print_follow_job": a sheet counts once its job completed, not once it was sent.
+    bool followJob = true;
+    // "print_job_wait": how long a job is followed; a job not ended by then is a fault
+    // (kept below the booth's minute for the print helper).
+    std::chrono::milliseconds jobWait = std::chrono::seconds(45);
 };
 PrintSettings readPrintSettings();
 
@@ -49,18 +55,26 @@ struct PrintStageRequest {
 
 struct PrintStageResult {
     std::string layoutPath;
-    bool printerKnown = false;          // false: nothing was printed, checked or counted
-    int printResult = kPrintCannotOpen; // what PrintImage answered
-    std::uint32_t state = 0;            // the printer state word after printing
-    int code = 0;                       // MapPrinterStatus(state)
-    int prints = 0;                     // sheets asked for
-    std::optional<int> statusCode;      // 1 (paper used up), 4 (printer fault), 11 (limit reached)
+    bool printerKnown = false;             // false: nothing was printed, checked or counted
+    int printResult = kPrintCannotOpen;    // what PrintImage answered
+    std::uint32_t state = 0;               // the printer state word after printing
+    int code = 0;                          // MapPrinterStatus(state)
+    int prints = 0;                        // sheets asked for
+    int sheetsCounted = 0;                 // sheets the counters advanced by (0 after a fault)
+    int jobId = 0;                         // the printer's job, when it made one to follow
+    JobStage jobStage = JobStage::Unknown; // where the job stood when following it ended
+    std::optional<int> statusCode;         // 1 (paper used up), 4 (printer fault), 11 (limit reached)
     bool printerWorks = true;
 };
 
 // Follows a composition that was not a preview: lays the sheet out, enlarges it to the
 // printer's page when that is finer (never shrinks it), archives it, prints it, checks
 // the printer, and only after a good state advances the counters and the print limit.
+// A sheet the printer layer could not send is a printer fault whatever state the printer
+// then reports: nothing is counted and the reason is logged. With followJob the job is
+// followed to its end first: only a completed job is counted (all its copies); an
+// aborted, canceled or stopped job, or one still not done after jobWait, is a printer
+// fault with its reasons logged.
 PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request);
 
 // A print as the booth's own print path and the print helper run it: compose at print

@@ -91,6 +91,10 @@ public:
         return kPrintCannotOpen;
     }
     PrinterState state(const std::string &) override { return {}; }
+    std::string lastError() const override { return "no print system"; }
+    std::string lastPaperChoice() const override { return {}; }
+    int lastJobId() const override { return 0; }
+    JobReport job(const std::string &, int) override { return {}; }
 };
 
 // The virtual printer in front of the system's printers; it is the default.
@@ -118,18 +122,67 @@ public:
     int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName, int copies,
                    const PrintMargins &margins) override
     {
-        return route(printer).PrintImage(image, printer, paperName, copies, margins);
+        m_lastPrinter = &route(printer);
+        return m_lastPrinter->PrintImage(image, printer, paperName, copies, margins);
     }
     PrinterState state(const std::string &printer) override { return route(printer).state(printer); }
+    std::string lastError() const override { return m_lastPrinter ? m_lastPrinter->lastError() : std::string(); }
+    std::string lastPaperChoice() const override
+    {
+        return m_lastPrinter ? m_lastPrinter->lastPaperChoice() : std::string();
+    }
+    int lastJobId() const override { return m_lastPrinter ? m_lastPrinter->lastJobId() : 0; }
+    JobReport job(const std::string &printer, int jobId) override { return route(printer).job(printer, jobId); }
 
 private:
     Printers &route(const std::string &printer) { return printer == kVirtualPrinterName ? *m_virtual : *m_system; }
 
     std::unique_ptr<Printers> m_virtual;
     std::unique_ptr<Printers> m_system;
+    Printers *m_lastPrinter = nullptr;
 };
 
 } // namespace
+
+std::string suppliesText(const std::vector<PrinterSupply> &supplies)
+{
+    std::string text;
+    for (const PrinterSupply &supply : supplies) {
+        if (!text.empty())
+            text += ", ";
+        text += supply.name.empty() ? supply.type : supply.name;
+        text += supply.level >= 0 ? " " + std::to_string(supply.level) + "%" : std::string(" unknown");
+    }
+    return text;
+}
+
+const char *jobStageName(JobStage stage)
+{
+    switch (stage) {
+    case JobStage::Pending:
+        return "pending";
+    case JobStage::Held:
+        return "held";
+    case JobStage::Processing:
+        return "processing";
+    case JobStage::Stopped:
+        return "stopped";
+    case JobStage::Canceled:
+        return "canceled";
+    case JobStage::Aborted:
+        return "aborted";
+    case JobStage::Completed:
+        return "completed";
+    case JobStage::Unknown:
+        break;
+    }
+    return "unknown";
+}
+
+bool jobEnded(JobStage stage)
+{
+    return stage == JobStage::Canceled || stage == JobStage::Aborted || stage == JobStage::Completed;
+}
 
 std::uint32_t statusFromIpp(IppPrinterState state, const std::vector<std::string> &reasons, bool acceptingJobs)
 {

@@ -77,12 +77,22 @@ struct PaperInfo {
 // The first paper any of whose names equals name without regard to case.
 const PaperInfo *findPaper(const std::vector<PaperInfo> &papers, const std::string &name);
 
+// One supply of a printer as it reports it (IPP marker-names, -types, -levels).
+struct PrinterSupply {
+    std::string name; // "Ribbon", "Cyan Ink"
+    std::string type; // "ink-ribbon", "ink-cartridge", ...
+    int level = -1;   // percent left; negative when the printer does not know
+};
+// "Ribbon 8%, Paper unknown": the supplies for a line of text.
+std::string suppliesText(const std::vector<PrinterSupply> &supplies);
+
 // What a printer says about itself.
 struct PrinterState {
-    bool reachable = false;   // false: the printer could not be opened or asked
-    std::uint32_t status = 0; // printer_status bits
-    int queuedJobs = 0;       // jobs waiting or printing
-    std::string message;      // the printer's own state message, for the log
+    bool reachable = false;              // false: the printer could not be opened or asked
+    std::uint32_t status = 0;            // printer_status bits
+    int queuedJobs = 0;                  // jobs waiting or printing
+    std::string message;                 // the printer's own state message, for the log
+    std::vector<PrinterSupply> supplies; // where the printer (or its driver) reports them
 };
 
 // Where the image of one sheet goes on the page, in points (1/72 inch) from the page's
@@ -103,6 +113,18 @@ PagePlacement coverPage(double pageWidthPt, double pageHeightPt, int imageWidth,
 // and the paper allows it, else inside the margins.
 PagePlacement placeOnPaper(double pageWidthPt, double pageHeightPt, const PrintMargins &margins, bool paperBorderless,
                            int imageWidth, int imageHeight);
+
+// Where a print job stands (IPP job-state, with "stopped" for a job the printer halted).
+enum class JobStage { Unknown, Pending, Held, Processing, Stopped, Canceled, Aborted, Completed };
+const char *jobStageName(JobStage stage); // "pending", "completed", ...
+bool jobEnded(JobStage stage);            // canceled, aborted or completed
+
+// What a printer says about one job.
+struct JobReport {
+    JobStage stage = JobStage::Unknown; // Unknown: the job or its printer could not be asked
+    std::vector<std::string> reasons;   // job-state-reasons
+    std::string message;                // the job's or the printer's own message, for the log
+};
 
 // Results of PrintImage and PrinterCaps.
 inline constexpr int kPrintOk = 0;
@@ -127,14 +149,28 @@ public:
     // The physical size of the printer's default page in device pixels.
     virtual int PrinterCaps(const std::string &printer, int &width, int &height) = 0;
 
-    // Sends one page: the paper whose name matches paperName (the printer's default when
-    // none does), copies when copies > 0, landscape when the default page is taller than
-    // wide (the printed area is always the wide one), the image centred inside the
-    // margins, or covering the paper when borderless is asked for and the paper allows it.
+    // Sends one page: the paper whose name matches paperName (else, on a CUPS printer, the
+    // paper nearest in size to what the name says, e.g. "4x6" or "10x15"; the printer's
+    // default when neither is found), copies when copies > 0, landscape when the default
+    // page is taller than wide (the printed area is always the wide one), the image
+    // centred inside the margins, or covering the paper when borderless is asked for and
+    // the paper allows it.
     virtual int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName, int copies,
                            const PrintMargins &margins) = 0;
 
     virtual PrinterState state(const std::string &printer) = 0;
+
+    // The job the last PrintImage of this object made, to follow; 0 when the printer
+    // makes none (the virtual printer writes its sheet at once) or nothing was sent.
+    virtual int lastJobId() const = 0;
+    virtual JobReport job(const std::string &printer, int jobId) = 0;
+
+    // Why the last PrintImage of this object sent nothing, for the log ("" after a sheet
+    // was sent).
+    virtual std::string lastError() const = 0;
+    // How the last PrintImage chose its paper when the name asked for is not one of the
+    // printer's own (taken by size, or the default page), for the log; "" otherwise.
+    virtual std::string lastPaperChoice() const = 0;
 };
 
 // The printer state word as the booth checks it after a print: Offline when the printer

@@ -3,12 +3,15 @@
 // printer switched off and on between two guests is simply asked again.
 #include "pdf_sheet.h"
 #include "printers.h"
+#include "printers_paper.h"
 
 #include <cups/cups.h>
 #include <cups/ipp.h>
 #include <cups/pwg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <strings.h>
@@ -56,32 +59,84 @@ struct OpenPrinter {
     InfoPtr info;
 };
 
-std::optional<OpenPrinter> openPrinter(const std::string &name, bool withInfo)
+// A queue is always asked through its scheduler: libcups asks a destination that carries
+// a "device-uri" at that address when it thinks the scheduler is local, which reaches an
+// IPP printer behind an "ipp://" queue by chance and fails for every driver queue (USB,
+// "file:", "gutenprint53+usb:"). So the queue's device address is dropped, and its printer
+// address made from the server when the scheduler did not name one.
+void askThroughScheduler(cups_dest_t &dest)
 {
-    if (name.empty())
+    dest.num_options = cupsRemoveOption("device-uri", dest.num_options, &dest.options);
+    if (cupsGetOption("printer-uri-supported", dest.num_options, dest.options))
+        return;
+    char uri[1024] = "";
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     dest.name);
+    dest.num_options = cupsAddOption("printer-uri-supported", uri, dest.num_options, &dest.options);
+}
+
+std::optional<OpenPrinter> openPrinter(const std::string &name, bool withInfo, std::string &error)
+{
+    error.clear();
+    if (name.empty()) {
+        error = "no printer named";
         return std::nullopt;
+    }
     OpenPrinter printer;
     printer.dest.reset(isPrinterUri(name) ? cupsGetDestWithURI(nullptr, name.c_str())
                                           : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr));
-    if (!printer.dest)
+    if (!printer.dest) {
+        error = std::string("no such printer: ") + cupsLastErrorString();
         return std::nullopt;
+    }
+    if (!isPrinterUri(name))
+        askThroughScheduler(*printer.dest);
     char resource[1024] = "";
     // A queue is reached through its server; a printer address is the device itself.
     const unsigned flags = isPrinterUri(name) ? CUPS_DEST_FLAGS_DEVICE : CUPS_DEST_FLAGS_NONE;
     printer.http.reset(cupsConnectDest(printer.dest.get(), flags, kConnectTimeoutMs, nullptr, resource, sizeof resource,
                                        nullptr, nullptr));
-    if (!printer.http)
+    if (!printer.http) {
+        error = std::string("cannot connect: ") + cupsLastErrorString();
         return std::nullopt;
+    }
     printer.resource = resource;
     const char *uri = cupsGetOption(isPrinterUri(name) ? "device-uri" : "printer-uri-supported",
                                     printer.dest->num_options, printer.dest->options);
     printer.uri = uri ? uri : name;
     if (withInfo) {
         printer.info.reset(cupsCopyDestInfo(printer.http.get(), printer.dest.get()));
-        if (!printer.info)
+        if (!printer.info) {
+            error = std::string("the printer does not describe itself: ") + cupsLastErrorString();
             return std::nullopt;
+        }
     }
     return printer;
+}
+
+std::optional<OpenPrinter> openPrinter(const std::string &name, bool withInfo)
+{
+    std::string error;
+    return openPrinter(name, withInfo, error);
+}
+
+// The queue's PPD from its scheduler ("" for a driverless queue or a printer address).
+std::string queuePpd(OpenPrinter &printer, const std::string &name)
+{
+    if (isPrinterUri(name))
+        return {};
+    FILE *file = std::tmpfile();
+    if (!file)
+        return {};
+    std::string ppd;
+    if (cupsGetFd(printer.http.get(), ("/printers/" + name + ".ppd").c_str(), fileno(file)) == HTTP_STATUS_OK) {
+        std::rewind(file);
+        char buffer[8192];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            ppd.append(buffer, got);
+    }
+    std::fclose(file);
+    return ppd;
 }
 
 std::optional<cups_size_t> defaultMedia(OpenPrinter &printer)
@@ -171,7 +226,7 @@ public:
     std::vector<PaperInfo> papers(const std::string &name) override
     {
         std::optional<OpenPrinter> printer = openPrinter(name, true);
-        return printer ? listPapers(*printer) : std::vector<PaperInfo>{};
+        return printer ? namedPapers(*printer, name) : std::vector<PaperInfo>{};
     }
 
     int PrinterCaps(const std::string &name, int &width, int &height) override
@@ -191,14 +246,21 @@ public:
     int PrintImage(const RgbRaster &image, const std::string &name, const std::string &paperName, int copies,
                    const PrintMargins &margins) override
     {
-        std::optional<OpenPrinter> printer = openPrinter(name, true);
+        m_paperChoice.clear();
+        m_jobId = 0;
+        std::optional<OpenPrinter> printer = openPrinter(name, true, m_error);
         if (!printer)
             return kPrintCannotOpen;
         const std::optional<cups_size_t> defaultPage = defaultMedia(*printer);
-        if (!defaultPage)
+        if (!defaultPage) {
+            m_error = "the printer names no default paper";
             return kPrintNoDeviceContext;
-        const std::vector<PaperInfo> papers = listPapers(*printer);
-        const PaperInfo *paper = findPaper(papers, paperName);
+        }
+        const std::string ppd = queuePpd(*printer, name);
+        std::vector<PaperInfo> papers = listPapers(*printer);
+        if (!ppd.empty())
+            nameFromPpd(papers, ppdPageSizes(ppd));
+        const PaperInfo *paper = choosePaper(papers, paperName, name);
 
         // The printed area is always the wide one: a tall default page is used sideways.
         // The PDF page itself has that shape, so no orientation-requested is sent (a CUPS
@@ -220,7 +282,8 @@ public:
         try {
             pdf = makeSheetPdf(image,
                                placeOnPaper(pageWidth, pageHeight, margins, borderless, image.width, image.height));
-        } catch (const PdfSheetError &) {
+        } catch (const PdfSheetError &error) {
+            m_error = error.what();
             return kPrintNoDeviceContext;
         }
 
@@ -233,8 +296,15 @@ public:
                                                   CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize, optionCount, &options);
         else if (paper)
             optionCount = cupsAddOption("media", paper->pwgName.c_str(), optionCount, &options);
-        const int result = submit(*printer, pdf, optionCount, options);
+        // A driver queue's PPD may list several page sizes of one paper (a 2 x 6" strip
+        // cut from the 4 x 6" paper); the scheduler would take the first for the media
+        // size, so the PPD's own name is sent as well.
+        if (paper && !ppd.empty() && !paper->ppdName.empty())
+            optionCount = cupsAddOption("PageSize", paper->ppdName.c_str(), optionCount, &options);
+        const int result = submit(*printer, pdf, optionCount, options, m_jobId);
         cupsFreeOptions(optionCount, options);
+        if (result != kPrintOk)
+            m_error = std::string("the job was refused: ") + cupsLastErrorString();
         return result;
     }
 
@@ -246,8 +316,14 @@ public:
             return state;
         ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer->uri.c_str());
-        static const char *const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message",
-                                             "queued-job-count", "printer-is-accepting-jobs"};
+        static const char *const wanted[] = {"printer-state",
+                                             "printer-state-reasons",
+                                             "printer-state-message",
+                                             "queued-job-count",
+                                             "printer-is-accepting-jobs",
+                                             "marker-names",
+                                             "marker-types",
+                                             "marker-levels"};
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                       static_cast<int>(std::size(wanted)), nullptr, wanted);
         IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
@@ -268,12 +344,122 @@ public:
             state.queuedJobs = ippGetInteger(attr, 0);
         if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
             state.message = ippGetString(attr, 0, nullptr);
+        state.supplies = supplies(response.get());
         state.reachable = true;
         state.status = statusFromIpp(ippState, reasons, accepting);
         return state;
     }
 
+    std::string lastError() const override { return m_error; }
+    std::string lastPaperChoice() const override { return m_paperChoice; }
+    int lastJobId() const override { return m_jobId; }
+
+    JobReport job(const std::string &name, int jobId) override
+    {
+        JobReport report;
+        std::optional<OpenPrinter> printer = openPrinter(name, false);
+        if (!printer || jobId <= 0)
+            return report;
+        ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer->uri.c_str());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        static const char *const wanted[] = {"job-state", "job-state-reasons", "job-state-message",
+                                             "job-printer-state-message"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      static_cast<int>(std::size(wanted)), nullptr, wanted);
+        IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
+        if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+            return report;
+        if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD))
+            for (int i = 0; i < ippGetCount(attr); ++i)
+                report.reasons.emplace_back(ippGetString(attr, i, nullptr));
+        for (const char *message : {"job-printer-state-message", "job-state-message"})
+            if (ipp_attribute_t *attr = ippFindAttribute(response.get(), message, IPP_TAG_TEXT);
+                attr && report.message.empty())
+                report.message = ippGetString(attr, 0, nullptr);
+        ipp_attribute_t *state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+        switch (state ? ippGetInteger(state, 0) : 0) {
+        case IPP_JSTATE_PENDING:
+            report.stage = JobStage::Pending;
+            break;
+        case IPP_JSTATE_HELD:
+            report.stage = JobStage::Held;
+            break;
+        case IPP_JSTATE_PROCESSING:
+            report.stage = JobStage::Processing;
+            break;
+        case IPP_JSTATE_STOPPED:
+            report.stage = JobStage::Stopped;
+            break;
+        case IPP_JSTATE_CANCELED:
+            report.stage = JobStage::Canceled;
+            break;
+        case IPP_JSTATE_ABORTED:
+            report.stage = JobStage::Aborted;
+            break;
+        case IPP_JSTATE_COMPLETED:
+            report.stage = JobStage::Completed;
+            break;
+        default:
+            break;
+        }
+        return report;
+    }
+
 private:
+    static std::vector<PrinterSupply> supplies(ipp_t *response)
+    {
+        std::vector<PrinterSupply> found;
+        ipp_attribute_t *names = ippFindAttribute(response, "marker-names", IPP_TAG_ZERO);
+        ipp_attribute_t *types = ippFindAttribute(response, "marker-types", IPP_TAG_KEYWORD);
+        ipp_attribute_t *levels = ippFindAttribute(response, "marker-levels", IPP_TAG_INTEGER);
+        const int count = std::max(
+            {names ? ippGetCount(names) : 0, types ? ippGetCount(types) : 0, levels ? ippGetCount(levels) : 0});
+        for (int i = 0; i < count; ++i) {
+            PrinterSupply supply;
+            if (names && i < ippGetCount(names))
+                if (const char *name = ippGetString(names, i, nullptr))
+                    supply.name = name;
+            if (types && i < ippGetCount(types))
+                if (const char *type = ippGetString(types, i, nullptr))
+                    supply.type = type;
+            if (levels && i < ippGetCount(levels))
+                supply.level = ippGetInteger(levels, i);
+            found.push_back(std::move(supply));
+        }
+        return found;
+    }
+
+    // The papers with the PPD's own names where the queue has a PPD (a driver queue lists
+    // its papers by size only, e.g. "custom_104.99x162.56mm_..." for "w288h432").
+    static std::vector<PaperInfo> namedPapers(OpenPrinter &printer, const std::string &name)
+    {
+        std::vector<PaperInfo> papers = listPapers(printer);
+        if (const std::string ppd = queuePpd(printer, name); !ppd.empty())
+            nameFromPpd(papers, ppdPageSizes(ppd));
+        return papers;
+    }
+
+    // The paper of that name; else the one of the size the name says, noted for the log;
+    // else none (the default page), noted as well.
+    const PaperInfo *choosePaper(const std::vector<PaperInfo> &papers, const std::string &paperName,
+                                 const std::string &printer)
+    {
+        if (paperName.empty())
+            return nullptr;
+        if (const PaperInfo *paper = findPaper(papers, paperName))
+            return paper;
+        const std::optional<PaperSize> size = paperSizeFromName(paperName);
+        const PaperInfo *paper = size ? findPaperBySize(papers, *size) : nullptr;
+        if (paper)
+            m_paperChoice = "Paper " + paperName + " is not a paper of " + printer + ": taken by size, " +
+                            (paper->ppdName.empty() ? paper->pwgName : paper->ppdName);
+        else
+            m_paperChoice = "Paper " + paperName + " is not a paper of " + printer + ": its default paper used";
+        return paper;
+    }
+
     template <typename Visit> static void forEachDest(Visit visit)
     {
         cups_dest_t *dests = nullptr;
@@ -284,10 +470,10 @@ private:
                 visit(dests[i]);
     }
 
-    static int submit(OpenPrinter &printer, const std::string &pdf, int optionCount, cups_option_t *options)
+    static int submit(OpenPrinter &printer, const std::string &pdf, int optionCount, cups_option_t *options, int &jobId)
     {
         http_t *http = printer.http.get();
-        int jobId = 0;
+        jobId = 0;
         if (cupsCreateDestJob(http, printer.dest.get(), printer.info.get(), &jobId, "Orvalo", optionCount, options) !=
             IPP_STATUS_OK)
             return kPrintNoDeviceContext;
@@ -298,10 +484,16 @@ private:
             cupsFinishDestDocument(http, printer.dest.get(), printer.info.get());
             return kPrintNoDeviceContext;
         }
-        return cupsFinishDestDocument(http, printer.dest.get(), printer.info.get()) == IPP_STATUS_OK
-                   ? kPrintOk
-                   : kPrintNoDeviceContext;
+        if (cupsFinishDestDocument(http, printer.dest.get(), printer.info.get()) != IPP_STATUS_OK) {
+            jobId = 0;
+            return kPrintNoDeviceContext;
+        }
+        return kPrintOk;
     }
+
+    std::string m_error;
+    std::string m_paperChoice;
+    int m_jobId = 0;
 };
 
 } // namespace

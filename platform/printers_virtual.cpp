@@ -72,8 +72,11 @@ public:
     int PrintImage(const RgbRaster &image, const std::string &printer, const std::string &paperName, int copies,
                    const PrintMargins &margins) override
     {
-        if (!isMe(printer) || !folderReady())
+        m_error.clear();
+        if (!isMe(printer) || !folderReady()) {
+            m_error = isMe(printer) ? "cannot write into " + m_folder.string() : "no such printer";
             return kPrintCannotOpen;
+        }
         const PaperInfo &defaultPage = virtualPapers().front();
         const PaperInfo *found = findPaper(virtualPapers(), paperName);
         const PaperInfo &paper = found ? *found : defaultPage;
@@ -86,13 +89,17 @@ public:
         try {
             pdf = makeSheetPdf(
                 image, placeOnPaper(pageWidth, pageHeight, margins, paper.borderless, image.width, image.height));
-        } catch (const PdfSheetError &) {
+        } catch (const PdfSheetError &error) {
+            m_error = error.what();
             return kPrintNoDeviceContext;
         }
         const std::string stamp = timeStamp();
-        for (int sheet = 0; sheet < std::max(1, copies); ++sheet)
-            if (!writeSheet(stamp, pdf))
+        for (int sheet = 0; sheet < std::max(1, copies); ++sheet) {
+            if (!writeSheet(stamp, pdf)) {
+                m_error = "cannot write a sheet into " + m_folder.string();
                 return kPrintNoDeviceContext;
+            }
+        }
         return kPrintOk;
     }
 
@@ -103,6 +110,12 @@ public:
         state.message = state.reachable ? "Ready." : "Cannot write into " + m_folder.string();
         return state;
     }
+
+    std::string lastError() const override { return m_error; }
+    std::string lastPaperChoice() const override { return {}; }
+    // Each sheet is written before PrintImage returns: there is no job to follow.
+    int lastJobId() const override { return 0; }
+    JobReport job(const std::string &, int) override { return {}; }
 
 private:
     static bool isMe(const std::string &printer) { return printer == kVirtualPrinterName; }
@@ -137,6 +150,7 @@ private:
     }
 
     fs::path m_folder;
+    std::string m_error;
 };
 
 } // namespace

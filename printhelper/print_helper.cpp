@@ -97,7 +97,12 @@ void PrintHelper::runJob()
         AddLog("** Drukarka status: " + std::to_string(run.stage.state), true);
     AddLog("END print", true);
     ensureFolder(resolvePath("tmp"));
-    imaging::writePrintResult(imaging::paramFilePath(), run.stage.statusCode.value_or(0));
+    imaging::PrintAnswer answer;
+    answer.code = run.stage.statusCode.value_or(0);
+    if (run.stage.printerKnown)
+        answer.state = run.stage.state;
+    answer.sheets = run.stage.sheetsCounted;
+    imaging::writePrintAnswer(imaging::paramFilePath(), answer);
 }
 
 } // namespace velano::printhelper

@@ -11,7 +11,8 @@ namespace velano::printhelper {
 
 // The print helper's one job: the booth leaves it in "tmp/param.dat", the helper
 // composes the page at print resolution, prints it, advances the counters and writes
-// its result code back into the same file.
+// its result code back into the same file, with the printer's state word and the sheets
+// it counted beside it.
 class PrintHelper {
 public:
     explicit PrintHelper(Printers &printers);

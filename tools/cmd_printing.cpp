@@ -34,16 +34,21 @@ bool checkJobSetting()
 }
 
 // One line per printer: name, "*" for the default printer (else "-"), the state word and
-// its texts, separated by tabs.
+// its texts, separated by tabs; then, for a printer that reports its supplies, a tab and
+// them ("Ribbon 8%, ...").
 Registration printersCommand(
-    {"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\", one line each)", [](Args &args) {
+    {"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\"[<TAB>supplies], one line each)",
+     [](Args &args) {
          args.finish();
          const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
          const std::string chosen = printers->defaultPrinter();
          const bool checkJob = checkJobSetting();
          for (const std::string &name : printers->printerNames()) {
              const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
-             std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t' << stateWithWords(state) << "\n";
+             std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t' << stateWithWords(state);
+             if (const std::string supplies = suppliesText(printers->state(name).supplies); !supplies.empty())
+                 std::cout << '\t' << supplies;
+             std::cout << "\n";
          }
          return 0;
      }});
@@ -74,9 +79,12 @@ Registration printCommand(
          }
          const RgbRaster raster{picture.width(), picture.height(), static_cast<int>(picture.stride()), picture.data()};
          const int result = printers->PrintImage(raster, printer, paper, copies, readPrintMargins());
+         if (const std::string choice = printers->lastPaperChoice(); !choice.empty())
+             std::cerr << "print: " << choice << "\n";
          std::cout << stateWithWords(PrinterStatus(*printers, printer, checkJobSetting())) << "\n";
          if (result != kPrintOk) {
-             std::cerr << "print: the page was not sent to " << printer << " (" << result << ")\n";
+             std::cerr << "print: the page was not sent to " << printer << " (" << result
+                       << "): " << printers->lastError() << "\n";
              return 1;
          }
          return 0;

@@ -325,7 +325,7 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
     m_printing->print(job, false, [this, done, id = request.id](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
-        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id});
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints});
     });
 }
 

@@ -187,7 +187,7 @@ TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
     wait(5000);
     EXPECT_EQ(take(), std::vector<std::string>{"compose"}); // composition is not held back by the print
 
-    flow->printFinished({0, {}, fx.printIds.back()});
+    flow->printFinished({0, {}, fx.printIds.back(), 1});
     browser();
     EXPECT_FALSE(flow->state().Busy);
     EXPECT_FALSE(flow->state().PrintBusy);
@@ -243,7 +243,7 @@ TEST_F(Jobs, APrintAskedForWhileASendRunsWaitsForIt)
     flow->sendFinished({fx.sendIds.back(), SendChannel::Email, 0});
     wait(1000);
     EXPECT_EQ(take(), std::vector<std::string>{"print"});
-    flow->printFinished({0, {}, fx.printIds.back()});
+    flow->printFinished({0, {}, fx.printIds.back(), 1});
     browser();
     EXPECT_EQ(flow->visitLog().printedSinceStart(), 1);
 }

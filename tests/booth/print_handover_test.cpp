@@ -7,8 +7,10 @@
 #include "fakes/fake_printers.h"
 
 #include "printhelper/helper_installation.h"
+#include "support/temp_home.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -55,9 +57,13 @@ protected:
     std::unique_ptr<Processes> m_processes = makeProcesses();
     PrintHelperRun m_run{*m_processes};
     std::optional<int> m_status;
+    imaging::PrintAnswer m_answer;
     PrintHelperRun::Finished record()
     {
-        return [this](int status) { m_status = status; };
+        return [this](const imaging::PrintAnswer &answer) {
+            m_status = answer.code;
+            m_answer = answer;
+        };
     }
 };
 
@@ -123,8 +129,8 @@ TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)
     EXPECT_NE(m_install.log().find("kvDoIt not started"), std::string::npos);
 }
 
-// A helper of that program file name already at work (from any folder) prints the job
-// when it reads the file; the booth starts none and reads the file as it stands.
+// This installation's helper already at work prints the job when it reads the file; the
+// booth starts none and reads the file as it stands.
 TEST_F(PrintHandover, AHelperAlreadyAtWorkIsNotStartedAgain)
 {
     velano::testing::FakeProcesses processes;
@@ -136,6 +142,31 @@ TEST_F(PrintHandover, AHelperAlreadyAtWorkIsNotStartedAgain)
     waitForStatus(run, m_status, 10s);
     EXPECT_EQ(m_status, 0); // the job's own lines: a path reads as 0
     EXPECT_FALSE(std::filesystem::exists(m_install.home().file("tmp/starts")));
+}
+
+// A helper of the same name from another folder (another booth's installation, a stuck
+// test) is not this booth's: its own helper still starts, and its answer counts.
+TEST_F(PrintHandover, AHelperOfAnotherInstallationDoesNotSwallowThePrint)
+{
+    velano::testing::TempHome other;
+    const std::filesystem::path foreign = other.file("kvDoIt");
+    std::filesystem::copy_file("/bin/sleep", foreign);
+    QProcess running;
+    running.start(QString::fromStdString(foreign.string()), {"30"});
+    ASSERT_TRUE(running.waitForStarted());
+    ASSERT_TRUE(m_processes->isRunning("kvDoIt"));
+
+    const std::string ours = m_install.home().file("kvDoIt").string();
+    m_install.home().write("kvDoIt", "#!/bin/sh\nprintf '0\\r\\nstate=0\\r\\nsheets=1\\r\\n' > tmp/param.dat\n");
+    std::filesystem::permissions(ours, std::filesystem::perms::owner_all);
+    m_run.setProgram(ours);
+    m_install.writeConfig();
+    m_run.start(m_install.job(1), record());
+    waitForStatus(m_run, m_status);
+    running.kill();
+    running.waitForFinished();
+    EXPECT_EQ(m_status, 0);
+    EXPECT_EQ(m_answer.sheets, 1);
 }
 
 // The booth's printing as its device jobs use it, over a recording printer layer.
@@ -203,8 +234,49 @@ TEST_F(BoothPrintingTest, PrintExeHandsTheJobToTheHelper)
     m_printing->helper().setProgram(path);
     const BoothPrintOutcome outcome = printAndWait(false);
     EXPECT_EQ(outcome.statusCode, 11);
+    EXPECT_EQ(outcome.prints, 0);
     EXPECT_TRUE(m_fake->pages.empty());
 }
+
+// The helper's answer decides what the booth shows and counts: its printer state word
+// names a fault's reason on the panel, its sheets are the visit's, and a helper that
+// answered nothing made no sheet.
+struct HelperAnswerCase {
+    const char *name;
+    const char *answer; // what the stand-in helper leaves in tmp/param.dat ("" leaves the job)
+    std::optional<int> status;
+    const char *stateWords;
+    int sheets;
+};
+class HelperAnswer : public BoothPrintingTest, public ::testing::WithParamInterface<HelperAnswerCase> {};
+
+TEST_P(HelperAnswer, NamesTheFaultAndCountsOnlyReportedSheets)
+{
+    const HelperAnswerCase &c = GetParam();
+    m_install.writeConfig();
+    m_printing->start();
+    const std::string path = m_install.home().file("helper.sh").string();
+    m_install.home().write("helper.sh", std::string("#!/bin/sh\n") +
+                                            (*c.answer ? std::string("printf '") + c.answer + "' > tmp/param.dat\n"
+                                                       : std::string("true\n")));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    m_printing->helper().setProgram(path);
+    const BoothPrintOutcome outcome = printAndWait(false);
+    EXPECT_EQ(outcome.statusCode, c.status);
+    EXPECT_EQ(outcome.printerStateWords, c.stateWords);
+    EXPECT_EQ(outcome.prints, c.sheets);
+    EXPECT_EQ(m_printing->printsSinceStart(), c.sheets);
+    EXPECT_EQ(m_printing->printerWorks(), c.status != 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HelperAnswer,
+    ::testing::Values(HelperAnswerCase{"paperJam", "4\\r\\nstate=8\\r\\nsheets=0\\r\\n", 4, " PRINTER_STATUS_PAPER_JAM",
+                                       0},
+                      HelperAnswerCase{"threeCopies", "0\\r\\nstate=0\\r\\nsheets=3\\r\\n", 0, "", 3},
+                      HelperAnswerCase{"lastSheet", "1\\r\\nstate=0\\r\\nsheets=1\\r\\n", 1, "", 1},
+                      HelperAnswerCase{"noAnswer", "", 0, "", 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velano::booth

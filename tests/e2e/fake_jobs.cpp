@@ -42,7 +42,7 @@ void FakeJobs::applyEdits(const std::string &, const std::string &, const std::s
 void FakeJobs::startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done)
 {
     ++prints;
-    QTimer::singleShot(0, [done, id = request.id] { done({0, {}, id}); });
+    QTimer::singleShot(0, [done, id = request.id, sheets = request.copies] { done({0, {}, id, sheets}); });
 }
 
 void FakeJobs::startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done)

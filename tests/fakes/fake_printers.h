@@ -68,10 +68,12 @@ public:
                    const PrintMargins &margins) override
     {
         auto it = printers.find(name);
+        sendError = it == printers.end() ? "no such printer" : "refused by the test";
         if (it == printers.end())
             return kPrintCannotOpen;
         if (it->second.printResult != kPrintOk)
             return it->second.printResult;
+        sendError.clear();
         Page page{name, paperName, copies, margins, image.width, image.height, {}, image.jpeg ? *image.jpeg : ""};
         for (int y = 0; y < image.height; ++y)
             page.rgb.insert(page.rgb.end(), image.pixels + static_cast<size_t>(y) * image.stride,
@@ -85,6 +87,28 @@ public:
         auto it = printers.find(name);
         return it == printers.end() ? PrinterState{} : it->second.state;
     }
+    std::string lastError() const override { return sendError; }
+    std::string lastPaperChoice() const override { return {}; }
+    // Each page is a job, numbered from 1; 0 when the last page was not taken.
+    int lastJobId() const override { return sendError.empty() ? static_cast<int>(pages.size()) : 0; }
+    // The next reports of job(), one per question; once they are used up a job is
+    // completed.
+    JobReport job(const std::string &, int jobId) override
+    {
+        jobQuestions.push_back(jobId);
+        if (jobReports.empty())
+            return {JobStage::Completed, {"job-completed-successfully"}, ""};
+        JobReport report = jobReports.front();
+        if (jobReports.size() > 1 || !keepLastJobReport)
+            jobReports.erase(jobReports.begin());
+        return report;
+    }
+
+    std::vector<JobReport> jobReports;
+    bool keepLastJobReport = false; // the last report stays (a job that never ends)
+    std::vector<int> jobQuestions;
+
+    std::string sendError; // why the last PrintImage sent nothing
 };
 
 } // namespace velano::testing

@@ -208,15 +208,18 @@ bool TestPhotoPrinter::waitForJobs(size_t count, std::chrono::milliseconds timeo
     return waitUntil([&] { return jobs().size() >= count; }, timeout);
 }
 
-PrivateCupsd::PrivateCupsd(const fs::path &folder) : m_folder(folder)
+PrivateCupsd::PrivateCupsd(const fs::path &folder, bool debugLog) : m_folder(folder)
 {
     for (const char *sub : {"root", "root/ppd", "req", "cache", "state", "tmp", "log"})
         fs::create_directories(m_folder / sub);
+    // Filters run as the scheduler's own user; a driver's raster filter keeps its
+    // temporary files there.
+    fs::permissions(m_folder / "tmp", fs::perms::all | fs::perms::sticky_bit);
     m_port = freeLoopbackPort();
     const fs::path root = m_folder / "root";
     writeText(root / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(m_port) + "\nListen " +
-                                       (m_folder / "sock").string() +
-                                       "\nLogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                       (m_folder / "sock").string() + "\nLogLevel " + (debugLog ? "debug" : "info") +
+                                       "\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
                                        "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                        "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
                                        "</Policy>\n");
@@ -240,6 +243,11 @@ PrivateCupsd::~PrivateCupsd()
 {
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
+}
+
+fs::path PrivateCupsd::errorLog() const
+{
+    return m_folder / "log/error_log";
 }
 
 std::string PrivateCupsd::server() const
@@ -279,6 +287,40 @@ void PrivateCupsd::addQueue(const std::string &name, const std::string &deviceUr
         std::chrono::seconds(15));
     if (!ready)
         throw std::runtime_error("queue " + name + " did not become ready");
+}
+
+fs::path PrivateCupsd::addDriverQueue(const std::string &name, const std::string &model) const
+{
+    // The backends run as the scheduler's own user, which must be able to write there.
+    const fs::path folder = m_folder / "devices";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::all);
+    const fs::path device = folder / (name + ".prn");
+    run({"lpadmin", "-p", name, "-v", "file://" + device.string(), "-m", model, "-E"});
+    return device;
+}
+
+fs::path PrivateCupsd::addRasterQueue(const std::string &name, const std::string &driverQueue) const
+{
+    std::ifstream in(m_folder / "root/ppd" / (driverQueue + ".ppd"));
+    if (!in)
+        throw std::runtime_error("no PPD for queue " + driverQueue);
+    std::string ppd;
+    bool filtered = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("*cupsFilter", 0) == 0) {
+            if (!filtered)
+                ppd += "*cupsFilter: \"application/vnd.cups-raster 0 -\"\n";
+            filtered = true;
+            continue;
+        }
+        ppd += line + "\n";
+    }
+    const fs::path ppdFile = m_folder / (name + ".ppd");
+    writeText(ppdFile, ppd);
+    const fs::path device = m_folder / "devices" / (name + ".ras");
+    run({"lpadmin", "-p", name, "-v", "file://" + device.string(), "-P", ppdFile.string(), "-E"});
+    return device;
 }
 
 } // namespace velano::testing

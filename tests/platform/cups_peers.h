@@ -83,10 +83,21 @@ private:
 // through CUPS_SERVER) talks to it while the object lives.
 class PrivateCupsd {
 public:
-    explicit PrivateCupsd(const std::filesystem::path &folder);
+    // debugLog: the scheduler logs at debug level, filters' own lines included (a
+    // driver's view of each page).
+    explicit PrivateCupsd(const std::filesystem::path &folder, bool debugLog = false);
+    std::filesystem::path errorLog() const;
     ~PrivateCupsd();
     std::string server() const; // "localhost:PORT"
     void addQueue(const std::string &name, const std::string &deviceUri, bool makeDefault = false) const;
+    // A queue with a driver of the system (e.g. "gutenprint.5.3://dnp-dsrx1/expert") whose
+    // device is a file in an open folder: the driver's output for each job lands there.
+    // Returns the file's path.
+    std::filesystem::path addDriverQueue(const std::string &name, const std::string &model) const;
+    // Beside a driver queue, a queue with the same PPD whose last filter is left out: its
+    // file receives the CUPS raster exactly as the driver would read it. Returns the
+    // file's path.
+    std::filesystem::path addRasterQueue(const std::string &name, const std::string &driverQueue) const;
     void run(const std::vector<std::string> &command) const; // an lp* command against this daemon
 
 private:

@@ -214,6 +214,66 @@ TEST_F(PrinterFaults, BorderlessSheetAsksForTheZeroMarginPaperAndCoversIt)
     EXPECT_GE(probe.drawnHeight, probe.mediaHeight);
 }
 
+// The printer's own word on each job: an aborted one, then completed ones, asked at the
+// printer's address and through a queue in front of it.
+TEST_F(PrinterFaults, JobsAreFollowedToTheirEnd)
+{
+    testing::TempHome home;
+    PeerFolder folder;
+    TestPhotoPrinter printer(*s_dbus, folder.path() / "printer");
+    PrivateCupsd cupsd(folder.path() / "cups");
+    cupsd.addQueue("photo", printer.uri());
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const Picture picture(60, 40);
+    const auto endOf = [&](const std::string &name, int jobId) {
+        JobReport report;
+        testing::waitUntil(
+            [&] {
+                report = printers->job(name, jobId);
+                return jobEnded(report.stage);
+            },
+            20s);
+        return report;
+    };
+
+    printer.setControl("FAIL\n");
+    ASSERT_EQ(printers->PrintImage(picture.raster(), printer.uri(), "", 1, {}), kPrintOk);
+    const int jobId = printers->lastJobId();
+    ASSERT_GT(jobId, 0);
+    const JobReport aborted = endOf(printer.uri(), jobId);
+    EXPECT_EQ(aborted.stage, JobStage::Aborted);
+    printer.setControl("");
+    for (const std::string &name : {printer.uri(), std::string("photo")}) {
+        ASSERT_EQ(printers->PrintImage(picture.raster(), name, "", 2, {}), kPrintOk);
+        EXPECT_EQ(endOf(name, printers->lastJobId()).stage, JobStage::Completed) << name;
+    }
+    EXPECT_EQ(printers->job("photo", 9999).stage, JobStage::Unknown);
+}
+
+// A printer that reports its ribbon: names, types and levels as it says them.
+TEST_F(PrinterFaults, SuppliesAreReadFromThePrinter)
+{
+    testing::TempHome home;
+    PeerFolder folder;
+    TestPhotoPrinter printer(*s_dbus, folder.path());
+    printer.setControl("ATTR: marker-names=Ribbon,Paper marker-types=ink-ribbon,other marker-levels=8,-3\n");
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const Picture picture(60, 40);
+    ASSERT_EQ(printers->PrintImage(picture.raster(), printer.uri(), "", 1, {}), kPrintOk);
+    std::vector<PrinterSupply> supplies;
+    EXPECT_TRUE(testing::waitUntil(
+        [&] {
+            supplies = printers->state(printer.uri()).supplies;
+            return supplies.size() == 2;
+        },
+        10s));
+    ASSERT_EQ(supplies.size(), 2u);
+    EXPECT_EQ(supplies[0].name, "Ribbon");
+    EXPECT_EQ(supplies[0].type, "ink-ribbon");
+    EXPECT_EQ(supplies[0].level, 8);
+    EXPECT_EQ(suppliesText(supplies), "Ribbon 8%, Paper unknown");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reasons, PrinterFaults,
     ::testing::Values(FaultCase{"healthy", "", 0, 0, ""},

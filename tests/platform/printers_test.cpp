@@ -1,13 +1,16 @@
 #include "pdf_sheet.h"
 #include "printers.h"
+#include "printers_paper.h"
 
 #include "platform/pdf_probe.h"
 #include "support/run.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -334,6 +337,82 @@ TEST_F(VirtualPrinterTest, FactoryPutsTheVirtualPrinterFirstAndMakesItTheDefault
     EXPECT_EQ(PrinterStatus(*printers, "No such printer", true), ps::Offline);
     const Picture picture(10, 10);
     EXPECT_EQ(printers->PrintImage(picture.raster(), kVirtualPrinterName, "", 0, {}), kPrintOk);
+}
+
+// Paper names as operators and drivers write them, and the size each says.
+struct PaperNameCase {
+    const char *name;
+    std::optional<PaperSize> size;
+};
+class PaperNames : public ::testing::TestWithParam<PaperNameCase> {};
+
+TEST_P(PaperNames, SayTheirSize)
+{
+    const std::optional<PaperSize> size = paperSizeFromName(GetParam().name);
+    ASSERT_EQ(size.has_value(), GetParam().size.has_value());
+    if (size) {
+        EXPECT_EQ(size->width, GetParam().size->width);
+        EXPECT_EQ(size->length, GetParam().size->length);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PaperNames,
+    ::testing::Values(
+        PaperNameCase{"4x6", PaperSize{10160, 15240}}, PaperNameCase{"6X4", PaperSize{15240, 10160}},
+        PaperNameCase{"4 x 6 in", PaperSize{10160, 15240}},
+        PaperNameCase{"10x15", PaperSize{10000, 15000}}, // photo labs' centimetres
+        PaperNameCase{"10x15cm", PaperSize{10000, 15000}}, PaperNameCase{"102x152mm", PaperSize{10200, 15200}},
+        PaperNameCase{"w288h432", PaperSize{10160, 15240}}, PaperNameCase{"w288h432-div2", PaperSize{10160, 15240}},
+        PaperNameCase{"na_index-4x6_4x6in", PaperSize{10160, 15240}},
+        PaperNameCase{"custom_104.99x162.56mm_104.99x162.56mm", PaperSize{10499, 16256}},
+        PaperNameCase{"B7", std::nullopt}, PaperNameCase{"", std::nullopt}, PaperNameCase{"4x", std::nullopt},
+        PaperNameCase{"w288", std::nullopt}, PaperNameCase{"iso_a4", std::nullopt}),
+    [](const auto &info) {
+        std::string name;
+        for (const char c : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name.empty() ? std::string("empty") : name + "_" + std::to_string(info.index);
+    });
+
+// A dye-sub driver's papers carry a bleed: 4 x 6" is 104.99 x 162.56 mm there, and
+// 3.5 x 5" shares its length. The sheet's size finds the right one, either way round.
+TEST(PaperBySize, TakesTheSmallestPaperThatHoldsTheSheetWithItsBleed)
+{
+    std::vector<PaperInfo> papers{{"custom_92.12x162.56mm_92.12x162.56mm", "B7", "3.5x5", 9212, 16256},
+                                  {"custom_104.99x162.56mm_104.99x162.56mm", "w288h432", "4x6", 10499, 16256},
+                                  {"custom_162.56x184.23mm_162.56x184.23mm", "w360h504", "5x7", 16256, 18423}};
+    EXPECT_EQ(findPaperBySize(papers, {10160, 15240})->ppdName, "w288h432");
+    EXPECT_EQ(findPaperBySize(papers, {15240, 10160})->ppdName, "w288h432");
+    EXPECT_EQ(findPaperBySize(papers, {12700, 17780})->ppdName, "w360h504");
+    EXPECT_EQ(findPaperBySize(papers, {21000, 29700}), nullptr); // A4: none holds it
+    EXPECT_EQ(findPaperBySize(papers, {5000, 5000}), nullptr);   // far too small for any
+}
+
+TEST(PpdPageSizes, NamePapersListedBySizeOnly)
+{
+    const std::string ppd = "*DefaultPageSize: B7\n"
+                            "*PageSize B7/3.5x5:\t\"<</PageSize[261.120 460.800]>>setpagedevice\"\n"
+                            "*PageSize w288h432/4x6:\t\"<</PageSize[297.600 460.800]>>setpagedevice\"\n"
+                            "*PageSize w288h432-div2/2x6*2:\t\"<</PageSize[297.600 460.800]>>setpagedevice\"\n"
+                            "*PageSize Nodimension/None: \"\"\n"
+                            "*PaperDimension B7/3.5x5:\t\"261.120 460.800\"\n"
+                            "*PaperDimension w288h432/4x6:\t\"297.600 460.800\"\n"
+                            "*PaperDimension w288h432-div2/2x6*2:\t\"297.600 460.800\"\n";
+    const std::vector<PpdPageSize> sizes = ppdPageSizes(ppd);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_EQ(sizes[1].name, "w288h432");
+    EXPECT_EQ(sizes[1].text, "4x6");
+    EXPECT_EQ(sizes[1].size.width, 10499);
+    EXPECT_EQ(sizes[1].size.length, 16256);
+
+    std::vector<PaperInfo> papers{
+        {"custom_104.99x162.56mm_104.99x162.56mm", "104.99x162.56mm", "105 x 163 mm", 10499, 16256},
+        {"na_index-4x6_4x6in", "4x6", "", 10160, 15240}};
+    nameFromPpd(papers, sizes);
+    EXPECT_EQ(papers[0].ppdName, "w288h432"); // the first of the two of that size
+    EXPECT_EQ(papers[0].localizedName, "4x6");
+    EXPECT_EQ(papers[1].ppdName, "4x6"); // no PPD size of its dimensions: its names stay
 }
 
 } // namespace

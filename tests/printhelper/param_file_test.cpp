@@ -70,5 +70,41 @@ TEST(PrintJobFile, ResultIsTheFirstLineAsANumber)
     EXPECT_EQ(readPrintResult(home.file("tmp/missing.dat").string()), 0);
 }
 
+// The helper's answer: the code first (all an older booth reads), the printer's state
+// word and the counted sheets beside it; a job still standing there is no answer.
+TEST(PrintJobFile, AnswerCarriesTheStateWordAndTheSheets)
+{
+    testing::TempHome home;
+    writePrintAnswer(paramFilePath(), PrintAnswer{4, 0x18u, 0});
+    EXPECT_EQ(home.read("tmp/param.dat"), "4\r\nstate=24\r\nsheets=0\r\n");
+    EXPECT_EQ(readPrintResult(paramFilePath()), 4);
+    PrintAnswer answer = readPrintAnswer(paramFilePath());
+    EXPECT_EQ(answer.code, 4);
+    EXPECT_EQ(answer.state, 0x18u);
+    EXPECT_EQ(answer.sheets, 0);
+
+    writePrintAnswer(paramFilePath(), PrintAnswer{1, 0u, 3});
+    answer = readPrintAnswer(paramFilePath());
+    EXPECT_EQ(answer.code, 1);
+    EXPECT_EQ(answer.state, 0u);
+    EXPECT_EQ(answer.sheets, 3);
+
+    writePrintResult(paramFilePath(), 11); // the limit, before any printing
+    answer = readPrintAnswer(paramFilePath());
+    EXPECT_EQ(answer.code, 11);
+    EXPECT_FALSE(answer.state);
+    EXPECT_EQ(answer.sheets, 0);
+
+    PrintJob job;
+    job.thumbnail = "/x/FRAMES/thumb/img1.jpg";
+    job.photos[0] = "sheets=2"; // a path line is never read as an answer's value
+    writePrintJob(paramFilePath(), job);
+    answer = readPrintAnswer(paramFilePath());
+    EXPECT_EQ(answer.code, 0);
+    EXPECT_FALSE(answer.state);
+    EXPECT_EQ(answer.sheets, 0);
+    EXPECT_EQ(readPrintAnswer(home.file("tmp/missing.dat").string()).sheets, 0);
+}
+
 } // namespace
 } // namespace velano::imaging

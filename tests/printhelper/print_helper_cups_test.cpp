@@ -45,7 +45,7 @@ TEST_F(PrintHelperOnCups, TonerLowAlonePrintsAndCounts)
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(2));
     const testing::RunResult result = m_install.runHelper();
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param().substr(0, 3), "0\r\n");
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "2");
     ASSERT_TRUE(m_printer.waitForJobs(2));
     const testing::ReceivedJob job = m_printer.jobs().back();
@@ -64,9 +64,55 @@ TEST_F(PrintHelperOnCups, PaperOutIsAPrinterFaultAndNothingIsCounted)
     m_install.writeConfig("Printername=" + m_printer.uri() + "\r\n");
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "4\r\n");
+    EXPECT_EQ(m_install.param().substr(0, 3), "4\r\n");
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
     EXPECT_NE(m_install.log().find("*** Awaria - Drukarki"), std::string::npos);
+}
+
+// The helper follows its job: an aborted job is a fault that counts nothing; a job that
+// does not end within "print_job_wait" is a fault too, and the helper does not hang on
+// it (the booth waits only a minute for it).
+struct FailingJobCase {
+    const char *name;
+    const char *control;
+    const char *options;
+    const char *logLine;
+};
+class PrintHelperFailingJob : public PrintHelperOnCups, public ::testing::WithParamInterface<FailingJobCase> {};
+
+TEST_P(PrintHelperFailingJob, IsAFaultAndNothingIsCounted)
+{
+    const FailingJobCase &c = GetParam();
+    m_printer.setControl(c.control);
+    m_install.writeConfig("Printername=" + m_printer.uri() + "\r\n", std::string("Copies_show=1\r\n") + c.options);
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(3));
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    const std::string param = m_install.param();
+    EXPECT_EQ(param.substr(0, 3), "4\r\n") << param;
+    EXPECT_NE(param.find("sheets=0\r\n"), std::string::npos) << param;
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
+    EXPECT_NE(m_install.log().find(c.logLine), std::string::npos) << m_install.log();
+    EXPECT_NE(m_install.log().find("*** Awaria - Drukarki"), std::string::npos);
+    m_printer.setControl("");
+}
+
+INSTANTIATE_TEST_SUITE_P(Peer, PrintHelperFailingJob,
+                         ::testing::Values(FailingJobCase{"aborted", "FAIL\n", "", " aborted"},
+                                           FailingJobCase{"stalled", "STALL 30\n", "print_job_wait=2\r\n",
+                                                          " still processing after 2 s: not counted"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrintHelperOnCups, ThreeCopiesAreThreeSheetsOnceTheJobCompleted)
+{
+    m_install.writeConfig("Printername=" + m_printer.uri() + "\r\n", "Copies_show=1\r\n");
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(3));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param().substr(0, 3), "0\r\n");
+    EXPECT_NE(m_install.param().find("sheets=3\r\n"), std::string::npos);
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "3");
+    EXPECT_NE(m_install.log().find(" completed: 3 sheet(s)"), std::string::npos) << m_install.log();
 }
 
 TEST_F(PrintHelperOnCups, TwoQueuedJobsWithCheckJobGiveFourThoughTheSheetIsSent)
@@ -81,7 +127,7 @@ TEST_F(PrintHelperOnCups, TwoQueuedJobsWithCheckJobGiveFourThoughTheSheetIsSent)
     m_install.writeConfig("Printername=photo\r\n", "check_job=1\r\n");
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "4\r\n");
+    EXPECT_EQ(m_install.param().substr(0, 3), "4\r\n");
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
     EXPECT_TRUE(m_printer.waitForJobs(1)); // the sheet itself was printed
 
@@ -89,7 +135,7 @@ TEST_F(PrintHelperOnCups, TwoQueuedJobsWithCheckJobGiveFourThoughTheSheetIsSent)
     m_install.writeConfig("Printername=photo\r\n", "check_job=0\r\n");
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param().substr(0, 3), "0\r\n");
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
     cupsd.run({"cancel", "-a", "photo"});
 }

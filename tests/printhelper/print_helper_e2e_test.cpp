@@ -25,7 +25,7 @@ TEST_F(PrintHelperProgram, ChosenCopiesArePrintedCountedAndReportedAsZero)
 
     const testing::RunResult result = m_install.runHelper();
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param(), "0\r\nstate=0\r\nsheets=3\r\n"); // the state word and sheets beside it
     EXPECT_EQ(m_install.sheetCount(), 3u);
     EXPECT_EQ(m_install.config("paperlicznik", "countwyd"), "3");
     EXPECT_EQ(m_install.config("paperlicznik", "countday"), "3");
@@ -48,7 +48,7 @@ TEST_F(PrintHelperProgram, WithoutCopiesShowOneSheetIsPrinted)
     m_install.writeConfig();
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(3));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param(), "0\r\nstate=0\r\nsheets=1\r\n");
     EXPECT_EQ(m_install.sheetCount(), 1u);
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
 }
@@ -104,7 +104,7 @@ TEST_F(PrintHelperProgram, PrintThatReachesTheLimitIsCountedAndLeavesEleven)
     m_install.setLimit(100, 99);
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(2));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "11\r\n");
+    EXPECT_EQ(m_install.param(), "11\r\nstate=0\r\nsheets=2\r\n"); // printed and counted
     EXPECT_EQ(m_install.sheetCount(), 2u);
     EXPECT_EQ(readPrintLimit().count, 101);
 }
@@ -114,7 +114,7 @@ TEST_F(PrintHelperProgram, PrinterThatDoesNotExistLeavesFour)
     m_install.writeConfig("Printername=Nowhere\r\n");
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "4\r\n");
+    EXPECT_EQ(m_install.param(), "4\r\nstate=128\r\nsheets=0\r\n"); // off line: the panel names it
     EXPECT_EQ(m_install.sheetCount(), 0u);
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "");
     const std::string log = m_install.log();

@@ -302,6 +302,107 @@ TEST_F(PrintStageTest, PrinterThatDoesNotExistIsAFault)
     EXPECT_TRUE(fs::exists(result.layoutPath)); // archived unscaled
 }
 
+// A printer that looks ready but took no page (a driver queue the layer could not ask,
+// a job the scheduler refused): a fault with its reason, nothing counted.
+TEST_F(PrintStageTest, APageNotSentIsAFaultThoughThePrinterLooksReady)
+{
+    m_printers.printers["Photo"].printResult = kPrintNoDeviceContext;
+    const PrintStageResult result = PrintStage(markedPage(300, 200), request());
+    EXPECT_TRUE(m_printers.pages.empty());
+    EXPECT_EQ(result.printResult, kPrintNoDeviceContext);
+    EXPECT_EQ(result.statusCode, 4);
+    EXPECT_EQ(result.state, ps::Error); // so the panel names a reason
+    EXPECT_FALSE(result.printerWorks);
+    EXPECT_EQ(result.sheetsCounted, 0);
+    EXPECT_EQ(counter("countglb"), "");
+    EXPECT_EQ(paperLeft(), "");
+    EXPECT_NE(log().find("; Print not sent to Photo (-1): refused by the test"), std::string::npos) << log();
+    EXPECT_NE(log().find("; *** Awaria - Drukarki"), std::string::npos);
+}
+
+// Each sheet's job is followed to its end: only a completed job is counted, all its
+// copies; a job that failed or never ends is a printer fault with its reason logged.
+struct JobCase {
+    const char *name;
+    std::vector<JobReport> reports; // what the printer says at each question
+    bool keepLast;                  // the last report stays (a job that never ends)
+    bool follow;                    // "print_follow_job"
+    std::optional<int> status;
+    int counted;
+    const char *logLine;
+};
+class JobFollowing : public PrintStageTest, public ::testing::WithParamInterface<JobCase> {};
+
+TEST_P(JobFollowing, CountsOnlyCompletedJobsWithTheirCopies)
+{
+    const JobCase &c = GetParam();
+    m_home.write("config.ini", std::string("[options]\r\nCopies_show=1\r\nprint_job_wait=1\r\nprint_follow_job=") +
+                                   (c.follow ? "1" : "0") + "\r\n");
+    m_printers.jobReports = c.reports;
+    m_printers.keepLastJobReport = c.keepLast;
+    const auto begin = std::chrono::steady_clock::now();
+    const PrintStageResult result = PrintStage(markedPage(300, 200), request(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    EXPECT_EQ(m_printers.pages.size(), 1u);
+    EXPECT_EQ(m_printers.pages.front().copies, 3);
+    EXPECT_EQ(result.statusCode, c.status);
+    EXPECT_EQ(result.sheetsCounted, c.counted);
+    EXPECT_EQ(counter("countglb"), c.counted ? std::to_string(c.counted) : "");
+    EXPECT_NE(log().find(c.logLine), std::string::npos) << log();
+    if (!c.follow)
+        EXPECT_TRUE(m_printers.jobQuestions.empty());
+    if (c.status == 4)
+        EXPECT_EQ(result.state, ps::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, JobFollowing,
+    ::testing::Values(
+        JobCase{"completedAfterProcessing",
+                {{JobStage::Processing, {}, ""}, {JobStage::Completed, {"job-completed-successfully"}, ""}},
+                false,
+                true,
+                std::nullopt,
+                3,
+                "; Print job 1 on Photo completed: 3 sheet(s)"},
+        JobCase{"aborted",
+                {{JobStage::Aborted, {"job-aborted-by-system"}, "Printer jammed"}},
+                false,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo aborted (job-aborted-by-system): Printer jammed"},
+        JobCase{"stopped",
+                {{JobStage::Stopped, {"job-stopped"}, ""}},
+                false,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo stopped (job-stopped)"},
+        JobCase{"canceled",
+                {{JobStage::Canceled, {"job-canceled-by-operator"}, ""}},
+                false,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo canceled (job-canceled-by-operator)"},
+        JobCase{"stalled",
+                {{JobStage::Processing, {"job-printing"}, ""}},
+                true,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo still processing after 1 s: not counted (job-printing)"},
+        JobCase{"cannotBeAsked",
+                {{JobStage::Unknown, {}, ""}},
+                false,
+                true,
+                std::nullopt,
+                3,
+                "; Print job 1 on Photo could not be followed: counted as sent"},
+        JobCase{"followingOff", {{JobStage::Aborted, {}, ""}}, false, false, std::nullopt, 3, "; Stan papieru"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(PrintStageTest, PrintHelperWritesNoneOfTheBoothsLines)
 {
     setLimit(100, 5);
@@ -312,7 +413,11 @@ TEST_F(PrintStageTest, PrintHelperWritesNoneOfTheBoothsLines)
     EXPECT_FALSE(result.statusCode);
     EXPECT_EQ(counter("countglb"), "1");
     EXPECT_EQ(readPrintLimit().count, 6);
-    EXPECT_FALSE(fs::exists(m_home.file("logs/010124.txt")));
+    // Only the job's own end is logged, as the booth logs it.
+    const std::string lines = log();
+    EXPECT_NE(lines.find("; Print job 1 on Photo completed: 1 sheet(s)"), std::string::npos);
+    for (const char *boothOnly : {"Drukarka: ", "Wydruk:", "; il", "Stan papieru"})
+        EXPECT_EQ(lines.find(boothOnly), std::string::npos) << boothOnly;
 }
 
 TEST(PrintMargins, DefaultsAreWrittenOnlyWhenTheSectionIsMissing)

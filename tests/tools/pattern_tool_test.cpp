@@ -133,7 +133,7 @@ TEST_F(PatternTool, ThePrintHelperComposesAPatternMadeByTheEditor)
 
     const RunResult printed = m_install.runHelper();
     ASSERT_EQ(printed.status, 0) << printed.err;
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param(), "0\r\nstate=0\r\nsheets=1\r\n");
     EXPECT_EQ(m_install.sheetCount(), 1u);
 
     // The page as archived (scaled to the printer's paper): slot k from (k - 1) x 50,5 mm,
