@@ -42,6 +42,7 @@ void SendEffect::start(const SendRequest &request)
 {
     sharing::ShareRequest share = toShareRequest(request);
     share.launcher = m_launcher;
+    share.outbox = m_outbox;
     const SendChannel channel = request.channel;
     sharing::startShare(std::move(share), m_context.get(),
                         [this, channel](const sharing::ShareOutcome &outcome) { completed(channel, outcome); });
@@ -50,6 +51,7 @@ void SendEffect::start(const SendRequest &request)
 void SendEffect::completed(SendChannel channel, const sharing::ShareOutcome &outcome)
 {
     m_linkOfLastSend = outcome.galleryLink;
+    m_lastSendQueued = outcome.queued;
     if (!outcome.galleryLink.empty())
         m_lastGalleryLink = outcome.galleryLink;
     if (m_trace) {

@@ -19,6 +19,9 @@ class TVideoCapture;
 namespace imaging {
 struct Size;
 }
+namespace sharing {
+class DownloadServer;
+}
 } // namespace velano
 
 namespace velano::booth {
@@ -51,6 +54,7 @@ public:
 private:
     class Overlay;
     void showGalleryLink(SendChannel channel);
+    void startSharingServices();
 
     void prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot);
     imaging::Size screenSize() const;
@@ -61,6 +65,8 @@ private:
     std::unique_ptr<BoothPrinting> m_printing;
     std::unique_ptr<SendEffect> m_send;
     std::function<void(std::optional<int>)> m_sendDone;
+    std::string m_sendPhoto;                             // the photo of the send under way
+    std::unique_ptr<sharing::DownloadServer> m_download; // the photo to the phone; null when off
     TVideoCapture *m_webCamera = nullptr;
     std::unique_ptr<Overlay> m_overlay;
     BoothCapture *m_capture = nullptr;
