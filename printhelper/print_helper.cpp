@@ -42,10 +42,11 @@ bool PrintHelper::start()
 
 imaging::ComposeRequest PrintHelper::composeRequest() const
 {
-    // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
+    // Only nine shots travel in the job, so a tenth slot stays empty.
     imaging::ComposeRequest compose =
         imaging::makeComposeRequest(m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()),
                                     false, false, m_job.printFile, false);
+    compose.greyscale = m_job.greyscale; // the guest's black-and-white, line 11
     compose.dpi = m_dpi;
     compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
     compose.signatureBackground = imaging::Rgb{0, 0, 0};

@@ -99,6 +99,7 @@ std::string entryText(const OutboxEntry &e)
     t += "channel=" + std::string(channelName(e.channel)) + "\n";
     t += "photo=" + oneLine(e.photo) + "\n";
     t += "address=" + oneLine(e.address) + "\n";
+    t += std::string("gallery=") + (e.viaGallery ? "1" : "0") + "\n";
     t += "attempts=" + std::to_string(e.attempts) + "\n";
     t += "created=" + std::to_string(e.created) + "\n";
     t += "next=" + std::to_string(e.nextAttempt) + "\n";
@@ -126,6 +127,7 @@ OutboxEntry parseEntry(const std::string &id, const std::string &text)
     e.channel = *channel;
     e.photo = values["photo"];
     e.address = values["address"];
+    e.viaGallery = values["gallery"] != "0";
     e.attempts = parseInt(values["attempts"], 0);
     e.created = std::stoll(values["created"]);
     e.nextAttempt = std::stoll(values["next"]);
@@ -151,7 +153,7 @@ fs::path Outbox::fileOf(const std::string &id) const
 
 OutboxEntry Outbox::add(ShareChannel channel, const std::string &photoFile, const std::string &address,
                         const std::string &error, std::chrono::system_clock::time_point now,
-                        const OutboxSettings &settings) const
+                        const OutboxSettings &settings, bool viaGallery) const
 {
     ensureFolder(m_folder);
     char random[20];
@@ -161,6 +163,7 @@ OutboxEntry Outbox::add(ShareChannel channel, const std::string &photoFile, cons
     e.channel = channel;
     e.photo = relativeToProgram(photoFile);
     e.address = address;
+    e.viaGallery = viaGallery;
     e.attempts = 1;
     e.created = secondsOf(now);
     e.nextAttempt = e.created + settings.waitAfter(1).count();

@@ -41,6 +41,7 @@ struct OutboxEntry {
     ShareChannel channel{};
     std::string photo; // relative to the program folder when inside it ("arc/Img..._print.jpg")
     std::string address;
+    bool viaGallery = true; // e-mail: the link through the gallery; off: the photo attached
     int attempts = 0;
     std::int64_t created = 0;     // seconds since 1970 (UTC)
     std::int64_t nextAttempt = 0; // seconds since 1970 (UTC)
@@ -63,8 +64,8 @@ public:
 
     // A new entry for a send that failed now; returns it as written.
     OutboxEntry add(ShareChannel channel, const std::string &photoFile, const std::string &address,
-                    const std::string &error, std::chrono::system_clock::time_point now,
-                    const OutboxSettings &settings) const;
+                    const std::string &error, std::chrono::system_clock::time_point now, const OutboxSettings &settings,
+                    bool viaGallery = true) const;
     // All entries, oldest first. Files that cannot be read are skipped (and logged).
     std::vector<OutboxEntry> list() const;
     std::optional<OutboxEntry> find(const std::string &id) const;

@@ -64,6 +64,7 @@ PassResult runOutboxPass(const Outbox &outbox, const OutboxSettings &settings, c
         request.channel = e.channel;
         request.photoFile = outbox.photoPath(e).string();
         request.address = e.address;
+        request.viaGallery = e.viaGallery;
         const ShareOutcome outcome = runShare(request);
         if (outcome.result == 0) {
             outbox.remove(e.id);

@@ -46,8 +46,9 @@ bool mayWait(ShareChannel channel)
 // The send goes to the outbox: the failure it met is logged, and the booth shows no fault.
 void queue(const ShareRequest &request, ShareOutcome &outcome)
 {
-    const OutboxEntry entry = Outbox::installed().add(request.channel, request.photoFile, request.address,
-                                                      outcome.report.failureText, clock().now(), *request.outbox);
+    const OutboxEntry entry =
+        Outbox::installed().add(request.channel, request.photoFile, request.address, outcome.report.failureText,
+                                clock().now(), *request.outbox, request.viaGallery);
     outcome.queued = true;
     outcome.report.log("outbox: queued " + entry.id + " " + channelName(request.channel) + " " + request.address +
                            " (" + outcome.report.failureText + ")",
@@ -82,7 +83,8 @@ ShareOutcome runShare(const ShareRequest &request)
             writeFileAtomically(request.photoFile, readFileBytes(request.photoSource));
         switch (request.channel) {
         case ShareChannel::Email:
-            outcome.result = SendEmail(request.photoFile, request.address, report, outcome.galleryLink);
+            outcome.result =
+                SendEmail(request.photoFile, request.address, report, outcome.galleryLink, request.viaGallery);
             break;
         case ShareChannel::Sms:
             outcome.result =

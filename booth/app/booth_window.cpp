@@ -270,8 +270,9 @@ void BoothWindow::startPrint(const PrintRequest &request)
 
 void BoothWindow::startSend(const SendRequest &request)
 {
-    const SendChannel channel = request.channel;
-    m_jobs->startSend(request, [this, channel](std::optional<int> code) { m_flow.sendFinished(channel, code); });
+    m_jobs->startSend(request, [this, id = request.id, channel = request.channel](std::optional<int> code) {
+        m_flow.sendFinished({id, channel, code});
+    });
 }
 
 bool BoothWindow::isSignaturePadRunning()

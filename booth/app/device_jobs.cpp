@@ -177,11 +177,15 @@ DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void
       m_printing(std::make_unique<BoothPrinting>(makeConfiguredPrinters(), processes))
 {
     m_send = std::make_unique<SendEffect>(
-        [this](SendChannel channel, std::optional<int> code) {
+        [this](const SendRequest &request, std::optional<int> code) {
             if (!code.value_or(0))
-                showGalleryLink(channel);
-            if (auto done = std::exchange(m_sendDone, nullptr))
-                done(code);
+                showGalleryLink(request);
+            const auto done = m_sendsDone.find(request.id);
+            if (done == m_sendsDone.end())
+                return;
+            const auto finished = std::move(done->second);
+            m_sendsDone.erase(done);
+            finished(code);
         },
         m_trace);
     startSharingServices();
@@ -315,6 +319,7 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
     const bool share = kind == ComposeKind::Share;
     imaging::ComposeRequest request =
         imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share, screenSize());
+    request.greyscale = visit.Greyscale;
     runOffThread<bool>(
         this, "Compose", [request] { return imaging::Compose(request).composed; }, false, std::move(done));
 }
@@ -350,30 +355,31 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
         job.photos[i] = request.photos[i];
     job.copies = request.copies;
     job.printFile = request.printFile;
-    m_printing->print(job, false, [this, done](const BoothPrintOutcome &outcome) {
+    job.greyscale = request.greyscale;
+    m_printing->print(job, false, [this, done, id = request.id](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
-        done(PrintResult{outcome.statusCode, outcome.printerStateWords});
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id});
     });
 }
 
 void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::optional<int>)> done)
 {
-    m_sendDone = std::move(done);
-    m_sendPhoto = request.printFile;
+    m_sendsDone[request.id] = std::move(done);
     m_send->start(request);
 }
 
 // A send that built a gallery link hands it, with its QR code, to the send page still
 // showing, so the guest can open the photo on a phone; without one, the booth's own
 // download address does. A send that waits in the outbox says so on the page.
-void DeviceJobs::showGalleryLink(SendChannel channel)
+void DeviceJobs::showGalleryLink(const SendRequest &request)
 {
     std::string link = m_send->linkOfLastSend();
     const bool queued = m_send->lastSendQueued();
-    const bool local = link.empty() && m_download && !m_sendPhoto.empty();
+    const bool local = link.empty() && m_download && !request.printFile.empty();
     if (local)
-        link = m_download->publish({m_sendPhoto}, clock().now());
+        link = m_download->publish({request.printFile}, clock().now());
+    const SendChannel channel = request.channel;
     if (link.empty() && !queued)
         return;
     const int page = channel == SendChannel::Email ? SendEmail

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,7 @@ public:
 
 private:
     class Overlay;
-    void showGalleryLink(SendChannel channel);
+    void showGalleryLink(const SendRequest &request);
     void startSharingServices();
 
     void prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot);
@@ -64,8 +65,8 @@ private:
     std::function<void(const std::string &)> m_trace;
     std::unique_ptr<BoothPrinting> m_printing;
     std::unique_ptr<SendEffect> m_send;
-    std::function<void(std::optional<int>)> m_sendDone;
-    std::string m_sendPhoto;                             // the photo of the send under way
+    // The completions of the sends running, by request id.
+    std::map<int, std::function<void(std::optional<int>)>> m_sendsDone;
     std::unique_ptr<sharing::DownloadServer> m_download; // the photo to the phone; null when off
     TVideoCapture *m_webCamera = nullptr;
     std::unique_ptr<Overlay> m_overlay;

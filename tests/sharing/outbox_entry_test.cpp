@@ -15,6 +15,7 @@ TEST(OutboxEntry, TextRoundTripsAndKeepsEachValueOnOneLine)
     e.channel = ShareChannel::Sms;
     e.photo = "arc/Img1_print.jpg";
     e.address = "600100200";
+    e.viaGallery = false;
     e.attempts = 3;
     e.created = 1800000000;
     e.nextAttempt = 1800000120;
@@ -24,6 +25,7 @@ TEST(OutboxEntry, TextRoundTripsAndKeepsEachValueOnOneLine)
     EXPECT_EQ(back.channel, ShareChannel::Sms);
     EXPECT_EQ(back.photo, e.photo);
     EXPECT_EQ(back.address, e.address);
+    EXPECT_FALSE(back.viaGallery);
     EXPECT_EQ(back.attempts, 3);
     EXPECT_EQ(back.created, e.created);
     EXPECT_EQ(back.nextAttempt, e.nextAttempt);

@@ -50,8 +50,8 @@ TEST(SendEffect, CompletionsArriveOnTheUiThreadWithTheStatusToSet)
     std::vector<Finish> finished;
     std::vector<std::string> traced;
     SendEffect effect(
-        [&](SendChannel channel, std::optional<int> status) {
-            finished.push_back({channel, status, QThread::currentThread()});
+        [&](const SendRequest &request, std::optional<int> status) {
+            finished.push_back({request.channel, status, QThread::currentThread()});
             if (finished.size() == 2)
                 app.quit();
         },
@@ -86,7 +86,7 @@ TEST(SendEffect, WithTheOutboxAnUnreachableServerIsNoFault)
     QCoreApplication app(argc, argv);
 
     std::vector<std::optional<int>> statuses;
-    SendEffect effect([&](SendChannel, std::optional<int> status) {
+    SendEffect effect([&](const SendRequest &, std::optional<int> status) {
         statuses.push_back(status);
         app.quit();
     });
