@@ -3,6 +3,7 @@
 #include "booth_flow.h"
 #include "flow_start.h"
 #include "frames_library.h"
+#include "status_messages.h"
 #include "visit_files.h"
 #include "virtual_timers.h"
 
@@ -61,6 +62,8 @@ public:
         } else {
             const FlowStart start = readFlowStart();
             m_flow.startUp(start.settings, start.countersReset);
+            if (!start.settingsReadable)
+                m_flow.setStatusCode(NoActivePattern);
         }
         m_flow.activate();
         drain();
