@@ -131,6 +131,11 @@ void sharingKeys(Rows &r)
           "Form of the SMS gateway: \"A\" or \"B\"; \"auto\" chooses by the gateway's domain in \"url_sms\"", kBooth);
     r.add("faceopis", "Velano", S::Text, "Description of photos sent to Facebook", kBooth);
     r.add("ExitCode", "1", S::Integer, "Exit code of the Facebook tool that counts as success when it is 0", kBooth);
+    r.add("outbox", "1", S::Flag, "Keep e-mails, SMS and uploads that found no network and send them later", kBooth);
+    r.add("outbox_wait_s", "30", S::Integer, "First wait before an outbox send is tried again, seconds (doubles)",
+          kBooth);
+    r.add("outbox_maxwait_s", "900", S::Integer, "Longest wait between two tries of an outbox send, seconds", kBooth);
+    r.add("outbox_hours", "72", S::Integer, "Hours an outbox send is tried before it is given up", kBooth);
 }
 
 void fleetKeys(Rows &r)

@@ -3,7 +3,9 @@
 #include "booth_flow.h"
 #include "clock.h"
 #include "counters.h"
+#include "download_server.h"
 #include "inifile.h"
+#include "outbox.h"
 #include "paths.h"
 #include "settings.h"
 #include "status_messages.h"
@@ -72,7 +74,8 @@ bool FleetSnapshot::sameState(const FleetSnapshot &o) const
 {
     return statusCode == o.statusCode && statusText == o.statusText && paperLeft == o.paperLeft &&
            printsToday == o.printsToday && printsTotal == o.printsTotal && printer == o.printer && camera == o.camera &&
-           visits == o.visits && printed == o.printed && lastVisit == o.lastVisit;
+           visits == o.visits && printed == o.printed && lastVisit == o.lastVisit && outbox == o.outbox &&
+           outboxOldest == o.outboxOldest && downloadServer == o.downloadServer;
 }
 
 FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords)
@@ -93,6 +96,11 @@ FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printe
     s.printed = flow.visitLog().printedSinceStart();
     s.lastVisit = flow.visitLog().lastEnded();
     s.diskFreeMb = diskFreeMb();
+    const sharing::OutboxSummary outbox = sharing::summarize(sharing::Outbox::installed().list());
+    s.outbox = outbox.count;
+    if (outbox.count)
+        s.outboxOldest = localStamp(std::chrono::system_clock::time_point(std::chrono::seconds(outbox.oldest)));
+    s.downloadServer = sharing::downloadServerState();
     return s;
 }
 
@@ -115,6 +123,9 @@ std::string fleetStatusJson(const FleetSnapshot &s, const std::string &booth, co
     o["printed"] = s.printed;
     o["last_visit"] = text(s.lastVisit);
     o["disk_free_mb"] = static_cast<double>(s.diskFreeMb);
+    o["outbox"] = s.outbox;
+    o["outbox_oldest"] = text(s.outboxOldest);
+    o["download_server"] = text(s.downloadServer);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -40,12 +40,16 @@ struct FleetSnapshot {
     int printed = 0;       // sheets given to guests since the booth started
     std::string lastVisit; // "YYYY-MM-DD HH:MM:SS" local time of the last visit's end, "" before one
     long long diskFreeMb = 0;
+    int outbox = 0;             // sends waiting for the network
+    std::string outboxOldest;   // "YYYY-MM-DD HH:MM:SS" local time the oldest of them failed, "" when none
+    std::string downloadServer; // "off", "on <address>" or "fault: <reason>"
     // The same state for the fleet: the disk free alone changing is no news.
     bool sameState(const FleetSnapshot &other) const;
 };
 
 // The booth's state now: the flow's status and visits, the counters of "config.ini", the
-// disk free under "arc"; printerWords are the idle watch's last words ("" when fine).
+// disk free under "arc", the outbox and the download server; printerWords are the idle
+// watch's last words ("" when fine).
 FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords);
 
 // The retained message: one JSON object with the booth's name, the version and the time.

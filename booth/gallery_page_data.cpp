@@ -35,11 +35,13 @@ imaging::Image qrCodeImage(const std::string &text, int scale)
     return image;
 }
 
-fs::path writeGalleryLinkScript(const fs::path &folder, const std::string &page, const std::string &link)
+fs::path writeGalleryLinkScript(const fs::path &folder, const std::string &page, const std::string &link,
+                                const std::string &notice)
 {
     fs::create_directories(folder);
-    const std::string qr = page + "-qr.png";
-    imaging::writePng(qrCodeImage(link, 12), (folder / qr).string());
+    const std::string qr = link.empty() ? std::string() : page + "-qr.png";
+    if (!link.empty())
+        imaging::writePng(qrCodeImage(link, 12), (folder / qr).string());
     // Written whole under another name and renamed: the page polls for the script and
     // must never read half of it.
     const fs::path script = folder / (page + "-link.js");
@@ -48,7 +50,8 @@ fs::path writeGalleryLinkScript(const fs::path &folder, const std::string &page,
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
         out << "var gallery = {};\r\n"
             << "gallery.Link = " << jsString(link) << ";\r\n"
-            << "gallery.Qr = \"tmp/" << qr << "\";\r\n";
+            << "gallery.Qr = " << jsString(qr.empty() ? qr : "tmp/" + qr) << ";\r\n"
+            << "gallery.Notice = " << jsString(notice) << ";\r\n";
         if (!out)
             throw std::runtime_error("cannot write " + part.string());
     }

@@ -17,8 +17,12 @@ imaging::Image qrCodeImage(const std::string &text, int scale);
 //   var gallery = {};
 //   gallery.Link = "<link>";
 //   gallery.Qr = "tmp/<page>-qr.png";
-// and the QR code picture it names. The page polls for the script. Returns the script's path.
+//   gallery.Notice = "<notice>";
+// and the QR code picture it names (the link may also be the booth's own download
+// address; without a link there is no QR code and Qr is ""). The notice says what
+// happens to a send that waits in the outbox, "" for none. The page polls for the
+// script. Returns the script's path.
 std::filesystem::path writeGalleryLinkScript(const std::filesystem::path &folder, const std::string &page,
-                                             const std::string &link);
+                                             const std::string &link, const std::string &notice = "");
 
 } // namespace velano::booth

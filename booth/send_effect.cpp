@@ -43,6 +43,7 @@ void SendEffect::start(const SendRequest &request)
 {
     sharing::ShareRequest share = toShareRequest(request);
     share.launcher = m_launcher;
+    share.outbox = m_outbox;
     sharing::startShare(std::move(share), m_context.get(),
                         [this, request](const sharing::ShareOutcome &outcome) { completed(request, outcome); });
 }
@@ -50,6 +51,7 @@ void SendEffect::start(const SendRequest &request)
 void SendEffect::completed(const SendRequest &request, const sharing::ShareOutcome &outcome)
 {
     m_linkOfLastSend = outcome.galleryLink;
+    m_lastSendQueued = outcome.queued;
     if (!outcome.galleryLink.empty())
         m_lastGalleryLink = outcome.galleryLink;
     if (m_trace) {

@@ -30,11 +30,15 @@ public:
 
     // The booth's helper layer for the Facebook tool (default: sharing::execFileAndWait).
     void setHelperLauncher(sharing::HelperLauncher launcher) { m_launcher = std::move(launcher); }
+    // With the outbox on, a send that found no network waits there and counts as done.
+    void setOutbox(std::optional<sharing::OutboxSettings> outbox) { m_outbox = outbox; }
 
     void start(const SendRequest &request);
     const std::string &lastGalleryLink() const { return m_lastGalleryLink; }
     // The link the last finished send built or received ("" when it made none).
     const std::string &linkOfLastSend() const { return m_linkOfLastSend; }
+    // Whether the last finished send went to the outbox.
+    bool lastSendQueued() const { return m_lastSendQueued; }
 
     // How a flow request becomes a sharing request: the e-mail send first copies the
     // screen composition "tmp/tmp.jpg" over the archive file, as its timer always did.
@@ -47,6 +51,8 @@ private:
     Finished m_finished;
     Trace m_trace;
     sharing::HelperLauncher m_launcher;
+    std::optional<sharing::OutboxSettings> m_outbox;
+    bool m_lastSendQueued = false;
     std::string m_lastGalleryLink;
     std::string m_linkOfLastSend;
     // Completions are delivered through this object: none arrives once it is gone.

@@ -31,6 +31,8 @@ class CurlList {
 public:
     void append(const std::string &item);
     curl_slist *get() const { return m_list.get(); }
+    // Gives the list to libcurl (an option that takes ownership of it).
+    curl_slist *release() { return m_list.release(); }
 
 private:
     std::unique_ptr<curl_slist, CurlSlistDeleter> m_list;

@@ -90,15 +90,22 @@ int SendEmail(const std::string &photoFile, const std::string &address, ShareRep
             attachments.push_back(photoFile);
         sent = SendMail(smtp.user, smtp.password, smtp.host, getfieldbyini("emailnamei", "Velano"), kSmtpTimeoutMs,
                         smtp.implicitTls, smtp.startTls, attachments, {body}, subject, address, smtp.port);
-        if (!sent)
-            failure = commaText(smtpConversation());
+        if (!sent) {
+            const std::vector<std::string> conversation = smtpConversation();
+            failure = commaText(conversation);
+            report.noteFailure(lastRefusalCode(conversation) >= 500 ? SendFailure::Refused : SendFailure::MayPassLater,
+                               conversation.empty() ? std::string() : conversation.back());
+        }
     } catch (const std::exception &e) {
         // The message could not even be built (no photo, a refused header value): nothing
         // was sent, and the guest is told so like any other failed mail.
         sent = false;
         failure = e.what();
+        report.noteFailure(SendFailure::Refused, e.what());
     }
     if (sent) {
+        // A gallery upload that failed before does not make the mail a failure.
+        report.noteFailure(SendFailure::None, "");
         report.log("Message send email: OK - " + address, true);
         report.setStatus(0);
         return 0;
@@ -119,9 +126,8 @@ bool SendMail(const std::string &user, const std::string &password, const std::s
     mail.subject = subject;
     mail.bodyLines = body;
     mail.attachments = attachments;
-    const std::string message = buildMailMessage(mail, clock().now(), newBoundary());
-    return SendSmtp(mail.from, mail.to, host + ":" + std::to_string(port), timeoutMs, password, user, message,
-                    implicitTls, startTls);
+    return SendSmtp(mail.from, mail.to, host + ":" + std::to_string(port), timeoutMs, password, user, mail, implicitTls,
+                    startTls);
 }
 
 } // namespace velano::sharing

@@ -111,6 +111,7 @@ int UploadForMail(const std::string &recipient, const std::string &subject, cons
         }
     } catch (const std::exception &e) {
         report.log(std::string("Error: ") + e.what(), true);
+        report.noteFailure(failureOf(e), e.what());
         result = -1;
     }
     if (result != 0)
@@ -136,12 +137,16 @@ int PublishPhoto(const std::string &phone, const std::string &message, const std
                 result = 0;
             } else {
                 result = 1;
+                report.noteFailure(SendFailure::Refused, "no link in the gallery's answer");
             }
+        } else {
+            report.noteFailure(SendFailure::MayPassLater, "empty answer from the gallery");
         }
         if (!phone.empty())
             result = sendSmsHalf(phone, message, link, result, report);
     } catch (const std::exception &e) {
         report.log(std::string("#Exeption:") + e.what(), false);
+        report.noteFailure(failureOf(e), e.what());
         result = -1;
     }
     return result;

@@ -44,6 +44,13 @@ std::string mimeTypeForFile(const std::string &path)
     return type.name().toStdString();
 }
 
+SendFailure failureOf(const std::exception &error)
+{
+    if (const auto *http = dynamic_cast<const HttpError *>(&error))
+        return http->mayPassLater() ? SendFailure::MayPassLater : SendFailure::Refused;
+    return SendFailure::Refused;
+}
+
 HttpClient &HttpClient::instance()
 {
     static HttpClient client;
@@ -131,7 +138,7 @@ std::string HttpClient::perform(CURL *easy, const std::string &url, curl_slist *
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400)
-        throw HttpError("HTTP error " + std::to_string(status) + " from " + url);
+        throw HttpError("HTTP error " + std::to_string(status) + " from " + url, status);
     return textFromBytes(answer);
 }
 

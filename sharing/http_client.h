@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curl_handle.h"
+#include "share_report.h"
 
 #include <mutex>
 #include <stdexcept>
@@ -9,11 +10,21 @@
 
 namespace velano::sharing {
 
-// A failed request: no connection, a time-out, or an HTTP error status.
+// A failed request: no connection, a time-out (status 0), or an HTTP error status.
 class HttpError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpError(const std::string &what, long status = 0) : std::runtime_error(what), m_status(status) {}
+    long status() const { return m_status; }
+    // Nothing reached the server, or it asked to be tried later (408, 429, 5xx).
+    bool mayPassLater() const { return m_status == 0 || m_status == 408 || m_status == 429 || m_status >= 500; }
+
+private:
+    long m_status;
 };
+
+// How an error thrown by a request counts for trying again: an HttpError as it says,
+// anything else (a missing photo, a form that cannot be built) as refused.
+SendFailure failureOf(const std::exception &error);
 
 // The one HTTP client of the process, made on first use and kept until the end: the
 // gallery uploads and the gateway posts go through it one request at a time (requests

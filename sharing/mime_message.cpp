@@ -1,19 +1,15 @@
 #include "mime_message.h"
 
-#include "atomic_file.h"
 #include "http_client.h"
 #include "text.h"
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <ctime>
 #include <filesystem>
 
 namespace velano::sharing {
 namespace {
-
-constexpr const char *kCrLf = "\r\n";
 
 bool isAscii(std::string_view text)
 {
@@ -23,59 +19,59 @@ bool isAscii(std::string_view text)
     return true;
 }
 
-std::string base64(std::string_view bytes)
-{
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
-}
-
-// Lines of the text with any of CR LF, LF or CR as the break.
-std::vector<std::string> splitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current += c;
-        }
-    }
-    lines.push_back(current);
-    return lines;
-}
-
-std::string quotedPrintableLine(std::string_view line)
-{
-    static const char *hex = "0123456789ABCDEF";
-    std::string out;
-    size_t lineLength = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        const bool last = i + 1 == line.size();
-        std::string piece;
-        if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last)) {
-            piece = static_cast<char>(c);
-        } else {
-            piece = {'=', hex[c >> 4], hex[c & 15]};
-        }
-        // Soft break so that no encoded line (with its "=") exceeds 76 characters.
-        if (lineLength + piece.size() > 75) {
-            out += "=\r\n";
-            lineLength = 0;
-        }
-        out += piece;
-        lineLength += piece.size();
-    }
-    return out;
-}
-
 std::string quotedFileName(const std::string &name)
 {
     return "\"" + encodeHeaderText(replaceAll(name, "\"", "'")) + "\"";
+}
+
+curl_mimepart *addPart(curl_mime *mime)
+{
+    curl_mimepart *part = curl_mime_addpart(mime);
+    if (!part)
+        throw std::runtime_error("out of memory building the mail");
+    return part;
+}
+
+// Hands a part its own header lines; libcurl frees the list with the part.
+void setPartHeaders(curl_mimepart *part, const std::vector<std::string> &lines)
+{
+    CurlList list;
+    for (const std::string &line : lines)
+        list.append(line);
+    checkCurl(curl_mime_headers(part, list.get(), 1), "part headers");
+    static_cast<void>(list.release());
+}
+
+void addHtmlPart(curl_mime *mime, const std::vector<std::string> &bodyLines)
+{
+    std::string body;
+    for (size_t i = 0; i < bodyLines.size(); ++i) {
+        if (i)
+            body += "\r\n";
+        body += bodyLines[i];
+    }
+    curl_mimepart *part = addPart(mime);
+    checkCurl(curl_mime_data(part, body.data(), body.size()), "HTML text");
+    checkCurl(curl_mime_type(part, "text/html; charset=UTF-8"), "HTML type");
+    checkCurl(curl_mime_encoder(part, "quoted-printable"), "HTML encoding");
+    setPartHeaders(part, {"Content-Disposition: inline", "Content-Description: HTML text"});
+}
+
+void addAttachment(curl_mime *mime, const std::string &path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    const std::string name = std::filesystem::path(path).filename().string();
+    curl_mimepart *part = addPart(mime);
+    if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+        throw std::runtime_error("Cannot open file \"" + path + "\"");
+    // The file name goes into the headers below, encoded; libcurl's own would be raw bytes.
+    checkCurl(curl_mime_filename(part, nullptr), "file name");
+    checkCurl(curl_mime_type(part, (mimeTypeForFile(path) + "; name=" + quotedFileName(name)).c_str()), "type");
+    checkCurl(curl_mime_encoder(part, "base64"), "attachment encoding");
+    setPartHeaders(part, {"Content-Disposition: attachment; filename=" + quotedFileName(name),
+                          "Content-Description: " + encodeHeaderText("Attached file: " + name)});
 }
 
 } // namespace
@@ -123,34 +119,12 @@ std::vector<std::string> splitRecipients(const std::string &list)
     return parts;
 }
 
-std::string quotedPrintable(std::string_view utf8Text)
-{
-    std::string out;
-    const std::vector<std::string> lines = splitLines(utf8Text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i)
-            out += kCrLf;
-        out += quotedPrintableLine(lines[i]);
-    }
-    return out;
-}
-
-std::string base64Lines(std::string_view bytes)
-{
-    const std::string encoded = base64(bytes);
-    std::string out;
-    for (size_t i = 0; i < encoded.size(); i += 76) {
-        out += encoded.substr(i, 76);
-        out += kCrLf;
-    }
-    return out;
-}
-
 std::string encodeHeaderText(const std::string &utf8Text)
 {
     if (isAscii(utf8Text))
         return utf8Text;
-    return "=?UTF-8?B?" + base64(utf8Text) + "?=";
+    const QByteArray bytes(utf8Text.data(), static_cast<qsizetype>(utf8Text.size()));
+    return "=?UTF-8?B?" + bytes.toBase64().toStdString() + "?=";
 }
 
 std::string rfc2822Date(std::chrono::system_clock::time_point now)
@@ -168,64 +142,28 @@ std::string rfc2822Date(std::chrono::system_clock::time_point now)
     return buffer;
 }
 
-std::string newBoundary()
-{
-    const quint64 a = QRandomGenerator::global()->generate64();
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "=_Velano_%016llx", static_cast<unsigned long long>(a));
-    return buffer;
-}
-
-std::string buildMailMessage(const MailContent &mail, std::chrono::system_clock::time_point now,
-                             const std::string &boundary)
+MailMime::MailMime(CURL *easy, const MailContent &mail, std::chrono::system_clock::time_point now)
+    : m_mime(curl_mime_init(easy))
 {
     checkHeaderValue("From", mail.from);
     checkHeaderValue("To", mail.to);
     checkHeaderValue("Subject", mail.subject);
-
-    std::string m;
-    m += "Date: " + rfc2822Date(now) + kCrLf;
-    m += "From: " + mail.from + kCrLf;
-    m += "To: " + mail.to + kCrLf;
-    m += "Subject: " + encodeHeaderText(mail.subject) + kCrLf;
-    m += std::string("X-Mailer: Windows Live") + kCrLf;
-    m += std::string("X-Priority: 1 (Highest)") + kCrLf;
-    m += std::string("X-MSMail-Priority: High") + kCrLf;
-    m += std::string("Importance: High") + kCrLf;
-    m += std::string("MIME-Version: 1.0") + kCrLf;
-    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + kCrLf;
-    m += kCrLf;
-    m += std::string("This is a multi-part message in MIME format.") + kCrLf;
-
-    std::string body;
-    for (size_t i = 0; i < mail.bodyLines.size(); ++i) {
-        if (i)
-            body += kCrLf;
-        body += mail.bodyLines[i];
-    }
-    m += kCrLf + std::string("--") + boundary + kCrLf;
-    m += std::string("Content-Type: text/html; charset=UTF-8") + kCrLf;
-    m += std::string("Content-Transfer-Encoding: quoted-printable") + kCrLf;
-    m += std::string("Content-Disposition: inline") + kCrLf;
-    m += std::string("Content-Description: HTML text") + kCrLf;
-    m += kCrLf;
-    m += quotedPrintable(body);
-
-    for (const std::string &path : mail.attachments) {
-        if (!std::filesystem::is_regular_file(path))
-            throw std::runtime_error("Cannot open file \"" + path + "\"");
-        const std::string bytes = readFileBytes(path);
-        const std::string name = std::filesystem::path(path).filename().string();
-        m += kCrLf + std::string("--") + boundary + kCrLf;
-        m += "Content-Type: " + mimeTypeForFile(path) + "; name=" + quotedFileName(name) + kCrLf;
-        m += std::string("Content-Transfer-Encoding: base64") + kCrLf;
-        m += "Content-Disposition: attachment; filename=" + quotedFileName(name) + kCrLf;
-        m += "Content-Description: " + encodeHeaderText("Attached file: " + name) + kCrLf;
-        m += kCrLf;
-        m += base64Lines(bytes);
-    }
-    m += kCrLf + std::string("--") + boundary + "--" + kCrLf;
-    return m;
+    if (!m_mime)
+        throw std::runtime_error("out of memory building the mail");
+    // For a mail libcurl makes the root multipart/mixed and adds "Mime-Version: 1.0".
+    m_headers.append("Date: " + rfc2822Date(now));
+    m_headers.append("From: " + mail.from);
+    m_headers.append("To: " + mail.to);
+    m_headers.append("Subject: " + encodeHeaderText(mail.subject));
+    m_headers.append("X-Mailer: Windows Live");
+    m_headers.append("X-Priority: 1 (Highest)");
+    m_headers.append("X-MSMail-Priority: High");
+    m_headers.append("Importance: High");
+    addHtmlPart(m_mime.get(), mail.bodyLines);
+    for (const std::string &path : mail.attachments)
+        addAttachment(m_mime.get(), path);
+    checkCurl(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_headers.get()), "mail headers");
+    checkCurl(curl_easy_setopt(easy, CURLOPT_MIMEPOST, m_mime.get()), "mail body");
 }
 
 } // namespace velano::sharing

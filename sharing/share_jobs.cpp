@@ -1,6 +1,7 @@
 #include "share_jobs.h"
 
 #include "atomic_file.h"
+#include "clock.h"
 #include "email.h"
 #include "gallery_upload.h"
 #include "paths.h"
@@ -35,6 +36,24 @@ int failureStatus(ShareChannel channel)
         return kStatusFacebookFailed;
     }
     return kStatusWwwFailed;
+}
+
+bool mayWait(ShareChannel channel)
+{
+    return channel == ShareChannel::Email || channel == ShareChannel::Sms || channel == ShareChannel::Www;
+}
+
+// The send goes to the outbox: the failure it met is logged, and the booth shows no fault.
+void queue(const ShareRequest &request, ShareOutcome &outcome)
+{
+    const OutboxEntry entry =
+        Outbox::installed().add(request.channel, request.photoFile, request.address, outcome.report.failureText,
+                                clock().now(), *request.outbox, request.viaGallery);
+    outcome.queued = true;
+    outcome.report.log("outbox: queued " + entry.id + " " + channelName(request.channel) + " " + request.address +
+                           " (" + outcome.report.failureText + ")",
+                       true);
+    outcome.report.setStatus(0);
 }
 
 } // namespace
@@ -90,10 +109,14 @@ ShareOutcome runShare(const ShareRequest &request)
             break;
         }
         }
+        if (request.outbox && request.outbox->enabled && outcome.result != 0 &&
+            report.failure == SendFailure::MayPassLater && mayWait(request.channel))
+            queue(request, outcome);
     } catch (const std::exception &e) {
         // Nothing may escape a worker thread: an unexpected error is a failed send.
         report.log(std::string("exprocedure: ") + e.what(), true);
         outcome.result = -1;
+        outcome.queued = false;
         report.setStatus(failureStatus(request.channel));
     }
     return outcome;

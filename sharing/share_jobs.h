@@ -1,12 +1,14 @@
 #pragma once
 
 #include "facebook.h"
+#include "outbox.h"
 #include "share_report.h"
 
 #include <QFuture>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace velano::sharing {
@@ -29,6 +31,9 @@ struct ShareRequest {
     std::string password;    // SharePassword (Facebook only; memory only)
     HelperLauncher launcher; // Facebook: the booth's helper layer (default: execFileAndWait)
     bool viaGallery = true;  // e-mail: the link through the gallery; off: the photo attached
+    // When set, an e-mail, SMS or upload that could not reach its server (and may pass
+    // later) goes to the installation's outbox instead of failing.
+    std::optional<OutboxSettings> outbox;
 };
 
 struct ShareOutcome {
@@ -36,12 +41,14 @@ struct ShareOutcome {
     int result = 0;          // the operation's own result code
     std::string galleryLink; // the link to remember on the main window ("" when none was built)
     ShareReport report;      // log lines written, trace lines, status codes to set in order
+    bool queued = false;     // it went to the outbox: no fault, it will be sent when the network is back
 };
 
 // The synchronous core of each send timer: SendEmail; PublishPhoto with the phone number
 // (status 23 unless 0); PublishPhoto without one (status 25 unless 0); UploadForFacebook
-// then PostToFacebook with "faceopis" (status 24 when posting failed). Blocks for the
-// network: call it off the UI thread.
+// then PostToFacebook with "faceopis" (status 24 when posting failed). A send that may
+// pass later goes to the outbox when the request says so: its status is then 0 and the
+// log says "outbox: queued ...". Blocks for the network: call it off the UI thread.
 ShareOutcome runShare(const ShareRequest &request);
 
 // The same on the thread pool. With a context, done runs on the context's thread (the UI

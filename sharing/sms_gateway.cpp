@@ -74,8 +74,11 @@ int sendSmsHalf(const std::string &phone, const std::string &message, const std:
         return uploadResult;
     if (isGatewayRefusal(answer)) {
         report.log(upperCase(answer), true);
+        report.noteFailure(SendFailure::Refused, upperCase(answer));
         return 1;
     }
+    // The gateway took the text: whatever the upload half said, the message is sent.
+    report.noteFailure(SendFailure::None, "");
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "smtp_client.h"
 
+#include "clock.h"
 #include "curl_handle.h"
-#include "mime_message.h"
 #include "share_settings.h"
 #include "text.h"
 
-#include <cstring>
+#include <cctype>
 #include <mutex>
 
 namespace velano::sharing {
@@ -13,22 +13,6 @@ namespace {
 
 std::mutex g_conversationMutex;
 std::vector<std::string> g_conversation;
-
-struct Upload {
-    const std::string *data;
-    size_t offset = 0;
-};
-
-size_t readMessage(char *buffer, size_t size, size_t count, void *userData)
-{
-    auto *upload = static_cast<Upload *>(userData);
-    const size_t room = size * count;
-    const size_t left = upload->data->size() - upload->offset;
-    const size_t n = left < room ? left : room;
-    std::memcpy(buffer, upload->data->data() + upload->offset, n);
-    upload->offset += n;
-    return n;
-}
 
 // Collects what the server said: libcurl hands SMTP replies over as incoming headers.
 int collectReplies(CURL *, curl_infotype type, char *data, size_t size, void *userData)
@@ -64,6 +48,19 @@ std::vector<std::string> smtpConversation()
     return g_conversation;
 }
 
+int lastRefusalCode(const std::vector<std::string> &conversation)
+{
+    // The QUIT that follows a refusal is answered "221": only 4xx and 5xx replies count.
+    for (auto it = conversation.rbegin(); it != conversation.rend(); ++it) {
+        const std::string &line = *it;
+        if (line.size() >= 3 && (line[0] == '4' || line[0] == '5') &&
+            std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2])) &&
+            (line.size() == 3 || line[3] == ' ' || line[3] == '-'))
+            return std::stoi(line.substr(0, 3));
+    }
+    return 0;
+}
+
 std::string commaText(const std::vector<std::string> &items)
 {
     std::string out;
@@ -80,7 +77,7 @@ std::string commaText(const std::vector<std::string> &items)
 }
 
 bool SendSmtp(const std::string &from, const std::string &recipients, const std::string &server, int timeoutMs,
-              const std::string &password, const std::string &user, const std::string &message, bool implicitTls,
+              const std::string &password, const std::string &user, const MailContent &message, bool implicitTls,
               bool startTls)
 {
     std::vector<std::string> replies;
@@ -120,11 +117,7 @@ bool SendSmtp(const std::string &from, const std::string &recipients, const std:
             rcpt.append("<" + emailAddressOf(recipient) + ">");
         checkCurl(curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpt.get()), "recipients");
 
-        Upload upload{&message};
-        checkCurl(curl_easy_setopt(h, CURLOPT_UPLOAD, 1L), "upload");
-        checkCurl(curl_easy_setopt(h, CURLOPT_READFUNCTION, &readMessage), "message");
-        checkCurl(curl_easy_setopt(h, CURLOPT_READDATA, &upload), "message");
-        checkCurl(curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size())), "size");
+        const MailMime mime(h, message, clock().now());
         checkCurl(curl_easy_setopt(h, CURLOPT_VERBOSE, 1L), "replies");
         checkCurl(curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &collectReplies), "replies");
         checkCurl(curl_easy_setopt(h, CURLOPT_DEBUGDATA, &replies), "replies");

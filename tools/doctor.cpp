@@ -6,6 +6,7 @@
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"
+#include "outbox.h"
 #include "page_table.h"
 #include "paths.h"
 #include "pattern_library.h"
@@ -386,6 +387,23 @@ void checkClock(Checklist &list)
         list.ok("clock", std::string("local time ") + text);
 }
 
+// Sends waiting for the network: a few are normal where the internet comes and goes; an
+// unsure one (cut off mid-send) or one waiting for hours needs a look.
+void checkOutbox(Checklist &list)
+{
+    const auto entries = sharing::Outbox::installed().list();
+    const sharing::OutboxSummary summary = sharing::summarize(entries);
+    const std::string text = "outbox " + sharing::describe(summary);
+    const std::time_t now = std::time(nullptr);
+    if (summary.unsure)
+        list.warn("outbox", text,
+                  "check with the guest or the server whether it arrived, then velano-tool outbox retry ID or drop ID");
+    else if (summary.count && now - summary.oldest > 3600)
+        list.warn("outbox", text, "check the booth's internet connection and the mail and gallery settings");
+    else
+        list.ok("outbox", text);
+}
+
 } // namespace
 
 std::vector<DoctorLine> runDoctor()
@@ -402,6 +420,7 @@ std::vector<DoctorLine> runDoctor()
         checkAccessCode(list);
     }
     checkDisk(list);
+    checkOutbox(list);
     checkClock(list);
     return list.take();
 }

@@ -17,6 +17,7 @@ struct DoctorLine {
 // Checks the installation in the program folder: settings (readable, known keys, values
 // of the right type), an active pattern with its files, the guest pages and the skin,
 // the camera, the default printer with its state and paper, the disk space for "arc",
+// the sends waiting in the outbox,
 // the access code and the clock. Needs no display; asks devices only as far as a quick
 // look takes.
 std::vector<DoctorLine> runDoctor();

@@ -2,10 +2,14 @@
 
 #include "booth_capture.h"
 #include "booth_capture_canon.h"
+#include "clock.h"
 #include "compose.h"
+#include "download_server.h"
 #include "gadgets.h"
 #include "gallery_page_data.h"
+#include "langtext.h"
 #include "log.h"
+#include "outbox_worker.h"
 #include "page_data.h"
 #include "page_table.h"
 #include "booth_printing.h"
@@ -14,6 +18,7 @@
 #include "settings.h"
 #include "shot_preview.h"
 #include "slot_guard.h"
+#include "status_texts.h"
 #include "video_capture.h"
 
 #include <QElapsedTimer>
@@ -174,7 +179,7 @@ DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void
     m_send = std::make_unique<SendEffect>(
         [this](const SendRequest &request, std::optional<int> code) {
             if (!code.value_or(0))
-                showGalleryLink(request.channel);
+                showGalleryLink(request);
             const auto done = m_sendsDone.find(request.id);
             if (done == m_sendsDone.end())
                 return;
@@ -183,9 +188,38 @@ DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void
             finished(code);
         },
         m_trace);
+    startSharingServices();
 }
 
 DeviceJobs::~DeviceJobs() = default;
+
+// The outbox sends in the background what found no network; the download server hands
+// the photo to the guest's phone on the local network (when switched on).
+void DeviceJobs::startSharingServices()
+{
+    const sharing::OutboxSettings outbox = sharing::OutboxSettings::read();
+    if (outbox.enabled) {
+        m_send->setOutbox(outbox);
+        auto *worker = new sharing::OutboxWorker(sharing::Outbox::installed(), outbox, std::chrono::seconds(15), this);
+        connect(worker, &sharing::OutboxWorker::passed, this, [this](const sharing::PassResult &result) {
+            if (m_trace)
+                for (const std::string &line : result.lines)
+                    m_trace(line);
+        });
+        worker->start();
+    }
+    const sharing::DownloadSettings download = sharing::DownloadSettings::read();
+    if (!download.enabled)
+        return;
+    try {
+        m_download = std::make_unique<sharing::DownloadServer>(download);
+        sharing::setDownloadServerState("on " + m_download->base());
+        AddLog("download: listening on " + m_download->base(), true);
+    } catch (const std::exception &e) {
+        sharing::setDownloadServerState(std::string("fault: ") + e.what());
+        AddLog(std::string("download: ") + e.what(), true);
+    }
+}
 
 bool DeviceJobs::findDefaultPrinter()
 {
@@ -336,20 +370,29 @@ void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::o
 }
 
 // A send that built a gallery link hands it, with its QR code, to the send page still
-// showing, so the guest can open the photo on a phone.
-void DeviceJobs::showGalleryLink(SendChannel channel)
+// showing, so the guest can open the photo on a phone; without one, the booth's own
+// download address does. A send that waits in the outbox says so on the page.
+void DeviceJobs::showGalleryLink(const SendRequest &request)
 {
-    const std::string &link = m_send->linkOfLastSend();
-    if (link.empty())
+    std::string link = m_send->linkOfLastSend();
+    const bool queued = m_send->lastSendQueued();
+    const bool local = link.empty() && m_download && !request.printFile.empty();
+    if (local)
+        link = m_download->publish({request.printFile}, clock().now());
+    const SendChannel channel = request.channel;
+    if (link.empty() && !queued)
         return;
     const int page = channel == SendChannel::Email ? SendEmail
                      : channel == SendChannel::Sms ? SendSms
                      : channel == SendChannel::Www ? SendWww
                                                    : SendFacebook;
     try {
-        writeGalleryLinkScript(PageDataWriter::scriptFolder(), pageName(page), link);
-        if (m_trace)
-            m_trace("gallery link " + link);
+        const std::string notice = queued ? getlangtext(kBoothLanguage, "kvmessageoutbox",
+                                                        "Zdjęcie wyślemy, gdy tylko fotobudka będzie online")
+                                          : std::string();
+        writeGalleryLinkScript(PageDataWriter::scriptFolder(), pageName(page), link, notice);
+        if (m_trace) // the download address carries the visit's token: not for the memo
+            m_trace(local ? std::string("download link on the send page") : "gallery link " + link);
     } catch (const std::exception &e) {
         AddLog(std::string("gallery link: ") + e.what(), true);
     }

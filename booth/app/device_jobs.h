@@ -20,6 +20,9 @@ class TVideoCapture;
 namespace imaging {
 struct Size;
 }
+namespace sharing {
+class DownloadServer;
+}
 } // namespace velano
 
 namespace velano::booth {
@@ -51,7 +54,8 @@ public:
 
 private:
     class Overlay;
-    void showGalleryLink(SendChannel channel);
+    void showGalleryLink(const SendRequest &request);
+    void startSharingServices();
 
     void prefetchPreview(const std::string &frame, int photoNumber, const std::string &shot);
     imaging::Size screenSize() const;
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<SendEffect> m_send;
     // The completions of the sends running, by request id.
     std::map<int, std::function<void(std::optional<int>)>> m_sendsDone;
+    std::unique_ptr<sharing::DownloadServer> m_download; // the photo to the phone; null when off
     TVideoCapture *m_webCamera = nullptr;
     std::unique_ptr<Overlay> m_overlay;
     BoothCapture *m_capture = nullptr;

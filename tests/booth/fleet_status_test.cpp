@@ -57,6 +57,28 @@ TEST(FleetPublisher, RetainedOnChangeAndEveryMinuteWithTheLastWill)
     EXPECT_TRUE(record.stopped);
 }
 
+TEST(FleetPublisher, OutboxAndDownloadServerChangesAreNews)
+{
+    Record record;
+    FleetPublisher publisher(std::make_unique<velano::testing::FakeMqttClient>(record), settings(), "1.0");
+    ASSERT_TRUE(publisher.start());
+    const auto t0 = std::chrono::system_clock::time_point{} + 1000h;
+    FleetSnapshot s;
+    s.downloadServer = "on http://10.42.0.1:8080";
+    publisher.offer(s, t0);
+    s.outbox = 2;
+    s.outboxOldest = "2026-12-14 06:40:00";
+    publisher.offer(s, t0 + 5s);
+    s.downloadServer = "fault: cannot listen on 0.0.0.0:8080";
+    publisher.offer(s, t0 + 10s);
+    ASSERT_EQ(record.published.size(), 3u);
+    EXPECT_NE(record.published[0].payload.find("\"download_server\":\"on http://10.42.0.1:8080\""), std::string::npos);
+    EXPECT_NE(record.published[0].payload.find("\"outbox\":0"), std::string::npos);
+    EXPECT_NE(record.published[1].payload.find("\"outbox\":2"), std::string::npos);
+    EXPECT_NE(record.published[1].payload.find("\"outbox_oldest\":\"2026-12-14 06:40:00\""), std::string::npos);
+    EXPECT_NE(record.published[2].payload.find("\"download_server\":\"fault: "), std::string::npos);
+}
+
 TEST(FleetPublisher, UnusableBrokerAddressIsReported)
 {
     Record record;

@@ -75,5 +75,32 @@ TEST(SendEffect, CompletionsArriveOnTheUiThreadWithTheStatusToSet)
     EXPECT_TRUE(effect.lastGalleryLink().empty());
 }
 
+TEST(SendEffect, WithTheOutboxAnUnreachableServerIsNoFault)
+{
+    velano::testing::TempHome home;
+    setfieldbyini("gallery_server", "http://127.0.0.1:1", false);
+    home.write("arc/Img1_print.jpg", "photo");
+    int argc = 1;
+    char name[] = "booth_send_effect_tests";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    std::vector<std::optional<int>> statuses;
+    SendEffect effect([&](const SendRequest &, std::optional<int> status) {
+        statuses.push_back(status);
+        app.quit();
+    });
+    effect.setOutbox(sharing::OutboxSettings{});
+    effect.start({SendChannel::Www, "", "", home.file("arc/Img1_print.jpg").string()});
+    QTimer::singleShot(20000, &app, &QCoreApplication::quit);
+    app.exec();
+
+    EXPECT_EQ(statuses, (std::vector<std::optional<int>>{0}));
+    EXPECT_TRUE(effect.lastSendQueued());
+    const auto waiting = sharing::Outbox::installed().list();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].photo, "arc/Img1_print.jpg");
+}
+
 } // namespace
 } // namespace velano::booth

@@ -4,6 +4,7 @@
 #include "http_client.h"
 #include "settings.h"
 #include "share_jobs.h"
+#include "text.h"
 
 #include "mail_decode.h"
 #include "peer_process.h"
@@ -266,8 +267,11 @@ TEST_F(SharingPeers, EmailUploadsFirstAndSendsTheLinkOverPlainSmtp)
     EXPECT_EQ(latin1(env["mail_from"]), "op@booth.example");
     EXPECT_EQ(env["rcpt_tos"].toArray().size(), 1);
     EXPECT_EQ(latin1(env["rcpt_tos"].toArray()[0]), "guest@y.example");
-    EXPECT_TRUE(env["mail_options"].toArray().contains(QString::fromStdString("SIZE=" + std::to_string(m.size()))))
-        << QJsonDocument(env).toJson().toStdString();
+    // libcurl names the size where it knows it before sending (not with a quoted-printable
+    // part); a size it names is the message's.
+    for (const QJsonValue &option : env["mail_options"].toArray())
+        if (option.toString().startsWith("SIZE="))
+            EXPECT_EQ(option.toString().toStdString(), "SIZE=" + std::to_string(m.size()));
 }
 
 TEST_F(SharingPeers, EmailSmallPhotosAreAttachedOrLeftOutByTheSizeRule)
@@ -297,6 +301,59 @@ TEST_F(SharingPeers, EmailSmallPhotosAreAttachedOrLeftOutByTheSizeRule)
     // Exactly 100 bytes: no upload, no attachment, the placeholder stays.
     EXPECT_EQ(mails[1].find("Content-Disposition: attachment"), std::string::npos);
     EXPECT_EQ(htmlOf(mails[1]), "<p>hundred.jpg</p><p>hundred.jpg</p><a href=\"#URLGIFFILE#\">link</a>");
+}
+
+// What the SMTP server received, read back by Python's mail parser as a mail client would:
+// non-ASCII subject and sender name, the HTML text, the attached photo's bytes.
+TEST_F(SharingPeers, EmailReadsBackInAMailClientsParser)
+{
+    startHttp({});
+    const int port = velano::testing::freePort("127.0.0.1");
+    ASSERT_TRUE(startSmtp("plain", "127.0.0.1", port));
+    useOperatorAccount("127.0.0.1", port, "op@booth.example", "pw");
+    setfieldbyini("emailsubi", "Zdjęcie z wesela", false);
+    setfieldbyini("emailnamei", "Fotobudka Łódź", false);
+    const std::string html = "<p>Dziękujemy = zażółć gęślą jaźń " + std::string(120, 'x') + " </p>\r\n<b>#GIF#</b>";
+    m_home.write("patterns/tmpemail.html", html);
+    const std::string photo = writePhoto("Img20261213140000_print.jpg", 60);
+
+    ASSERT_EQ(send(ShareChannel::Email, photo, "guest@y.example").result, 0);
+
+    const auto files = recorded(m_smtpOut, "msg", ".eml");
+    ASSERT_EQ(files.size(), 1u);
+    const auto parsed = velano::testing::run(
+        {velano::testing::kSystemPython, velano::testing::peerScript("parse_mail.py"), files[0].string()});
+    ASSERT_EQ(parsed.status, 0) << parsed.err;
+    const QJsonObject mail = QJsonDocument::fromJson(QByteArray::fromStdString(parsed.out)).object();
+    const QJsonObject headers = mail["headers"].toObject();
+    EXPECT_EQ(headers["From"].toString(), QString("Fotobudka Łódź <op@booth.example>"));
+    EXPECT_EQ(headers["To"].toString(), QString("guest@y.example"));
+    EXPECT_EQ(headers["Subject"].toString(), QString("Zdjęcie z wesela"));
+    EXPECT_EQ(headers["X-Mailer"].toString(), QString("Windows Live"));
+    EXPECT_EQ(headers["X-Priority"].toString(), QString("1 (Highest)"));
+    EXPECT_EQ(headers["MIME-Version"].toString(), QString("1.0"));
+    EXPECT_FALSE(headers["Date"].toString().isEmpty());
+    EXPECT_EQ(mail["content_type"].toString(), QString("multipart/mixed"));
+    EXPECT_TRUE(mail["defects"].toArray().isEmpty()) << parsed.out;
+
+    const QJsonArray parts = mail["parts"].toArray();
+    ASSERT_EQ(parts.size(), 2) << parsed.out;
+    const QJsonObject text = parts[0].toObject();
+    EXPECT_EQ(text["content_type"].toString(), QString("text/html"));
+    EXPECT_EQ(text["charset"].toString(), QString("utf-8"));
+    EXPECT_EQ(text["encoding"].toString(), QString("quoted-printable"));
+    EXPECT_EQ(text["disposition"].toString(), QString("inline"));
+    EXPECT_EQ(text["description"].toString(), QString("HTML text"));
+    EXPECT_EQ(text["text"].toString().toStdString(),
+              replaceAll(replaceAll(html, "#GIF#", "Img20261213140000_print.jpg"), "\r\n", "\n"));
+    EXPECT_TRUE(text["defects"].toArray().isEmpty()) << parsed.out;
+    const QJsonObject file = parts[1].toObject();
+    EXPECT_EQ(file["content_type"].toString(), QString("image/jpeg"));
+    EXPECT_EQ(file["encoding"].toString(), QString("base64"));
+    EXPECT_EQ(file["disposition"].toString(), QString("attachment"));
+    EXPECT_EQ(file["filename"].toString(), QString("Img20261213140000_print.jpg"));
+    EXPECT_EQ(file["description"].toString(), QString("Attached file: Img20261213140000_print.jpg"));
+    EXPECT_EQ(decodeBase64(file["base64"].toString().toStdString()), fileBytes(photo));
 }
 
 TEST_F(SharingPeers, EmailWithTheGalleryOffUploadsNothingAndAttachesThePhoto)

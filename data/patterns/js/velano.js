@@ -195,12 +195,13 @@ var Velano = (function () {
     return { stop: function () { clearInterval(timer); } };
   }
 
-  // After an upload the booth writes "tmp/<Page>-link.js" (the gallery link and its QR
-  // code); the page looks for it every second and calls found(gallery) once.
+  // After a send the booth writes "tmp/<Page>-link.js" (a link to the photo with its QR
+  // code, and a notice when the send waits for the network); the page looks for it every
+  // second and calls found(gallery) once.
   function watchGalleryLink(found) {
     var timer = setInterval(function () {
       loadScript("tmp/" + pageName + "-link.js", function (ok) {
-        if (!ok || !window.gallery || !gallery.Link || !timer) return;
+        if (!ok || !window.gallery || !(gallery.Link || gallery.Notice) || !timer) return;
         clearInterval(timer);
         timer = null;
         found(window.gallery);
@@ -219,6 +220,20 @@ var Velano = (function () {
         found(window.shot.File);
       });
     }, 250);
+  }
+
+  // What the send pages show of it: the notice in place of the subtitle, and the link's
+  // QR code (the gallery's, or the booth's own address on the local network).
+  function showSendResult(gallery) {
+    var subtitle = document.querySelector("header.title p");
+    if (gallery.Notice && subtitle) subtitle.textContent = gallery.Notice;
+    var box = $("#gallery");
+    if (!gallery.Link || !box) return false;
+    if ($("#sending")) $("#sending").hidden = true;
+    box.hidden = false;
+    $("#link").textContent = gallery.Link;
+    showPhoto($("#qr"), gallery.Qr);
+    return true;
   }
 
   function option(name, fallback) {
@@ -250,6 +265,7 @@ var Velano = (function () {
     flash: flash,
     countdown: countdown,
     watchGalleryLink: watchGalleryLink,
+    showSendResult: showSendResult,
     watchShot: watchShot,
     option: option,
     $: $
