@@ -6,6 +6,7 @@
 #include "log.h"
 #include "paths.h"
 #include "picture_view.h"
+#include "operator_guard.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -95,12 +96,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
             m_started = true;
             setErrorShown(false);
         }
-        try {
-            m_form.saveSettings();
-        } catch (const std::exception &e) {
-            addtolog(std::string("SaveSettings: ") + e.what());
-            QMessageBox::warning(this, window()->windowTitle(), qs(e.what()));
-        }
+        widgets::runGuarded(this, "SaveSettings", [this] { m_form.saveSettings(); });
         m_refresh();
     });
     m_camera = std::make_unique<CameraThread>(m_worker, "web camera", this);
@@ -336,7 +332,9 @@ void WebcamPage::finishShot()
     const ChromaFields fields = m_chroma->clamped();
     if (!fs::exists(testFramePath().toStdString())) {
         m_result->setMessage("Kamera nie przekazała obrazu");
-        return; // the button stays disabled, as after a shot that found nothing
+        // The operator may try again (another mode, the camera plugged back in).
+        setButtonEnabled("Button10", true);
+        return;
     }
     m_shotRender = true;
     m_render->request(testFramePath(), fields);
