@@ -18,9 +18,12 @@
 #include "pattern_pages.h"
 #include "settings.h"
 #include "operator_guard.h"
+#include "text.h"
 #include "text_styles_page.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -467,6 +470,14 @@ bool AdminWindow::showMessage(const std::string &key, const std::string &text, b
 
 void AdminWindow::translateWindow(const std::string &adminLanguageFolder, FormModel &model)
 {
+    // Qt's own texts (the Yes and No of the questions, the file dialogs) in the same language.
+    const char *qtLanguage = containsNoCase(adminLanguageFolder, "pol")   ? "pl"
+                             : containsNoCase(adminLanguageFolder, "rus") ? "ru"
+                             : containsNoCase(adminLanguageFolder, "ger") ? "de"
+                                                                          : "en";
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    if (m_qtTranslator.load(QString("qtbase_") + qtLanguage, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_qtTranslator);
     m_caption = translateWidgets(*this, adminLanguageFolder, m_form.adminCharset(), &model);
 }
 

@@ -8,6 +8,7 @@
 #include "url_opener.h"
 
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include <functional>
@@ -119,6 +120,7 @@ private:
     HelpWindow *m_help = nullptr;
     QLabel *m_savedNote = nullptr;
     QTimer m_savedNoteTimer;
+    QTranslator m_qtTranslator;
 
     bool m_activated = false;
     bool m_closing = false;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -39,6 +40,12 @@ protected:
         return *rig.window;
     }
     template <typename T> T *control(const char *name) { return rig.window->findChild<T *>(name); }
+    void screenshot(const std::string &name)
+    {
+        const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
+        fs::create_directories(folder);
+        EXPECT_TRUE(rig.window->grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+    }
     std::string todayLog() const
     {
         std::string all;
@@ -180,6 +187,10 @@ TEST_F(AdminWindowTest, MirrorSaveWithHiddenPricesSucceedsAndSaysSaved)
     EXPECT_NE(rig.home.read("config.ini").find("TimeOut=75"), std::string::npos);
     EXPECT_TRUE(control<QLabel>("LabelSaved")->isVisible());
     EXPECT_EQ(control<QLabel>("LabelSaved")->text(), "Zapisano");
+    screenshot("zapisano");
+    // Qt's own buttons speak the pages' language too.
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Tak");
     EXPECT_TRUE(rig.waitUntil([&] { return !control<QLabel>("LabelSaved")->isVisible(); }, 5000));
 }
 
@@ -229,6 +240,7 @@ TEST_F(AdminWindowTest, GadgetsPageAddsAPictureTheBoothsStickersPageLists)
     auto *list = control<QListWidget>("ListGadgets");
     ASSERT_EQ(list->count(), 1);
     EXPECT_FALSE(control<QLabel>("ImageGadgetPreview")->pixmap().isNull()); // the added one is shown
+    screenshot("gadzety");
 
     list->item(0)->setSelected(true);
     gadgets->removeSelected();
