@@ -152,7 +152,7 @@ void AdminForm::changeAdminLanguage()
         m_loadedValue["language_admin.index"] = std::to_string(index);
     }
     // The mirror product's admin texts are always Polish.
-    m_adminFolder = m_mirror ? "lang_pol_admin" : adminLanguageFolder();
+    m_adminFolder = m_mirror ? "lang_pol_admin" : configuredAdminFolder();
     m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
     // The translation replaces item texts only, so the combo boxes keep what the operator
     // selected (their stored values are not read again).

@@ -104,7 +104,7 @@ void AdminForm::loadSettings()
     prefillDefaults();
     // 1. The admin language: always Polish for the mirror product.
     mark();
-    m_adminFolder = m_mirror ? "lang_pol_admin" : adminLanguageFolder();
+    m_adminFolder = m_mirror ? "lang_pol_admin" : configuredAdminFolder();
     m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
     m_ui.translateWindow(m_adminFolder, m_model);
     mark();
@@ -185,8 +185,7 @@ void AdminForm::loadLanguages()
     // The admin program's own languages.
     const auto adminNames = splitList(getfieldbyini("language_admin_opis", "Polski;Angielski"));
     const auto adminFolders = adminLanguageFolders();
-    // The window may follow the system's language while the key is missing; the save
-    // leaves the key missing until the operator picks a language.
+    // The window may follow the system's language while the key is missing.
     const std::string storedAdminLanguage = storedOption("language_admin");
     const std::string adminLanguage = storedAdminLanguage.empty() ? getwindowslang("_admin") : storedAdminLanguage;
     ControlState &admin = m_model.at("cobadmlang");
@@ -194,7 +193,8 @@ void AdminForm::loadLanguages()
     admin.itemIndex = adminNames.empty()
                           ? -1
                           : std::min(indexIn(adminFolders, adminLanguage, 0), static_cast<int>(adminNames.size()) - 1);
-    m_loadedValue["language_admin"] = storedAdminLanguage;
+    // A missing key is saved as the folder the window speaks (the mirror's is always Polish).
+    m_loadedValue["language_admin"] = storedAdminLanguage.empty() ? m_adminFolder : storedAdminLanguage;
     m_loadedValue["language_admin.index"] = std::to_string(admin.itemIndex);
 
     // The booth's languages: the interface language and those offered to guests.

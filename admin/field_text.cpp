@@ -37,7 +37,7 @@ std::string storedOption(const std::string &key)
     return IniFile(resolvePath("config.ini")).read(kOptions, key);
 }
 
-std::string adminLanguageFolder()
+std::string configuredAdminFolder()
 {
     const std::string stored = storedOption("language_admin");
     return stored.empty() ? getwindowslang("_admin") : stored;

@@ -21,7 +21,7 @@ std::vector<std::string> adminLanguageFolders();
 // A key of "options" as stored ("" when missing), read without writing a default back.
 std::string storedOption(const std::string &key);
 // The admin window's language folder: "language_admin", or the system language's admin
-// folder while the key is missing (which stays missing until the operator picks one).
-std::string adminLanguageFolder();
+// folder while the key is missing.
+std::string configuredAdminFolder();
 
 } // namespace velano::admin

@@ -60,7 +60,7 @@ TEST_P(ShotsPerIdentifier, OutsideOneToThreeIsRefusedAndTheFieldResetToThree)
     ASSERT_TRUE(form().saveSettings());
     const std::string before = configBytes();
     form().setValue("rsSuperEdit26", GetParam());
-    form().setValue("rsSuperEdit6_", "99");
+    form().setValue("rsSuperEdit6", "99");
     EXPECT_FALSE(form().saveSettings());
     EXPECT_EQ(ui.messages, std::vector<std::string>{"message14"});
     EXPECT_EQ(ui.texts.at(0), "Niepoprawna \"Ilość ujęć dla ID\"");
@@ -334,7 +334,7 @@ TEST_F(AdminTest, LanguagesStoreTheChosenFolders)
 }
 
 // A new operator on a system in another language: the first "Zapisz" writes the booth's
-// guest language (its own default), and no admin language the operator did not pick.
+// guest language (its own default, not the system's) and the language the window shows.
 TEST_F(AdminTest, FirstSaveOnAnEnglishSystemKeepsTheBoothPolish)
 {
     for (const char *mode : {"VelanoAdmin", "TomselAdmin"}) {
@@ -352,7 +352,8 @@ TEST_F(AdminTest, FirstSaveOnAnEnglishSystemKeepsTheBoothPolish)
         ASSERT_TRUE(stored);
         EXPECT_EQ(ini("language"), "lang_pol");
         EXPECT_EQ(ini("languagelist"), "lang_pol");
-        EXPECT_EQ(ini("language_admin"), std::nullopt);
+        // The window's own language: the mirror's is Polish, the sister product's follows the system.
+        EXPECT_EQ(ini("language_admin"), std::string(mode) == "VelanoAdmin" ? "lang_pol_admin" : "lang_eng_admin");
     }
 }
 
