@@ -5,6 +5,7 @@
 #include "area_shape.h"
 #include "codecs.h"
 #include "design_surface.h"
+#include "help_window.h"
 #include "inifile.h"
 #include "paths.h"
 #include "pattern_detail_page.h"
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -555,13 +557,15 @@ TEST(PatternPagesInTheWindow, PomocOpensTheHelpTopicOfEachPage)
     rig.start("VelanoAdmin", "7259");
     ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
     admin::PatternPages *pages = rig.window->patternPages();
+    const auto shown = [&] { return rig.window->helpWindow()->browser()->toPlainText(); };
     pages->listPage()->findChild<QPushButton *>("ALButton11")->click();
+    const std::string list = rig.window->form().helpPath("ALButton11");
+    EXPECT_TRUE(shown().contains(QString::fromStdString(list))) << shown().toStdString(); // not copied here
     pages->detailPage()->control<QPushButton>("ALButton12")->click();
-    const std::vector<QUrl> expected = {
-        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton11"))),
-        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton12")))};
-    EXPECT_EQ(rig.opened, expected);
-    EXPECT_NE(expected[0], expected[1]);
+    const std::string detail = rig.window->form().helpPath("ALButton12");
+    EXPECT_TRUE(shown().contains(QString::fromStdString(detail))) << shown().toStdString();
+    EXPECT_NE(list, detail);
+    EXPECT_TRUE(rig.opened.empty()); // the admin's own help window, not the desktop's browser
 }
 
 // Pictures of "Tła i Ramki" in the window at 1280 x 800: the list, and a four-area frame
