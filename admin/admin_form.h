@@ -4,6 +4,7 @@
 #include "form_model.h"
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace velano::admin {
@@ -172,6 +173,7 @@ private:
     // value (languages, skin), by control for the counts.
     std::map<std::string, std::string> m_loadedValue;
     std::map<std::string, std::string> m_loadedText;
+    std::optional<std::string> m_smsPasswordToStore; // the digest saveSms chose, stored after the batch
 };
 
 } // namespace velano::admin

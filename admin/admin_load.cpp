@@ -88,7 +88,8 @@ void prefillDefaults()
     IniFile(resolvePath("config.ini")).update([](IniDocument &doc) {
         for (const CatalogueEntry &entry : catalogue()) {
             const bool plain = entry.stored != Stored::Encoded && entry.stored != Stored::Registry &&
-                               entry.stored != Stored::SectionInteger && entry.stored != Stored::SectionHundredths;
+                               entry.stored != Stored::SectionInteger && entry.stored != Stored::SectionHundredths &&
+                               entry.key != "pass_sms";
             if (!plain || !entry.readAtLoad || entry.defaultValue.empty() || entry.section != kOptionsSection)
                 continue;
             if (trim(doc.value(entry.section, entry.key).value_or("")).empty())
@@ -233,7 +234,8 @@ void AdminForm::loadEntry(const CatalogueEntry &entry)
         value = getfieldbyini(entry.key, entry.defaultValue, true, entry.section);
         break;
     default:
-        value = getfieldbyini(entry.key, entry.defaultValue, false, entry.section);
+        // The SMS password is stored encrypted like the e-mail passwords.
+        value = getfieldbyini(entry.key, entry.defaultValue, entry.key == "pass_sms", entry.section);
     }
     for (const std::string &control : {entry.mirrorControl, entry.boothControl})
         if (!control.empty())

@@ -75,6 +75,10 @@ bool AdminForm::saveSettings()
         saveEntry(entry, batch);
     saveTimerCap(batch);
     batch.apply();
+    if (m_smsPasswordToStore) {
+        setfieldbyini("pass_sms", *m_smsPasswordToStore, true, kOptionsSection);
+        m_smsPasswordToStore.reset();
+    }
 
     // Scrambled values, each checked by reading it back.
     for (const CatalogueEntry &entry : catalogue())
@@ -238,13 +242,14 @@ void AdminForm::saveSms(SettingsBatch &batch)
             text(control) = findEntry(kOptionsSection, key)->defaultValue;
         batch.set(kOptionsSection, key, text(control));
     }
+    // The password is stored encrypted after the batch, as the e-mail passwords are.
     const std::string typed = text(pass);
     if (trim(typed).empty()) {
-        batch.set(kOptionsSection, "pass_sms", findEntry(kOptionsSection, "pass_sms")->defaultValue);
+        m_smsPasswordToStore = findEntry(kOptionsSection, "pass_sms")->defaultValue;
         text(pass) = kMaskedSms;
     } else if (typed != kMaskedSms) {
         // The gateway takes the lower-case hexadecimal MD5 of the password.
-        batch.set(kOptionsSection, "pass_sms", sharing::md5Hex(typed));
+        m_smsPasswordToStore = sharing::md5Hex(typed);
         text(pass) = kMaskedSms;
     }
 }

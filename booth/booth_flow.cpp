@@ -8,6 +8,7 @@
 #include "text.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace velano::booth {
 
@@ -79,6 +80,11 @@ void BoothFlow::startUp(const FlowSettings &settings, bool countersReset)
         m_state.CopiesMax = settings.copiesMax;
         m_statusTicks = 0;
         m_noInternetChecks = 0;
+        m_printJob.reset();
+        m_faultAtStartPage.reset();
+        m_sends.clear();
+        m_sharesWaiting.clear();
+        m_shareComposing.reset();
         m_effects.ensureFolder("tmp");
         m_effects.ensureFolder("arc");
         m_effects.deleteFolder("patterns/tmp");
@@ -122,6 +128,8 @@ void BoothFlow::showPage(int index)
     m_state.CurrentUrl = pageUrl(index);
     writePageData(pageName(index));
     m_effects.navigate(m_state.CurrentUrl);
+    if (index == m_state.StartPage && m_faultAtStartPage)
+        setStatusCode(*std::exchange(m_faultAtStartPage, std::nullopt));
 }
 
 void BoothFlow::writePageData(const std::string &page)
@@ -548,7 +556,9 @@ void BoothFlow::selectedPattern(Context &c)
         return;
     }
     s.SelectedFrame = s.PatternList[n];
-    trace("Ramka nr " + std::to_string(n) + "=" + s.SelectedFrame);
+    // The pattern page's colour step adds "bw" (black-and-white) or "color".
+    s.Greyscale = m_settings.wybColor && c.second == "bw";
+    trace("Ramka nr " + std::to_string(n) + "=" + s.SelectedFrame + (s.Greyscale ? " (black-and-white)" : ""));
     s.PageIndex = PrepareToPhotos;
     const int entry = m_library.findPatternByThumb(s.SelectedFrame);
     const int slots = m_library.countSlots(entry);
@@ -610,9 +620,16 @@ void BoothFlow::shotFinished(const ShotResult &result)
         if (result.statusCode) {
             logCameraFault(*result.statusCode, "shot " + std::to_string(s.PhotoNumber));
             setStatusCode(*result.statusCode);
-        } else {
-            m_visitLog.shot();
+            // The visit cannot go on: its shots are kept, and the start page waits behind
+            // the fault panel rather than a page that waits for a photo.
+            endUnfinishedVisit("the camera failed on shot " + std::to_string(s.PhotoNumber));
+            s.NextRequested = false;
+            disableTimer(TimerId::Out);
+            s.PageIndex = s.StartPage;
+            showPage(s.StartPage);
+            return;
         }
+        m_visitLog.shot();
         if (s.NextRequested) {
             if (s.PageIndex == EditFinishPhoto)
                 s.PageIndex = SendWww;

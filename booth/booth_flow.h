@@ -7,7 +7,9 @@
 #include "visit_state.h"
 
 #include <array>
+#include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -25,6 +27,15 @@ struct ShotResult {
 struct PrintResult {
     std::optional<int> statusCode;
     std::string printerStateWords;
+    int id = 0; // the PrintRequest's id
+};
+
+// The end of one send: the code the sender set (0 after a good send, 20 or 22 to 25
+// after a failure; nullopt leaves the status code unchanged).
+struct SendResult {
+    int id = 0; // the SendRequest's id
+    SendChannel channel = SendChannel::Email;
+    std::optional<int> statusCode;
 };
 
 // What the idle watch found, read afresh: the paper count, the print limit and, when
@@ -40,7 +51,9 @@ struct WatchReport {
 // BoothEffects does. Everything runs on one thread and no handler waits for a job:
 // while a capture or print runs, Busy makes notifications only be recorded (a
 // GoToNextPage is carried out when the shot returns), and the print-busy flag keeps a
-// second print from starting.
+// second print from starting. A print and the sends are jobs of their own, each known
+// by its id: a print asked for while sends run waits for them (they write the same
+// archive file), with its timer still running.
 class BoothFlow {
 public:
     BoothFlow(BoothEffects &effects, PatternCatalog &library);
@@ -64,9 +77,7 @@ public:
     // The guest's stickers are on the photo (ok), or could not be put there.
     void editsFinished(bool ok);
     void printFinished(const PrintResult &result);
-    // statusCode: the code the sender set (0 after a good send, 20 or 22 to 25 after a
-    // failure); nullopt leaves it unchanged.
-    void sendFinished(SendChannel channel, std::optional<int> statusCode);
+    void sendFinished(const SendResult &result);
     void passwordGateClosed(bool accepted);
 
     // Guest and operator input besides the pages.
@@ -131,13 +142,19 @@ private:
     void clearSendingFault();
     // Archives the shots of a visit that ends unfinished and logs why it ended.
     void endUnfinishedVisit(const std::string &why);
+    void previewFailed();
     void inactivityTick();
     void prepareTimer();
     void printTimer();
     void signaturePadTimer();
     void exitGateTimer();
     void sendTimer(TimerId id, SendChannel channel);
-    void startSend(SendChannel channel);
+    // The next send's share composition, when nothing else composes or prints.
+    void composeNextShare();
+    // The settings switch the channel on ("is_email", "is_sms", "is_www", "is_face").
+    bool channelOn(SendChannel channel) const;
+    // A print or a Facebook send runs: the guest waits for a helper program.
+    bool waitingForHelper() const;
     void trace(const std::string &line) { m_effects.trace(line); }
     void log(const std::string &line) { m_effects.log(line); }
     void guarded(const std::function<void()> &body);
@@ -148,14 +165,17 @@ private:
     BoothFolders m_folders;
     VisitState m_state;
     std::array<bool, kTimerCount> m_timerOn{};
-    int m_statusTicks = 0;      // TimerStart ticks, 0 to 10
-    int m_noInternetChecks = 0; // consecutive checks with code 20
-    bool m_waitingForHelper = false;
-    std::optional<SendChannel> m_shareAfterCompose; // a share composition waits for the running one
-    int m_editsRunning = 0;                         // sticker edits under way on the visit's photos
-    bool m_composeAfterEdits = false;               // the preview composition waits for them
-    bool m_composingShare = false;
-    SendChannel m_pendingShare = SendChannel::Email;
+    int m_statusTicks = 0;            // TimerStart ticks, 0 to 10
+    int m_noInternetChecks = 0;       // consecutive checks with code 20
+    int m_editsRunning = 0;           // sticker edits under way on the visit's photos
+    bool m_composeAfterEdits = false; // the preview composition waits for them
+    int m_lastJobId = 0;
+    std::optional<int> m_printJob;       // the print running
+    std::map<int, SendRequest> m_sends;  // sends asked for and not finished
+    std::deque<int> m_sharesWaiting;     // sends whose share composition waits its turn
+    std::optional<int> m_shareComposing; // the send whose share composition runs
+    // No paper (1) or the print limit (11) after this visit's sheet: shown at the start page.
+    std::optional<int> m_faultAtStartPage;
     std::string m_printerStateWords;
     VisitLog m_visitLog;
 };

@@ -69,11 +69,9 @@ void BoothPrinting::print(const imaging::PrintJob &job, bool forceInBooth, Done 
     Worker &worker = *m_worker;
     worker.run = imaging::PrintRun{};
     worker.error.clear();
-    const std::vector<std::string> photos(job.photos.begin(), job.photos.end());
-    worker.thread = QThread::create([this, job, photos, &worker] {
+    worker.thread = QThread::create([this, job, &worker] {
         try {
-            worker.run = printInBooth(*m_printers, m_defaultPrinter, job.thumbnail, photos, job.printFile, job.copies,
-                                      m_settings);
+            worker.run = printInBooth(*m_printers, m_defaultPrinter, job, m_settings);
         } catch (const std::exception &error) {
             worker.error = error.what();
         }

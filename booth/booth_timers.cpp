@@ -10,6 +10,14 @@
 #include <utility>
 
 namespace velano::booth {
+namespace {
+
+bool isSendingPage(int index)
+{
+    return index == SendEmail || index == SendFacebook || index == SendSms || index == SendWww;
+}
+
+} // namespace
 
 const char *timerName(TimerId id)
 {
@@ -163,7 +171,7 @@ void BoothFlow::inactivityTick()
 {
     VisitState &s = m_state;
     s.TimeOutTicks += 1;
-    if (m_settings.timeOut < 3 || m_waitingForHelper)
+    if (m_settings.timeOut < 3 || waitingForHelper())
         s.TimeOutTicks = 0;
     m_effects.showTimeOutCount(s.TimeOutTicks);
     if (s.TimeOutTicks <= m_settings.timeOut)
@@ -209,43 +217,87 @@ void BoothFlow::compositionFinished(ComposeKind kind, bool ok)
             trace("Compose failed");
         if (kind == ComposeKind::Preview) {
             m_state.Composing = false;
-            if (m_shareAfterCompose) {
-                const SendChannel channel = *m_shareAfterCompose;
-                m_shareAfterCompose.reset();
-                startSend(channel);
-            }
+            if (!ok)
+                previewFailed();
+            composeNextShare();
             return;
         }
-        if (!m_composingShare)
-            return;
-        m_composingShare = false;
-        SendRequest request{m_pendingShare, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile};
-        if (request.channel == SendChannel::Www)
-            request.address.clear(); // the gallery upload goes to no guest address
-        if (request.channel == SendChannel::Face)
-            m_waitingForHelper = true;
-        m_effects.startSend(request);
+        const std::optional<int> job = std::exchange(m_shareComposing, std::nullopt);
+        const auto send = job ? m_sends.find(*job) : m_sends.end();
+        if (send != m_sends.end())
+            m_effects.startSend(send->second);
+        composeNextShare();
     });
 }
 
-// TimerDrukTimer: one print at a time. Busy holds the pages back while it runs.
+// No finished photo can be made (a shot is missing or unreadable, the pattern is
+// broken): the finishing page would wait for it for ever, with no timer on. The visit
+// ends: its shots are kept, the log says why, and the booth shows its start page.
+void BoothFlow::previewFailed()
+{
+    log("Compose: no finished photo, the visit ends");
+    m_visitLog.end("no finished photo");
+    endUnfinishedVisit("no finished photo could be made");
+    closeSignaturePad();
+    m_state.MakeFinishUrl.clear();
+    m_state.PageIndex = m_state.StartPage;
+    showPage(m_state.StartPage);
+}
+
+bool BoothFlow::channelOn(SendChannel channel) const
+{
+    switch (channel) {
+    case SendChannel::Email:
+        return m_settings.isEmail;
+    case SendChannel::Sms:
+        return m_settings.isSms;
+    case SendChannel::Www:
+        return m_settings.isWww;
+    case SendChannel::Face:
+        return m_settings.isFace;
+    }
+    return false;
+}
+
+bool BoothFlow::waitingForHelper() const
+{
+    if (m_printJob)
+        return true;
+    return std::any_of(m_sends.begin(), m_sends.end(),
+                       [](const auto &send) { return send.second.channel == SendChannel::Face; });
+}
+
+// TimerDrukTimer: one print at a time. Busy holds the pages back while it runs. A print
+// asked for while sends run waits for them with its timer running: they write the same
+// archive file.
 void BoothFlow::printTimer()
 {
+    if (!m_sends.empty() && !m_state.PrintBusy) {
+        trace("print waits for " + std::to_string(m_sends.size()) + " send(s)");
+        return;
+    }
     disableTimer(TimerId::Druk);
     if (m_state.PrintBusy)
         return;
+    // No paper left (or the limit reached) by this visit's print: no second one.
+    if (m_faultAtStartPage) {
+        setStatusCode(*std::exchange(m_faultAtStartPage, std::nullopt));
+        return;
+    }
     m_state.PrintBusy = true;
     m_state.Busy = true;
     m_state.PrintedThisVisit = true;
-    m_waitingForHelper = true;
     PrintRequest request;
     request.selectedFrame = m_state.SelectedFrame;
     for (int i = 1; i <= 9; ++i)
         request.photos.push_back(m_state.photo(i));
     request.copies = m_state.Copies;
     request.printFile = m_state.PrintFile;
+    request.greyscale = m_state.Greyscale;
     const HelperCommand helper = printHelperCommand(m_folders.program);
     request.helperCommandLine = helper.commandLine;
+    request.id = ++m_lastJobId;
+    m_printJob = request.id;
     trace(helper.commandLine);
     m_effects.startPrint(request);
 }
@@ -253,8 +305,11 @@ void BoothFlow::printTimer()
 void BoothFlow::printFinished(const PrintResult &result)
 {
     guarded([&] {
-        if (!m_state.PrintBusy)
+        if (!m_state.PrintBusy || result.id != m_printJob) {
+            trace("print result " + std::to_string(result.id) + " belongs to no running print");
             return;
+        }
+        m_printJob.reset();
         m_printerStateWords = result.printerStateWords;
         const int code = result.statusCode.value_or(NoFault);
         // A sheet is out of the printer unless the printer reported a fault: the paper
@@ -263,12 +318,16 @@ void BoothFlow::printFinished(const PrintResult &result)
             m_visitLog.printed(m_settings.copiesShow ? m_state.Copies : 1);
         else
             log("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords);
-        if (result.statusCode)
+        // The guest who took the last sheet (or the last one the limit allows) sees the
+        // thank-you page: the fault waits for the start page.
+        if (code == PaperOut || code == PrintLimitReached)
+            m_faultAtStartPage = code;
+        else if (result.statusCode)
             setStatusCode(*result.statusCode);
         // The flags are cleared before the end-of-print notification, so it is acted on.
         m_state.PrintBusy = false;
         m_state.Busy = false;
-        m_waitingForHelper = false;
+        composeNextShare();
         m_effects.navigate(pageUrl(PrintFinishPhoto) + "#PrintFinishPhoto-GoToNextPage");
     });
 }
@@ -283,34 +342,59 @@ void BoothFlow::signaturePadTimer()
         m_effects.startSignaturePad(pad.commandLine, pad.arguments.front());
 }
 
+// Each send is a job of its own: the photo at the sharing resolution ("dpi_share") is
+// composed for it, then it is sent, and its result comes back with its id.
 void BoothFlow::sendTimer(TimerId id, SendChannel channel)
 {
     disableTimer(id);
-    m_state.PrintBusy = true; // keeps the print timer from starting meanwhile
-    // Every channel sends a fresh composition at the sharing resolution ("dpi_share"); it
-    // waits for a preview composition that still runs (they share "tmp/tmp.jpg").
-    if (m_state.Composing) {
-        m_shareAfterCompose = channel;
+    if (!channelOn(channel)) {
+        log(std::string("Send ") + channelName(channel) + ": switched off, nothing sent");
         return;
     }
-    startSend(channel);
+    SendRequest request{channel, m_state.ShareAddress, m_state.SharePassword, m_state.PrintFile, ++m_lastJobId};
+    request.viaGallery = m_settings.isWww;
+    if (channel == SendChannel::Www)
+        request.address.clear(); // the gallery upload goes to no guest address
+    if (channel != SendChannel::Face)
+        request.password.clear();
+    m_sends.emplace(request.id, request);
+    m_state.SendsRunning = static_cast<int>(m_sends.size());
+    m_sharesWaiting.push_back(request.id);
+    composeNextShare();
 }
 
-void BoothFlow::startSend(SendChannel channel)
+// The share compositions run one at a time, never beside the preview composition or a
+// print: they all write "tmp/tmp.jpg" or the archive file.
+void BoothFlow::composeNextShare()
 {
-    m_pendingShare = channel;
-    m_composingShare = true;
+    if (m_state.Composing || m_shareComposing || m_printJob || m_sharesWaiting.empty())
+        return;
+    m_shareComposing = m_sharesWaiting.front();
+    m_sharesWaiting.pop_front();
     m_effects.compose(ComposeKind::Share, m_state.PrintFile);
 }
 
-void BoothFlow::sendFinished(SendChannel channel, std::optional<int> statusCode)
+void BoothFlow::sendFinished(const SendResult &result)
 {
     guarded([&] {
-        m_waitingForHelper = false;
-        m_visitLog.shared(channelName(channel), statusCode.value_or(NoFault) == NoFault, statusCode.value_or(NoFault));
-        if (statusCode)
-            setStatusCode(*statusCode);
-        m_state.PrintBusy = false;
+        if (m_sends.erase(result.id) == 0) {
+            trace("send result " + std::to_string(result.id) + " belongs to no running send");
+            return;
+        }
+        m_state.SendsRunning = static_cast<int>(m_sends.size());
+        const int code = result.statusCode.value_or(NoFault);
+        m_visitLog.shared(channelName(result.channel), code == NoFault, code);
+        if (result.statusCode)
+            setStatusCode(*result.statusCode);
+        if (isSendingFault(code) && m_state.StatusCode == code && isSendingPage(m_state.PageIndex)) {
+            // The guest is told at once, and the choice of actions waits behind the panel:
+            // the sending page, still counting down, never shows again.
+            m_effects.showStatusPanel(code, {});
+            enableTimer(TimerId::ClearError);
+            m_state.PageIndex = SelectAction;
+            showPage(SelectAction);
+            return;
+        }
         if (!m_state.DeferredUrl.empty())
             m_effects.navigate(m_state.DeferredUrl);
     });
@@ -331,8 +415,10 @@ void BoothFlow::passwordGateClosed(bool accepted)
     guarded([&] {
         log(accepted ? "Exit gate: code accepted, the booth closes"
                      : "Exit gate closed without the code (a wrong code or none)");
-        if (accepted)
+        if (accepted) {
+            m_visitLog.end("closed by the operator");
             m_effects.closeBooth();
+        }
         m_state.GateOpen = false;
     });
 }

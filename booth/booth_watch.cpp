@@ -9,7 +9,7 @@ namespace {
 
 bool clearedByWatch(int code)
 {
-    return code == PaperOut || code == PrinterFault || code == PrintLimitReached;
+    return code == PaperOut || code == PrinterFault || code == PrintLimitReached || code == NoActivePattern;
 }
 
 } // namespace
@@ -17,7 +17,7 @@ bool clearedByWatch(int code)
 bool BoothFlow::watchWanted() const
 {
     const VisitState &s = m_state;
-    if (s.Busy || s.PrintBusy || s.Composing || s.GateOpen)
+    if (s.Busy || s.PrintBusy || s.SendsRunning > 0 || s.Composing || s.GateOpen)
         return false;
     return s.StatusCode == NoFault ? s.PageIndex == s.StartPage : clearedByWatch(s.StatusCode);
 }
@@ -36,6 +36,12 @@ void BoothFlow::watchReport(const WatchReport &report)
             found = PrintLimitReached;
         else if (printerBad)
             found = PrinterFault;
+        else if (current == NoActivePattern) {
+            // The list is read afresh: an operator may have added or mended a pattern.
+            writePageData("SelectPattern");
+            if (m_state.PatternList.empty())
+                found = NoActivePattern;
+        }
         // A printer fault is only cleared by a printer that was asked.
         if (found == NoFault && current == PrinterFault && !report.printer)
             return;

@@ -42,6 +42,8 @@ struct PrintRequest {
     int copies = 1;
     std::string printFile;         // archive path of the print layout
     std::string helperCommandLine; // the print helper's command line (see helpers.h)
+    bool greyscale = false;        // the guest chose black-and-white
+    int id = 0;                    // the job's own id, carried back by its result
 };
 
 // The program folder (ending with "/"), and its pages folder ("patterns", as spelled on
@@ -69,9 +71,11 @@ struct PrinterReading {
 
 struct SendRequest {
     SendChannel channel = SendChannel::Email;
-    std::string address;   // e-mail address, phone number or Facebook login; "" for WWW
-    std::string password;  // Facebook password (never logged)
-    std::string printFile; // the finished photo's archive path
+    std::string address;    // e-mail address, phone number or Facebook login; "" for WWW
+    std::string password;   // Facebook password (never logged)
+    std::string printFile;  // the finished photo's archive path
+    int id = 0;             // the job's own id, carried back by its result
+    bool viaGallery = true; // e-mail: a gallery link ("is_www"); off: the photo attached
 };
 
 // Everything the visit flow asks for but does not do itself. Calls come on the UI
@@ -101,9 +105,11 @@ public:
     // Hides the drawing panel and its image.
     virtual void hideDrawingPanel() = 0;
 
-    // Printing: the print job of the print timer. Completion: BoothFlow::printFinished.
+    // Printing: the print job of the print timer. Completion: BoothFlow::printFinished
+    // with the request's id.
     virtual void startPrint(const PrintRequest &request) = 0;
-    // Sending. Completion: BoothFlow::sendFinished.
+    // Sending. Several sends may run at once, each answered on its own:
+    // BoothFlow::sendFinished with the request's id.
     virtual void startSend(const SendRequest &request) = 0;
 
     // Signature pad ("kvsign"). startSignaturePad runs the command line hidden without

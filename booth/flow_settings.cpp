@@ -55,6 +55,7 @@ FlowSettings FlowSettings::load()
     s.timeUstaw = number("time_ustaw", "1");
     s.writeFotoo = flag("write_fotoo", "0");
     s.editPhoto = flag("EditPhoto", "0");
+    s.wybColor = flag("wyb_color", "1");
     s.butStart = flag("but_start", "0");
     s.isEmail = flag("is_email", "0");
     s.isSms = flag("is_sms", "0");

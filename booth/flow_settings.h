@@ -20,6 +20,7 @@ struct FlowSettings {
     bool copiesShow = false; // "Copies_show": SetCopies is shown
     int copiesMax = 5;       // "Copies_max"
     bool editPhoto = false;  // "EditPhoto"
+    bool wybColor = true;    // "wyb_color": the guest chooses colour or black-and-white
     bool isEmail = false, isSms = false, isWww = false, isFace = false;
     bool showPodg = false;   // "showpodg": live preview on CountDown
     int timeOut = 180;       // "TimeOut": inactivity seconds; below 3 disables

@@ -1,7 +1,10 @@
 #include "flow_start.h"
 
+#include "atomic_file.h"
 #include "counters.h"
+#include "inifile.h"
 #include "log.h"
+#include "paths.h"
 #include "status_texts.h"
 
 namespace velano::booth {
@@ -9,7 +12,19 @@ namespace velano::booth {
 FlowStart readFlowStart()
 {
     FlowStart start;
-    start.countersReset = UsageCounters([](const std::string &line) { AddLog(line, true); }).ResetStartCounters();
+    try {
+        IniFile(resolvePath("config.ini")).document();
+    } catch (const std::exception &error) {
+        AddLog(error.what(), true);
+        start.settingsReadable = false;
+        return start;
+    }
+    try {
+        start.countersReset = UsageCounters([](const std::string &line) { AddLog(line, true); }).ResetStartCounters();
+    } catch (const FileLockTimeout &busy) {
+        // Another program holds the settings: the booth starts all the same.
+        AddLog(busy.what(), true);
+    }
     start.settings = FlowSettings::load();
     readStartupStatusTexts();
     return start;

@@ -10,6 +10,9 @@ namespace velano::booth {
 struct FlowStart {
     FlowSettings settings;
     bool countersReset = true; // false when the counters could not be written (no paper)
+    // false when "config.ini" cannot be read at all (far too large, a link loop): the
+    // booth shows its configuration fault and runs on the defaults.
+    bool settingsReadable = true;
 };
 FlowStart readFlowStart();
 

@@ -1,5 +1,6 @@
 #include "frames_library.h"
 
+#include "log.h"
 #include "pattern_library.h"
 #include "paths.h"
 #include "text.h"
@@ -29,7 +30,24 @@ std::vector<std::string> FramesLibrary::listActivePatterns()
         }
     }
     // The stand-in's thumbnails are kept whatever their size.
-    return imaging::ListActivePatterns(imaging::kFrames, m_maker ? std::nullopt : m_thumbnailBox);
+    std::vector<std::string> list =
+        imaging::ListActivePatterns(imaging::kFrames, m_maker ? std::nullopt : m_thumbnailBox);
+    // A pattern without a usable photo slot cannot be photographed: it is left off the
+    // guest's list (and named once in the log) rather than locking the booth when chosen.
+    std::erase_if(list, [this](const std::string &thumbnail) {
+        const int entry = findPatternByThumb(thumbnail);
+        if (countSlots(entry) >= 1)
+            return false;
+        if (m_reportedSlotless.insert(entry).second) {
+            try {
+                AddLog("Wzorzec bez zdjec: " + thumbnail + " - left off the pattern list", true);
+            } catch (const std::exception &) {
+                // A log that cannot be written must not stop the pattern list.
+            }
+        }
+        return true;
+    });
+    return list;
 }
 
 int FramesLibrary::findPatternByThumb(const std::string &thumbnail)

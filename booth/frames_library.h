@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace velano::booth {
 
 // The frames library of the installation, read through the imaging library's readers.
+// Patterns without a usable photo slot are not listed.
 class FramesLibrary final : public PatternCatalog {
 public:
     using ThumbnailMaker = std::function<void(int entry, const std::string &thumbnail)>;
@@ -29,6 +31,7 @@ public:
 private:
     ThumbnailMaker m_maker;
     std::optional<imaging::Size> m_thumbnailBox;
+    std::set<int> m_reportedSlotless; // entries left off the list, logged once each
 };
 
 // The largest a thumbnail is shown on the demo skin's pattern page in a window of this

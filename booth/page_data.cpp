@@ -113,6 +113,15 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
         writeSelectPattern(state);
         break;
     case PrepareToPhotos:
+        // "time_ustaw" carries the count the countdown starts from, as the pages always
+        // read it; "get_ready" the seconds this page stays.
+        line("var options = {};");
+        line("options.time_ustaw =" + std::to_string(m_settings.delayOdlicz) + ";");
+        line("options.get_ready =" + std::to_string(m_settings.timeUstaw) + ";");
+        break;
+    case CountDown:
+        // Its own copy of the count: the get-ready page, whose data it also reads, is
+        // passed over when "time_ustaw" is below 1.
         line("var options = {};");
         line("options.time_ustaw =" + std::to_string(m_settings.delayOdlicz) + ";");
         break;
@@ -139,6 +148,8 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
         writeSetCopies(state);
         break;
     case SelectAction: {
+        // The page shows the finished photo while the guest chooses what to do with it.
+        copyFinishedPhoto();
         line("var actions = [];");
         line("actions[0] = {\"id\":\"act0\", \"img\":\"def/action-print.png\"};");
         int pos = 1;
@@ -183,6 +194,11 @@ void PageDataWriter::write(const std::string &page, VisitState &state)
 void PageDataWriter::writeSelectPattern(VisitState &state)
 {
     state.PatternList = m_library.listActivePatterns();
+    if (m_settings.wybColor) {
+        // The page asks for colour or black-and-white once the pattern is chosen.
+        line("var options = {};");
+        line("options.wyb_color = 1;");
+    }
     line("var patterns = [];");
     for (size_t i = 0; i < state.PatternList.size(); ++i) {
         const std::string &thumbnail = state.PatternList[i];

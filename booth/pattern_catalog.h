@@ -12,7 +12,8 @@ public:
     virtual ~PatternCatalog() = default;
 
     // Thumbnail paths of the active frames in entry order (a frame whose picture file
-    // is missing or that is switched off is left out). Missing thumbnails are made first.
+    // is missing, that is switched off or that has no usable photo slot is left out).
+    // Missing thumbnails are made first.
     virtual std::vector<std::string> listActivePatterns() = 0;
     // The entry whose thumbnail is this path (compared without regard to case); a number
     // that names no entry when none matches (every key then reads its default).

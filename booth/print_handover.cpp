@@ -24,13 +24,15 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers)
     return check;
 }
 
-imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
-                               const std::vector<std::string> &photos, const std::string &printFile, int copies,
+imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const imaging::PrintJob &job,
                                const imaging::PrintSettings &settings)
 {
-    const imaging::ComposeRequest compose =
-        imaging::makeComposeRequest(thumbnail, photos, false, false, printFile, true);
-    return imaging::composeAndPrint(compose, printers, defaultPrinter, copies, settings, imaging::PrintCaller::Booth);
+    imaging::ComposeRequest compose =
+        imaging::makeComposeRequest(job.thumbnail, std::vector<std::string>(job.photos.begin(), job.photos.end()),
+                                    false, false, job.printFile, true);
+    compose.greyscale = job.greyscale;
+    return imaging::composeAndPrint(compose, printers, defaultPrinter, job.copies, settings,
+                                    imaging::PrintCaller::Booth);
 }
 
 struct PrintHelperRun::State {

@@ -29,8 +29,7 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers);
 // Printing inside the booth ("print_exe" other than "1", and the hidden print button):
 // composition at print resolution, then the print stage with the booth's log lines.
 // CPU-heavy: the booth runs it off its UI thread.
-imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const std::string &thumbnail,
-                               const std::vector<std::string> &photos, const std::string &printFile, int copies,
+imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const imaging::PrintJob &job,
                                const imaging::PrintSettings &settings);
 
 // Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the

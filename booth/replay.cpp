@@ -3,6 +3,7 @@
 #include "booth_flow.h"
 #include "flow_start.h"
 #include "frames_library.h"
+#include "status_messages.h"
 #include "visit_files.h"
 #include "virtual_timers.h"
 
@@ -10,6 +11,7 @@
 #include "paths.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 namespace velano::booth {
 namespace fs = std::filesystem;
@@ -59,6 +62,8 @@ public:
         } else {
             const FlowStart start = readFlowStart();
             m_flow.startUp(start.settings, start.countersReset);
+            if (!start.settingsReadable)
+                m_flow.setStatusCode(NoActivePattern);
         }
         m_flow.activate();
         drain();
@@ -80,13 +85,7 @@ public:
             const double seconds = parseDecimal(amount, -1);
             if (seconds < 0 || !(words >> std::ws).eof())
                 fail();
-            const auto step = std::chrono::milliseconds(std::llround(seconds * 1000));
-            m_timers.advance(step, [&](TimerId id) {
-                if (m_off)
-                    return;
-                m_flow.timerFired(id);
-                drain();
-            });
+            advance(std::chrono::milliseconds(std::llround(seconds * 1000)));
         } else if (word == "camera") {
             std::string mode;
             words >> mode;
@@ -99,6 +98,19 @@ public:
             if (code.empty() || trim(code) != code || (parseInt(code, -1) == -1 && code != "-1"))
                 fail();
             m_printResult = parseInt(code);
+        } else if (word == "send-time" || word == "send-result") {
+            std::string amount;
+            words >> amount;
+            if (word == "send-time") {
+                const double seconds = parseDecimal(amount, -1);
+                if (seconds < 0)
+                    fail();
+                m_sendTime = std::chrono::milliseconds(std::llround(seconds * 1000));
+            } else {
+                if (amount.empty() || parseInt(amount, -1) < 0)
+                    fail();
+                m_sendResult = parseInt(amount);
+            }
         } else if (word == "ring") {
             if (m_flow.startButtonPortOpen())
                 m_flow.startButton();
@@ -133,8 +145,8 @@ public:
             ShotResult result{path, std::nullopt};
             if (ok)
                 writeSample(path);
-            else if (canon)
-                result.statusCode = 8; // three attempts without a picture
+            else
+                result.statusCode = canon ? 8 : 2; // three attempts, or two requests, without a picture
             m_flow.shotFinished(result);
         });
     }
@@ -161,12 +173,12 @@ public:
         later([this] { m_flow.editsFinished(true); });
     }
     void hideDrawingPanel() override {}
-    void startPrint(const PrintRequest &) override
+    void startPrint(const PrintRequest &request) override
     {
-        print("print");
+        print(request.greyscale ? "print black-and-white" : "print");
         const int result = m_printResult;
         m_printResult = 0;
-        later([this, result] { m_flow.printFinished({result, {}}); });
+        later([this, result, id = request.id] { m_flow.printFinished({result, {}, id}); });
     }
     void startSend(const SendRequest &request) override
     {
@@ -174,8 +186,13 @@ public:
         if (!request.address.empty())
             line += " " + request.address;
         print(line);
-        const SendChannel channel = request.channel;
-        later([this, channel] { m_flow.sendFinished(channel, 0); });
+        const SendResult result{request.id, request.channel, m_sendResult};
+        m_sendResult = 0;
+        if (m_sendTime.count() == 0) {
+            later([this, result] { m_flow.sendFinished(result); });
+            return;
+        }
+        m_sendsRunning.push_back({m_clock->now() + m_sendTime, result});
     }
     bool isSignaturePadRunning() override { return m_padRunning; }
     void startSignaturePad(const std::string &, const std::string &argument) override
@@ -222,6 +239,53 @@ public:
     }
 
 private:
+    struct RunningSend {
+        std::chrono::system_clock::time_point due;
+        SendResult result;
+    };
+
+    // A send that took a while says when it ended.
+    void sendDone(const SendResult &result)
+    {
+        print(std::string("sent ") + channelName(result.channel) + " " + std::to_string(result.statusCode.value_or(0)));
+        m_flow.sendFinished(result);
+    }
+    // Moves the virtual clock on: timer expiries and the ends of sends that take a while,
+    // in time order. The clock moves at most a tenth of a second at a time (the finest
+    // timer's interval), so a send started on the way ends at its own moment.
+    void advance(std::chrono::milliseconds step)
+    {
+        using std::chrono::milliseconds;
+        const auto end = m_clock->now() + step;
+        auto fire = [&](TimerId id) {
+            if (m_off)
+                return;
+            m_flow.timerFired(id);
+            drain();
+        };
+        while (!m_off) {
+            const auto now = m_clock->now();
+            auto until = std::min(end, now + milliseconds(100));
+            auto next = std::min_element(m_sendsRunning.begin(), m_sendsRunning.end(),
+                                         [](const auto &a, const auto &b) { return a.due < b.due; });
+            if (next != m_sendsRunning.end() && next->due < until)
+                until = std::max(now, next->due);
+            m_timers.advance(std::chrono::duration_cast<milliseconds>(until - now), fire);
+            for (auto due = dueSend(); due != m_sendsRunning.end() && !m_off; due = dueSend()) {
+                const SendResult result = due->result;
+                m_sendsRunning.erase(due);
+                sendDone(result);
+                drain();
+            }
+            if (m_clock->now() >= end)
+                return;
+        }
+    }
+    std::vector<RunningSend>::iterator dueSend()
+    {
+        return std::find_if(m_sendsRunning.begin(), m_sendsRunning.end(),
+                            [this](const RunningSend &send) { return send.due <= m_clock->now(); });
+    }
     void print(const std::string &line) { m_out << line << "\n"; }
     void later(std::function<void()> work) { m_queue.push_back(std::move(work)); }
     void drain()
@@ -260,6 +324,9 @@ private:
     std::deque<std::function<void()>> m_queue;
     bool m_cameraOk = true;
     int m_printResult = 0;
+    std::chrono::milliseconds m_sendTime{0}; // how long a send takes ("send-time")
+    int m_sendResult = 0;                    // the next send's status code ("send-result")
+    std::vector<RunningSend> m_sendsRunning;
     bool m_padRunning = false;
     bool m_previewVisible = false;
     bool m_off = false;

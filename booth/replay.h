@@ -51,7 +51,9 @@ public:
     // Start-up and the first page.
     void start();
     // One script item (a URL, "wait S", "camera ok|fail", "print-result N", "ring",
-    // "click X Y"); blank and "#" lines do nothing.
+    // "click X Y", "send-time S": the sends that start from now take S seconds of the
+    // virtual clock and print "sent CHANNEL CODE" when they end, "send-result N": the next
+    // send ends with status N); blank and "#" lines do nothing.
     void item(const std::string &line, int lineNumber = 0);
     // The machine was switched off (or the booth closed): items are no longer taken.
     bool off() const;

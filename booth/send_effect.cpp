@@ -33,6 +33,7 @@ sharing::ShareRequest SendEffect::toShareRequest(const SendRequest &request)
     share.photoFile = request.printFile;
     share.address = request.address;
     share.password = request.password;
+    share.viaGallery = request.viaGallery;
     if (request.channel == SendChannel::Email)
         share.photoSource = resolvePath("tmp/tmp.jpg").string();
     return share;
@@ -42,12 +43,11 @@ void SendEffect::start(const SendRequest &request)
 {
     sharing::ShareRequest share = toShareRequest(request);
     share.launcher = m_launcher;
-    const SendChannel channel = request.channel;
     sharing::startShare(std::move(share), m_context.get(),
-                        [this, channel](const sharing::ShareOutcome &outcome) { completed(channel, outcome); });
+                        [this, request](const sharing::ShareOutcome &outcome) { completed(request, outcome); });
 }
 
-void SendEffect::completed(SendChannel channel, const sharing::ShareOutcome &outcome)
+void SendEffect::completed(const SendRequest &request, const sharing::ShareOutcome &outcome)
 {
     m_linkOfLastSend = outcome.galleryLink;
     if (!outcome.galleryLink.empty())
@@ -58,7 +58,7 @@ void SendEffect::completed(SendChannel channel, const sharing::ShareOutcome &out
     }
     const int status = outcome.report.lastStatus();
     if (m_finished)
-        m_finished(channel, status < 0 ? std::nullopt : std::optional<int>(status));
+        m_finished(request, status < 0 ? std::nullopt : std::optional<int>(status));
 }
 
 } // namespace velano::booth

@@ -14,13 +14,13 @@
 namespace velano::booth {
 
 // The booth's send effect over the sharing services: each SendRequest of the visit flow
-// runs as a job off the UI thread; on completion (on the thread that made this object)
-// the trace lines go to trace and finished receives the channel and the status code the
-// send left (nullopt when it set none, e.g. an e-mail without an address). The gallery
-// link of the last send is remembered, as the main window always did.
+// runs as a job off the UI thread, several at once; on each completion (on the thread
+// that made this object) the trace lines go to trace and finished receives the request
+// and the status code the send left (nullopt when it set none, e.g. an e-mail without an
+// address). The gallery link of the last send is remembered, as the main window always did.
 class SendEffect {
 public:
-    using Finished = std::function<void(SendChannel channel, std::optional<int> statusCode)>;
+    using Finished = std::function<void(const SendRequest &request, std::optional<int> statusCode)>;
     using Trace = std::function<void(const std::string &line)>;
 
     explicit SendEffect(Finished finished, Trace trace = {});
@@ -42,7 +42,7 @@ public:
     static sharing::ShareChannel toShareChannel(SendChannel channel);
 
 private:
-    void completed(SendChannel channel, const sharing::ShareOutcome &outcome);
+    void completed(const SendRequest &request, const sharing::ShareOutcome &outcome);
 
     Finished m_finished;
     Trace m_trace;

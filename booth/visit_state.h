@@ -12,6 +12,7 @@ struct VisitState {
     int StartPage = 1;                    // 1 (StartAnimation) or 2 (SelectPattern)
     std::vector<std::string> PatternList; // thumbnails of the active patterns, as listed
     std::string SelectedFrame;            // thumbnail path of the chosen pattern
+    bool Greyscale = false;               // the guest chose black-and-white
     int ShotCount = 0;                    // photo slots of the chosen pattern
     int ShotNumber = 1;                   // 1-based current shot
     int PhotoNumber = 0;                  // names and indexes the captured photos
@@ -34,7 +35,8 @@ struct VisitState {
     int TimeOutTicks = 0;
     int StatusCode = 0;
 
-    bool PrintBusy = false;                  // a print or a send runs
+    bool PrintBusy = false;                  // a print runs
+    int SendsRunning = 0;                    // sends asked for and not finished
     bool Composing = false;                  // a composition started by TimerPrpare runs
     bool GateOpen = false;                   // the password gate is showing
     std::string CurrentUrl;                  // the page the booth believes is shown

@@ -89,6 +89,7 @@ void BoothCapture::setWebCamera(TVideoCapture *cap)
         return;
     connect(cap, &TVideoCapture::OnBitmapGrabbed, this, &BoothCapture::cap_BitmapGrabbed);
     connect(cap, &TVideoCapture::OnErrorEvent, this, &BoothCapture::cap_ErrorEvent);
+    connect(cap, &TVideoCapture::OnDeviceLost, this, &BoothCapture::cap_DeviceLost);
 }
 
 void BoothCapture::setStatus(int code)
@@ -331,7 +332,13 @@ void BoothCapture::webSecondRequest()
     if (m_pictureArrived)
         return finishShot();
     m_cap->GrabFrame();
-    WaitForPicture(m_settings.waitMs, [this] { finishShot(); });
+    // Two requests without a frame: the camera gives no picture, and the visit cannot go on.
+    WaitForPicture(m_settings.waitMs, [this] {
+        if (m_pictureArrived)
+            return finishShot();
+        forcedLog("*** shot " + std::to_string(m_photoNumber) + ": the web camera gave no picture");
+        finishShot(kStatusCameraFailure);
+    });
 }
 
 void BoothCapture::cap_BitmapGrabbed(const TCapturedBitmap &CapturedImage)
@@ -359,6 +366,21 @@ void BoothCapture::cap_ErrorEvent(const std::string &szMsg, long)
 {
     setStatus(kStatusWebCameraError);
     forcedLog("*** " + szMsg);
+}
+
+// The web camera went away (unplugged, or its driver gave up): a camera failure. A shot
+// under way ends with it at once rather than after its waits.
+void BoothCapture::cap_DeviceLost()
+{
+    m_webCameraReady = false;
+    forcedLog("*** the web camera was lost");
+    if (m_busy && !m_settings.canon) {
+        m_waitTimer.stop();
+        m_afterWait = nullptr;
+        finishShot(kStatusCameraFailure);
+        return;
+    }
+    setStatus(kStatusCameraFailure);
 }
 
 // ---- Waiting ----

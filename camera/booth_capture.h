@@ -15,7 +15,8 @@
 namespace velano {
 
 // The booth's camera faults (status codes of the fault panel).
-inline constexpr int kStatusCameraFailure = 2;   // web camera at start-up, Canon lost in a shot
+inline constexpr int kStatusCameraFailure =
+    2; // web camera at start-up, lost or without a picture; Canon lost in a shot
 inline constexpr int kStatusNoCanonPicture = 8;  // no Canon at start-up, or no picture in three attempts
 inline constexpr int kStatusWebCameraError = 21; // the web camera reported an error
 
@@ -170,6 +171,7 @@ private:
 
     void cap_BitmapGrabbed(const TCapturedBitmap &CapturedImage);
     void cap_ErrorEvent(const std::string &szMsg, long hr);
+    void cap_DeviceLost();
     void setStatus(int code);
     void trace(const std::string &line);
 

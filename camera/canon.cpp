@@ -81,6 +81,9 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
     m_pollTimer->setInterval(1000);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { PollCameras(); });
     m_pollTimer->start();
+    m_liveViewRenewal = new QTimer(this);
+    m_liveViewRenewal->setInterval(kLiveViewRenewal);
+    connect(m_liveViewRenewal, &QTimer::timeout, this, [this] { renewLiveView(); });
     g_instance = this;
     m_lastError = 0;
 }
@@ -421,6 +424,7 @@ void TCanon::DisconnectCamera()
 
 void TCanon::ReleaseAsync(bool LiveViewOff)
 {
+    keepLiveView(false);
     if (m_isConnect && m_camera) {
         EdsRetain(m_camera);
         auto camera = std::make_shared<RefGuard>(m_camera);
@@ -472,11 +476,19 @@ void TCanon::PollCameras()
     if (m_connectsPending > 0)
         return;
     const int count = CameraCount();
-    if (count == m_lastCameraCount)
+    // A camera still there but not connected (it stopped answering, or its connection
+    // dropped) is tried again without a restart: after a tick, then less often, at most
+    // every kMaxRetryTicks, so that a camera held by another program does not fill the log.
+    const bool retry = count == m_lastCameraCount && count > 0 && !m_isConnect && --m_retryTicks <= 0;
+    // Connected to a camera that is no longer there (it went before the poll first counted).
+    const bool gone = count == 0 && m_isConnect;
+    if (count == m_lastCameraCount && !retry && !gone)
         return;
     ConnectCameraAsync(0, [this](bool connected) {
         SetIsConnect(connected);
         m_lastCameraCount = CameraCount();
+        m_retryGap = connected ? 1 : std::min(m_retryGap * 2, kMaxRetryTicks);
+        m_retryTicks = m_retryGap;
     });
 }
 
@@ -501,6 +513,8 @@ void TCanon::ShootAsync(bool PressShutterButton, bool LiveViewOff, TShotDoneEven
     const bool legacy = m_legacy;
     const EdsCameraCommand command =
         PressShutterButton ? kEdsCameraCommand_PressShutterButton : kEdsCameraCommand_TakePicture;
+    if (LiveViewOff)
+        keepLiveView(false);
     // The worker stops before the driver goes away, so the job may post to it; a posted
     // report still pending then is dropped with the driver.
     m_worker->post([this, camera, legacy, command, LiveViewOff, Done = std::move(Done)] {
@@ -559,6 +573,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
 void TCanon::SetLiveView(bool On)
 {
     switchLiveView(m_camera, On);
+    keepLiveView(On);
 }
 
 void TCanon::SetLiveViewAsync(bool On)
@@ -567,6 +582,32 @@ void TCanon::SetLiveViewAsync(bool On)
         EdsRetain(m_camera);
     auto camera = std::make_shared<RefGuard>(m_camera);
     m_worker->post([camera, On] { switchLiveView(camera->get(), On); });
+    keepLiveView(On);
+}
+
+void TCanon::SetLiveViewRenewal(std::chrono::milliseconds Interval)
+{
+    m_liveViewRenewal->setInterval(Interval);
+}
+
+void TCanon::keepLiveView(bool On)
+{
+    if (On)
+        m_liveViewRenewal->start();
+    else
+        m_liveViewRenewal->stop();
+}
+
+void TCanon::renewLiveView()
+{
+    // Switched off and on again on the worker, the camera's own live-view time starts over.
+    if (m_camera)
+        EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    m_worker->post([camera] {
+        switchLiveView(camera->get(), false);
+        switchLiveView(camera->get(), true);
+    });
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // TCanon: the driver of one Canon EOS camera on USB, over the camera layer in eds/.
-// It finds the camera and reconnects by itself (a 1-second poll), makes the camera hand
+// It finds the camera and reconnects by itself (a 1-second poll; also when a camera still
+// present lost its connection), makes the camera hand
 // every picture to the host, fires the shutter, downloads each new picture to a named
 // file and reports it, switches live view to the host and grabs its frames, and reads
 // and writes the exposure properties. Every failing camera call is logged.
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -159,6 +161,9 @@ public:
     // once the driver is gone.
     void SetLiveViewAsync(bool On);
     void GrabLiveViewFrameAsync(TEvfImageUpdatedEvent Done);
+    // While live view is on, it is switched off and on again at this interval, before the
+    // cameras end it by themselves after 30 minutes (25 minutes unless set).
+    void SetLiveViewRenewal(std::chrono::milliseconds Interval);
 
     // ---- Exposure properties ----
     // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.
@@ -186,6 +191,8 @@ private:
     bool TakeOver(Found &f);
     eds::EdsError InstallEventHandlers();
     void PollCameras();
+    void keepLiveView(bool On);
+    void renewLiveView();
     void postMessage(unsigned message, quintptr wParam, quintptr lParam);
     eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
     uint32_t *valueSlot(eds::EdsPropertyID id);
@@ -211,7 +218,12 @@ private:
     bool m_sdkInitialised = false;
     QObject *m_owner = nullptr; // the context handed to the camera callbacks
     QTimer *m_pollTimer = nullptr;
+    static constexpr std::chrono::minutes kLiveViewRenewal{25};
+    QTimer *m_liveViewRenewal = nullptr; // runs while live view is on
     int m_lastCameraCount = 0;
+    static constexpr int kMaxRetryTicks = 8;
+    int m_retryGap = 1;        // poll ticks between tries at a camera present but not connected
+    int m_retryTicks = 1;      // ticks left before the next such try
     int m_connectsPending = 0; // ConnectCameraAsync calls not yet reported
     eds::EdsError m_lastError = 0;
     eds::EdsPropertyDesc m_aeModeDesc, m_tvDesc, m_avDesc, m_isoDesc, m_batteryDesc, m_jpegQualityDesc, m_wbDesc;

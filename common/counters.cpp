@@ -1,5 +1,6 @@
 #include "counters.h"
 
+#include "atomic_file.h"
 #include "clock.h"
 #include "inifile.h"
 #include "paths.h"
@@ -10,6 +11,8 @@
 #include <charconv>
 #include <climits>
 #include <exception>
+#include <mutex>
+#include <utility>
 
 namespace velano {
 namespace {
@@ -26,6 +29,31 @@ IniFile configIni()
 int today()
 {
     return windowsDayNumber(clock().now());
+}
+
+// Sheets a count could not write because another program held the settings' lock past
+// the wait: the booth goes on, and they are added with this program's next count.
+std::mutex g_owedMutex;
+int g_owedSinceStart = 0;
+int g_owedSheets = 0;
+
+int takeOwed(int &owed)
+{
+    std::lock_guard guard(g_owedMutex);
+    return std::exchange(owed, 0);
+}
+
+void owe(int &owed, int sheets, const FileLockTimeout &busy)
+{
+    {
+        std::lock_guard guard(g_owedMutex);
+        owed += sheets;
+    }
+    try {
+        addtolog(std::string(busy.what()) + ": " + std::to_string(sheets) +
+                 " sheets not counted yet; they are added with the next count of this program");
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace
@@ -99,7 +127,14 @@ void UsageCounters::AddSheetsSinceStart(int sheets)
 {
     if (sheets <= 0)
         return;
-    const int total = add(kPaper, "countwyd", sheets);
+    const int owed = takeOwed(g_owedSinceStart);
+    int total = 0;
+    try {
+        total = add(kPaper, "countwyd", sheets + owed);
+    } catch (const FileLockTimeout &busy) {
+        owe(g_owedSinceStart, sheets + owed, busy);
+        return;
+    }
     log("Wydruk uruchom : " + std::to_string(total));
 }
 
@@ -110,6 +145,22 @@ bool UsageCounters::CountSheets(int sheets)
     int day = 0;
     int total = 0;
     int paper = 0;
+    const int owed = takeOwed(g_owedSheets);
+    sheets += owed;
+    try {
+        countSheetsNow(sheets, day, total, paper);
+    } catch (const FileLockTimeout &busy) {
+        owe(g_owedSheets, sheets, busy);
+        return PaperLeft() - sheets > 0;
+    }
+    log("Ilość zdjęć dzień : " + std::to_string(day));
+    log("Ilość zdjęć razem : " + std::to_string(total));
+    log("Stan papieru : " + std::to_string(paper));
+    return paper > 0;
+}
+
+void UsageCounters::countSheetsNow(int sheets, int &day, int &total, int &paper)
+{
     configIni().update([&](IniDocument &doc) {
         const int now = today();
         if (parseInt(doc.value(kPaper, "day").value_or("0")) != now) {
@@ -123,10 +174,6 @@ bool UsageCounters::CountSheets(int sheets)
         paper = saturatingAdd(count(doc, kOptions, "licznik", kPaperDefault), -sheets);
         doc.setValue(kOptions, "licznik", std::to_string(paper));
     });
-    log("Ilość zdjęć dzień : " + std::to_string(day));
-    log("Ilość zdjęć razem : " + std::to_string(total));
-    log("Stan papieru : " + std::to_string(paper));
-    return paper > 0;
 }
 
 int UsageCounters::PaperLeft()

@@ -1,12 +1,15 @@
 #include "settings.h"
 
+#include "atomic_file.h"
 #include "inifile.h"
 #include "log.h"
 #include "paths.h"
 #include "registry.h"
 #include "scrambler.h"
+#include "secret_box.h"
 #include "text.h"
 
+#include <chrono>
 #include <exception>
 
 namespace velano {
@@ -34,6 +37,55 @@ std::string checkedScramble(const std::string &value)
             break;
     }
     return scrambled;
+}
+
+// A default written back by a read is a convenience: a read never waits for the lock,
+// and when another program holds it the next read writes the default.
+void writeDefaultBack(IniFile &ini, const std::string &section, const std::string &key, const std::string &value)
+{
+    try {
+        ini.write(section, key, value, std::chrono::milliseconds(0));
+    } catch (const FileLockTimeout &) {
+    }
+}
+
+// A secret that older versions kept in clear text: an encoded read takes a clear value
+// of it as it stands. The gateway's password hash is the only one.
+bool storedInClearBefore(const std::string &key)
+{
+    return equalsNoCase(key, "pass_sms");
+}
+
+// The plain text of an encoded value of "config.ini". A value in an older form (scrambled,
+// or in clear) is stored encrypted at once, if nobody changed it meanwhile.
+std::string openStored(IniFile &ini, const std::string &section, const std::string &key, const std::string &stored)
+{
+    if (isSealed(stored)) {
+        std::optional<std::string> plain = openSecret(stored);
+        if (!plain)
+            addtolog("getfieldbyini: [" + section + "] " + key + " cannot be decrypted with " +
+                     secretKeyPath().string() + " (a file of another installation, or the key was lost)");
+        return plain.value_or("");
+    }
+    // The scrambler writes upper-case hexadecimal only; anything else was never scrambled.
+    const bool scrambled = stored.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    std::string plain = scrambled ? unscramble(stored) : std::string();
+    if (plain.empty() && storedInClearBefore(key))
+        plain = stored;
+    if (plain.empty())
+        return plain;
+    try {
+        const std::string sealed = sealSecret(plain);
+        ini.update(
+            [&](IniDocument &document) {
+                if (trim(document.value(section, key).value_or("")) == stored)
+                    document.setValue(section, key, sealed);
+            },
+            std::chrono::milliseconds(0));
+    } catch (const std::exception &) {
+        // Read-only, or locked elsewhere: the value still reads, the next read tries again.
+    }
+    return plain;
 }
 
 } // namespace
@@ -77,14 +129,16 @@ std::string getfieldbyini(const std::string &key, const std::string &defaultValu
             value = defaultValue;
             fallback = escapeLineBreaks(defaultValue);
             if (!encoded)
-                ini.write(section, key, fallback);
+                writeDefaultBack(ini, section, key, fallback);
             else if (registry)
                 velano::registry().writeString(hiveFor(currentUser), regKey, key, checkedScramble(fallback));
             else
-                ini.write(section, key, checkedScramble(fallback));
+                writeDefaultBack(ini, section, key, sealSecret(fallback));
             value = fallback;
+        } else if (!encoded) {
+            value = stored;
         } else {
-            value = encoded ? unscramble(stored) : stored;
+            value = registry ? unscramble(stored) : openStored(ini, section, key, stored);
         }
         if (trim(value).empty())
             value = fallback;
@@ -123,7 +177,7 @@ void setfieldbyini(const std::string &key, const std::string &value, bool encode
         }
         return;
     }
-    ini.write(section, key, checkedScramble(value));
+    ini.write(section, key, sealSecret(value));
 }
 
 int getintbyini(const std::string &key, const std::string &defaultValue, const std::string &section)
@@ -133,7 +187,7 @@ int getintbyini(const std::string &key, const std::string &defaultValue, const s
         IniFile ini = configIni();
         text = ini.read(section, key);
         if (text.empty()) {
-            ini.write(section, key, defaultValue);
+            writeDefaultBack(ini, section, key, defaultValue);
             text = defaultValue;
         }
     } catch (const std::exception &e) {
@@ -151,7 +205,7 @@ std::string getoptionbyini(const std::string &key, const std::string &defaultVal
         if (trim(value).empty()) {
             value = defaultValue;
             if (writeBack)
-                ini.write(kOptions, key, escapeLineBreaks(defaultValue));
+                writeDefaultBack(ini, kOptions, key, escapeLineBreaks(defaultValue));
         }
         if (value == "@sp")
             value.clear();

@@ -5,15 +5,18 @@
 namespace velano {
 
 // The settings store over "config.ini" in the program folder and the registry layer.
-// Every call opens the file (or key) afresh; a missing value is written back with its
-// default on first read, so a fresh "config.ini" fills itself with every key in use.
+// Every call sees the file as it stands (a parse is kept until the file changes); a
+// missing value is written back with its default on first read, so a fresh "config.ini"
+// fills itself with every key in use. That write-back never waits for the file's lock.
 
 inline constexpr const char *kOptions = "options";
 inline constexpr const char *kBoothProduct = "Velano";
 inline constexpr const char *kSisterProduct = "Tomsel";
 
-// Reads a setting. Encoded values are kept scrambled; with the registry flag they live
-// under "\Software\Corvel\" + product in the current user's (or the machine's) hive.
+// Reads a setting. Encoded values are encrypted in "config.ini" (secret_box.h); older
+// scrambled ones still read and are stored encrypted as they are read. With the
+// registry flag they live scrambled under "\Software\Corvel\" + product in the current
+// user's (or the machine's) hive.
 // "#13#10"/"#10#13" in the stored text become line breaks, a stored "@sp" reads as "".
 // Errors are logged as "getfieldbyini" + message; value then keeps what it held.
 std::string getfieldbyini(const std::string &key, const std::string &defaultValue, bool encoded, std::string &value,

@@ -1,5 +1,6 @@
 #include "compose.h"
 
+#include "chroma_key.h"
 #include "codecs.h"
 #include "decode_cache.h"
 #include "draw.h"
@@ -140,6 +141,39 @@ int workerThreads(const ComposeRequest &request)
 }
 
 // The DCT scale (of 8) at which a JPEG shot covers its slot.
+// Black-and-white: each pixel becomes its luma (ITU-R BT.601 weights); alpha is kept.
+// keepKey leaves pure key-green pixels alone, since they mark where a keyed slot is
+// transparent.
+void toGrey(Image &picture, bool keepKey)
+{
+    const int channels = picture.channels();
+    if (channels < 3)
+        return;
+    for (int y = 0; y < picture.height(); ++y) {
+        uint8_t *p = picture.row(y);
+        for (int x = 0; x < picture.width(); ++x, p += channels) {
+            if (keepKey && p[0] == 0 && p[1] == 255 && p[2] == 0)
+                continue;
+            const auto luma = static_cast<uint8_t>((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+            p[0] = p[1] = p[2] = luma;
+        }
+    }
+}
+
+// A green-screen shot laid on the page colour (no background picture) in black-and-white:
+// the guest turns grey, the page colour where the green was does not.
+Image flattenKeyedGrey(const Image &photo, const ComposeSettings &settings)
+{
+    const Rgb fill = colourToRgb(settings.pageColour);
+    Image target = Image::rgb(photo.width(), photo.height());
+    target.fill(fill.r, fill.g, fill.b);
+    if (std::optional<Image> keyed = BitmapToAlphaPng(ChromaKeyToPng(photo, settings.key))) {
+        toGrey(*keyed, false);
+        blendOver(target, *keyed, 0, 0);
+    }
+    return target;
+}
+
 int shotScale(const JpegInfo &info, const SlotJob &job)
 {
     const Size cover = CoverSize(info.width, info.height, job.w, job.h);
@@ -169,6 +203,15 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
         photo = DecodeCache::instance().shot(job.shot, 8);
         fullWidth = photo->width();
         fullHeight = photo->height();
+    }
+    // Black-and-white shots on a page that keeps its colours.
+    if (request.greyscale && !settings.greyEverything) {
+        if (settings.chngetowhite && !hasBackground)
+            return placeSlot(flattenKeyedGrey(*photo, settings), fullWidth, fullHeight, job, settings, hasBackground,
+                             false);
+        SlotLayer layer = placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
+        toGrey(layer.picture, layer.kind == SlotLayer::Kind::Keyed);
+        return layer;
     }
     return placeSlot(*photo, fullWidth, fullHeight, job, settings, hasBackground, true);
 }
@@ -231,6 +274,7 @@ ComposeSettings readComposeSettings()
     s.key = readChromaKeyTuning();
     s.charset = parseInt(getfieldbyini("Charsettxt", "1", false, kOptions, true, kSisterProduct), 0);
     s.rotateShow = isOn(getfieldbyini("Rotate_SHOW", "0", false, kOptions, true, kSisterProduct));
+    s.greyEverything = isOn(getfieldbyini("wyb_color_tlo", "0"));
     return s;
 }
 
@@ -436,6 +480,8 @@ ComposeResult Compose(const ComposeRequest &request)
         request.signatureFile ? *request.signatureFile : resolvePath("tmp/podpis.dat").string();
     if (isFile(signature))
         drawSignature(page, entry, signature, r, request.decimals, request.signatureBackground);
+    if (request.greyscale && settings.greyEverything)
+        toGrey(page, false);
 
     std::string bytes = encodeJpegInStripes(page, kJpegQuality, workerThreads(request));
     const fs::path tmp = resolvePath("tmp");

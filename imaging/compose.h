@@ -23,6 +23,9 @@ struct ComposeSettings {
     int pageColour = 16777215; // section "BACKGROUND" key "COLOR"
     int charset = 1;           // "Charsettxt" (the caption is Unicode text here already)
     bool rotateShow = false;   // "Rotate_SHOW": turn portrait previews
+    // "wyb_color_tlo" "1": a black-and-white page is grey all over (background, frame,
+    // logo, caption, signature); else only its shots are.
+    bool greyEverything = false;
 };
 ComposeSettings readComposeSettings();
 
@@ -48,6 +51,7 @@ struct ComposeRequest {
     // The signature record file; defaults to "tmp/podpis.dat" of the program folder.
     std::optional<std::string> signatureFile;
     bool archiveShots = true; // copy each shot to "arc/"
+    bool greyscale = false;   // the guest chose black-and-white (see settings.greyEverything)
     int threads = 0;          // shots decoded in parallel; 0: the machine's cores (at most 4)
 };
 

@@ -37,7 +37,7 @@ void writePrintJob(const std::string &path, const PrintJob &job)
 {
     std::vector<std::string> lines{job.thumbnail};
     lines.insert(lines.end(), job.photos.begin(), job.photos.end());
-    lines.push_back(job.reserved);
+    lines.push_back(job.greyscale ? "1" : "0");
     lines.push_back(std::to_string(job.copies));
     lines.push_back(job.printFile);
     writeLines(path, lines);
@@ -56,7 +56,7 @@ std::optional<PrintJob> readPrintJob(const std::string &path)
     job.thumbnail = lines[0];
     for (size_t i = 0; i < job.photos.size(); ++i)
         job.photos[i] = lines[1 + i];
-    job.reserved = lines[10];
+    job.greyscale = trim(lines[10]) == "1";
     job.copies = parseInt(lines[11]);
     job.printFile = lines[12];
     return job;

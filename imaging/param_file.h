@@ -11,7 +11,7 @@ namespace velano::imaging {
 struct PrintJob {
     std::string thumbnail;             // line 1: the chosen pattern's thumbnail (its key)
     std::array<std::string, 9> photos; // lines 2 to 10: the shots, as they stand
-    std::string reserved = "0";        // line 11: always "0", not read
+    bool greyscale = false;            // line 11: "1" the guest chose black-and-white, else "0"
     int copies = 1;                    // line 12
     std::string printFile;             // line 13: where the print layout is archived
 };

@@ -88,8 +88,9 @@ PatternEntry::PatternEntry(std::string prefix, int number, const IniDocument &co
     m_exists = config.hasSection(section);
     if (!m_exists)
         return;
-    for (const std::string &key : config.keys(section))
-        m_values.emplace_back(key, config.value(section, key).value_or(""));
+    // One pass over the section: a look-up per key would walk the file once per key.
+    for (auto &[key, value] : config.entries(section))
+        m_values.emplace(toLowerAscii(key), std::move(value));
 }
 
 PatternEntry PatternEntry::load(const std::string &prefix, int number)
@@ -99,10 +100,8 @@ PatternEntry PatternEntry::load(const std::string &prefix, int number)
 
 std::optional<std::string> PatternEntry::find(const std::string &key) const
 {
-    for (const auto &[name, value] : m_values)
-        if (equalsNoCase(name, key))
-            return value;
-    return std::nullopt;
+    const auto it = m_values.find(toLowerAscii(key));
+    return it == m_values.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 std::string PatternEntry::text(const std::string &key, const std::string &defaultValue) const

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velano::imaging {
@@ -106,7 +107,7 @@ private:
     std::string m_prefix = kFrames;
     int m_number = 0;
     bool m_exists = false;
-    std::vector<std::pair<std::string, std::string>> m_values; // key (as stored), value
+    std::unordered_map<std::string, std::string> m_values; // key in lower case, value
 };
 
 // Colour rules of the library. A Windows colour integer is 0x00BBGGRR.

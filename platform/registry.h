@@ -27,6 +27,10 @@ public:
 
 std::unique_ptr<Registry> makeRegistry();
 
+// The INI file the real backend keeps a key in. Files it makes are 0600 (the values
+// include the access code); an existing file keeps its mode.
+std::string registryFile(RegistryHive hive, const std::string &key);
+
 // The registry every settings call uses; tests may install a fake.
 Registry &registry();
 void setRegistry(std::unique_ptr<Registry> replacement);

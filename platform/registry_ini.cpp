@@ -1,9 +1,13 @@
 #include "registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -63,6 +67,11 @@ public:
         const QString file = fileFor(hive, key);
         if (!QDir().mkpath(QFileInfo(file).path()))
             return false;
+        // QSettings replaces the file keeping the mode it finds, so a new one is made
+        // private first.
+        if (const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd >= 0)
+            ::close(fd);
         QSettings settings(file, QSettings::IniFormat);
         settings.setValue(valueKey(name), QString::fromStdString(value));
         settings.sync();
@@ -77,6 +86,11 @@ std::mutex g_registryMutex;
 std::unique_ptr<Registry> g_registry;
 
 } // namespace
+
+std::string registryFile(RegistryHive hive, const std::string &key)
+{
+    return QFile::encodeName(fileFor(hive, key)).toStdString();
+}
 
 std::unique_ptr<Registry> makeRegistry()
 {

@@ -1,6 +1,7 @@
 #include "print_helper.h"
 
 #include "compose.h"
+#include "inifile.h"
 #include "log.h"
 #include "paths.h"
 #include "print_limit.h"
@@ -13,10 +14,26 @@ namespace fs = std::filesystem;
 
 PrintHelper::PrintHelper(Printers &printers) : m_printers(printers) {}
 
+namespace {
+
+// The booth's "Zła konfiguracja".
+constexpr int kConfigurationFault = 7;
+
+} // namespace
+
 bool PrintHelper::start()
 {
     ensureFolder(resolvePath("tmp"));
     ensureFolder(resolvePath("arc"));
+    // Settings that cannot be read (far too large, a link loop) would print with every
+    // default and count nowhere: the booth hears its configuration fault instead.
+    try {
+        IniFile(resolvePath("config.ini")).document();
+    } catch (const std::exception &error) {
+        AddLog(std::string("kvDoIt: ") + error.what(), true);
+        imaging::writePrintResult(imaging::paramFilePath(), kConfigurationFault);
+        return false;
+    }
     const std::optional<imaging::PrintJob> job = imaging::readPrintJob(imaging::paramFilePath());
     if (!job)
         AddLog("kvDoIt: " + imaging::paramFilePath() + " cannot be read - nothing to print", true);
@@ -42,10 +59,11 @@ bool PrintHelper::start()
 
 imaging::ComposeRequest PrintHelper::composeRequest() const
 {
-    // Line 11 is not read; only nine shots travel in the job, so a tenth slot stays empty.
+    // Only nine shots travel in the job, so a tenth slot stays empty.
     imaging::ComposeRequest compose =
         imaging::makeComposeRequest(m_job.thumbnail, std::vector<std::string>(m_job.photos.begin(), m_job.photos.end()),
                                     false, false, m_job.printFile, false);
+    compose.greyscale = m_job.greyscale; // the guest's black-and-white, line 11
     compose.dpi = m_dpi;
     compose.decimals = imaging::DecimalRule::SystemSeparatorOnly;
     compose.signatureBackground = imaging::Rgb{0, 0, 0};

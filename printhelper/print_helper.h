@@ -17,8 +17,8 @@ public:
     explicit PrintHelper(Printers &printers);
 
     // Folders, job, settings and the print limit; starts decoding the job's pictures.
-    // false when the program is to end at once: the limit is used up and "11" has been
-    // written.
+    // false when the program is to end at once: "config.ini" cannot be read and "7" has
+    // been written, or the limit is used up and "11" has been written.
     bool start();
 
     // Runs the job and writes the result, except when shot 1 is missing: then the file

@@ -64,7 +64,8 @@ SmtpChoice chooseSmtpAccount()
     return choice;
 }
 
-int SendEmail(const std::string &photoFile, const std::string &address, ShareReport &report, std::string &link)
+int SendEmail(const std::string &photoFile, const std::string &address, ShareReport &report, std::string &link,
+              bool viaGallery)
 {
     if (address.empty())
         return 0;
@@ -74,7 +75,9 @@ int SendEmail(const std::string &photoFile, const std::string &address, ShareRep
         std::string body = emailBody(photoFile);
         const std::string subject = getfieldbyini("emailsubi", kDefaultSubject);
         const long long size = fileSize(photoFile);
-        if (size > 100) {
+        if (!viaGallery) {
+            body = replaceAll(std::move(body), kLinkPlaceholder, std::string());
+        } else if (size > 100) {
             // The mail goes out with the link even when the gallery did not answer.
             UploadForMail("", subject, photoFile, body, report);
             link = galleryLink(photoFile);
@@ -83,7 +86,7 @@ int SendEmail(const std::string &photoFile, const std::string &address, ShareRep
 
         const SmtpChoice smtp = chooseSmtpAccount();
         std::vector<std::string> attachments;
-        if (size < 100)
+        if (size < 100 || !viaGallery)
             attachments.push_back(photoFile);
         sent = SendMail(smtp.user, smtp.password, smtp.host, getfieldbyini("emailnamei", "Velano"), kSmtpTimeoutMs,
                         smtp.implicitTls, smtp.startTls, attachments, {body}, subject, address, smtp.port);

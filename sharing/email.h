@@ -34,7 +34,10 @@ SmtpChoice chooseSmtpAccount();
 // travel as a link, photos under 100 bytes as an attachment (exactly 100 bytes: neither).
 // 0 sent or nothing to do (empty address), 1 failed. Sets status code 0 or 22 (and 20 from
 // a failed upload before that) in the report; link receives the gallery link it built.
-int SendEmail(const std::string &photoFile, const std::string &address, ShareReport &report, std::string &link);
+// Without viaGallery (the gallery switched off) nothing is uploaded: the photo travels
+// as an attachment whatever its size.
+int SendEmail(const std::string &photoFile, const std::string &address, ShareReport &report, std::string &link,
+              bool viaGallery = true);
 
 // Builds the message and sends it with SendSmtp. Throws HeaderValueError for a header
 // value with a line break and std::runtime_error for an attachment that cannot be read.

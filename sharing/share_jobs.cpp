@@ -64,7 +64,8 @@ ShareOutcome runShare(const ShareRequest &request)
             writeFileAtomically(request.photoFile, readFileBytes(request.photoSource));
         switch (request.channel) {
         case ShareChannel::Email:
-            outcome.result = SendEmail(request.photoFile, request.address, report, outcome.galleryLink);
+            outcome.result =
+                SendEmail(request.photoFile, request.address, report, outcome.galleryLink, request.viaGallery);
             break;
         case ShareChannel::Sms:
             outcome.result =

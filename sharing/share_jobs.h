@@ -28,6 +28,7 @@ struct ShareRequest {
     std::string address;     // ShareAddress: e-mail address, phone number or Facebook login
     std::string password;    // SharePassword (Facebook only; memory only)
     HelperLauncher launcher; // Facebook: the booth's helper layer (default: execFileAndWait)
+    bool viaGallery = true;  // e-mail: the link through the gallery; off: the photo attached
 };
 
 struct ShareOutcome {

@@ -26,7 +26,7 @@ std::string upperCase(std::string text)
 std::string buildSmsForm(const std::string &address, const std::string &phone, const std::string &text)
 {
     const std::string user = getfieldbyini("user_sms", "");
-    const std::string pass = getfieldbyini("pass_sms", "");
+    const std::string pass = getfieldbyini("pass_sms", "", true);
     const std::string number = trim(phone);
     std::vector<std::pair<std::string, std::string>> fields;
     if (address.find(kGatewayADomain) != std::string::npos) {

@@ -1,8 +1,10 @@
 // Settings store, language texts, scrambler and log from the command line.
 #include "tool_command.h"
 
+#include "inifile.h"
 #include "langtext.h"
 #include "log.h"
+#include "paths.h"
 #include "scrambler.h"
 #include "settings.h"
 
@@ -42,6 +44,10 @@ Registration iniGet({"ini get",
                          const std::string defaultValue = args.option("--default").value_or("");
                          const std::string key = args.take("KEY");
                          args.finish();
+                         // The store gives a default for a file it cannot read; the
+                         // operator is told why instead.
+                         if (!flags.registry)
+                             IniFile(resolvePath("config.ini")).document();
                          std::cout << getfieldbyini(key, defaultValue, flags.encoded, flags.section, flags.currentUser,
                                                     flags.product, flags.registry)
                                    << "\n";

@@ -2,6 +2,7 @@
 
 #include "known_settings.h"
 
+#include "atomic_file.h"
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"
@@ -14,12 +15,16 @@
 #include "printer_setup.h"
 #include "printer_state.h"
 #include "processes.h"
+#include "registry.h"
+#include "secret_box.h"
 #include "settings.h"
 #include "text.h"
 #include "video_capture.h"
 #include "video_config.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -101,10 +106,27 @@ const char *typeWords(SettingType type)
     return "";
 }
 
+// A settings file others may read gives its secrets away (the lock file holds none).
+void checkPrivate(Checklist &list, const fs::path &file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || (info.st_mode & S_IROTH) == 0)
+        return;
+    list.warn("settings", file.string() + " can be read by every user of this machine", "chmod 600 " + file.string());
+}
+
 bool checkSettings(Checklist &list)
 {
     const fs::path file = resolvePath("config.ini");
-    if (!fs::is_regular_file(file)) {
+    std::error_code ec;
+    fs::path target;
+    try {
+        target = writeTarget(file);
+    } catch (const std::exception &e) {
+        list.fail("settings", e.what(), "make " + file.string() + " a file, or a link to one");
+        return false;
+    }
+    if (!fs::exists(file, ec)) {
         list.fail("settings", "no config.ini in " + programFolder(),
                   "save the settings once in the admin program, or run velano-tool demo-patterns for a demo");
         return false;
@@ -112,11 +134,21 @@ bool checkSettings(Checklist &list)
     IniDocument config;
     try {
         config = IniFile(file).load();
+    } catch (const IniFileTooLarge &e) {
+        list.fail("settings", e.what(),
+                  "restore config.ini from a backup, or save the settings again in the admin program");
+        return false;
     } catch (const std::exception &e) {
         list.fail("settings", std::string("config.ini cannot be read: ") + e.what(),
-                  "give the booth's user the right to read and write " + file.string());
+                  "give the booth's user the right to read and write " + target.string());
         return false;
     }
+    if (::access(target.parent_path().c_str(), W_OK) != 0)
+        list.fail("settings", "config.ini cannot be written: " + target.parent_path().string() + " is not writable",
+                  "give the booth's user the right to write in " + target.parent_path().string());
+    checkPrivate(list, target);
+    checkPrivate(list, secretKeyPath());
+    checkPrivate(list, registryFile(RegistryHive::CurrentUser, productRegistryKey(kBoothProduct)));
     const std::vector<std::string> keys = config.keys(kOptions);
     int problems = 0;
     for (const std::string &key : keys) {
@@ -166,7 +198,8 @@ void checkPatterns(Checklist &list)
         }
         if (entry.slotCount() < 1) {
             good = false;
-            list.fail("patterns", name + " has no photo slot", "place at least one photo in the layout editor");
+            list.fail("patterns", name + " has no photo slot: the booth leaves it off the guest's list",
+                      "place at least one photo in the layout editor");
         }
         active += good ? 1 : 0;
     }

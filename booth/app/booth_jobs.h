@@ -31,8 +31,10 @@ public:
     // The gadgets take their categories from the list the drawing page got (visit.IconCategories).
     virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
                             const VisitState &visit, std::function<void(bool ok)> done) = 0;
+    // The result carries the request's id.
     virtual void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) = 0;
-    // statusCode as BoothFlow::sendFinished takes it.
+    // Several sends may run at once; each call's done gets its own send's statusCode (as
+    // SendResult holds it).
     virtual void startSend(const SendRequest &request, std::function<void(std::optional<int> statusCode)> done) = 0;
 
     // Shutdown: the live view ends and the camera is released.

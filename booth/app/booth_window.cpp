@@ -24,6 +24,7 @@
 #include "status_messages.h"
 #include "status_texts.h"
 #include "text.h"
+#include "trace_file.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -120,6 +121,8 @@ void BoothWindow::startUp()
         m_platform.shell->prepareWindow(*this, ShellWindowKind::FullScreen);
     const FlowStart start = readFlowStart();
     m_flow.startUp(start.settings, start.countersReset);
+    if (!start.settingsReadable)
+        m_flow.setStatusCode(NoActivePattern);
     readPrintMargins();
     if (!m_jobs->findDefaultPrinter()) {
         AddLog("Brak drukarki domyslnej", true);
@@ -270,8 +273,9 @@ void BoothWindow::startPrint(const PrintRequest &request)
 
 void BoothWindow::startSend(const SendRequest &request)
 {
-    const SendChannel channel = request.channel;
-    m_jobs->startSend(request, [this, channel](std::optional<int> code) { m_flow.sendFinished(channel, code); });
+    m_jobs->startSend(request, [this, id = request.id, channel = request.channel](std::optional<int> code) {
+        m_flow.sendFinished({id, channel, code});
+    });
 }
 
 bool BoothWindow::isSignaturePadRunning()
@@ -355,6 +359,7 @@ void BoothWindow::switchOff(bool reboot)
 
 void BoothWindow::trace(const std::string &line)
 {
+    appendToTraceFile(line);
     m_memo->appendPlainText(QString::fromStdString(line));
 }
 

@@ -172,11 +172,15 @@ DeviceJobs::DeviceJobs(QWidget &window, Processes &processes, std::function<void
       m_printing(std::make_unique<BoothPrinting>(makeConfiguredPrinters(), processes))
 {
     m_send = std::make_unique<SendEffect>(
-        [this](SendChannel channel, std::optional<int> code) {
+        [this](const SendRequest &request, std::optional<int> code) {
             if (!code.value_or(0))
-                showGalleryLink(channel);
-            if (auto done = std::exchange(m_sendDone, nullptr))
-                done(code);
+                showGalleryLink(request.channel);
+            const auto done = m_sendsDone.find(request.id);
+            if (done == m_sendsDone.end())
+                return;
+            const auto finished = std::move(done->second);
+            m_sendsDone.erase(done);
+            finished(code);
         },
         m_trace);
 }
@@ -281,6 +285,7 @@ void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const V
     const bool share = kind == ComposeKind::Share;
     imaging::ComposeRequest request =
         imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share, screenSize());
+    request.greyscale = visit.Greyscale;
     runOffThread<bool>(
         this, "Compose", [request] { return imaging::Compose(request).composed; }, false, std::move(done));
 }
@@ -316,16 +321,17 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
         job.photos[i] = request.photos[i];
     job.copies = request.copies;
     job.printFile = request.printFile;
-    m_printing->print(job, false, [this, done](const BoothPrintOutcome &outcome) {
+    job.greyscale = request.greyscale;
+    m_printing->print(job, false, [this, done, id = request.id](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
-        done(PrintResult{outcome.statusCode, outcome.printerStateWords});
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id});
     });
 }
 
 void DeviceJobs::startSend(const SendRequest &request, std::function<void(std::optional<int>)> done)
 {
-    m_sendDone = std::move(done);
+    m_sendsDone[request.id] = std::move(done);
     m_send->start(request);
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,8 @@ private:
     std::function<void(const std::string &)> m_trace;
     std::unique_ptr<BoothPrinting> m_printing;
     std::unique_ptr<SendEffect> m_send;
-    std::function<void(std::optional<int>)> m_sendDone;
+    // The completions of the sends running, by request id.
+    std::map<int, std::function<void(std::optional<int>)>> m_sendsDone;
     TVideoCapture *m_webCamera = nullptr;
     std::unique_ptr<Overlay> m_overlay;
     BoothCapture *m_capture = nullptr;

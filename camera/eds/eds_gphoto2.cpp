@@ -1,4 +1,5 @@
-// The camera layer over libgphoto2: Canon EOS bodies over USB (PTP).
+// The camera layer over libgphoto2: Canon EOS bodies over USB (PTP), or one camera at a
+// PTP/IP address named by VELANO_CAMERA_PORT ("ptpip:HOST[:PORT]", e.g. a Wi-Fi body).
 #include "device_thread.h"
 #include "eds_backend.h"
 #include "gphoto2_mapping.h"
@@ -7,15 +8,22 @@
 
 #include <gphoto2/gphoto2.h>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
-#include <thread>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace velano::eds::detail {
 namespace {
@@ -90,7 +98,10 @@ bool isMappedProperty(EdsPropertyID id)
 class GpDevice final : public Device {
 public:
     GpDevice(std::string model, std::string port, CameraAbilities abilities)
-        : m_model(std::move(model)), m_port(std::move(port)), m_abilities(abilities)
+        : m_model(std::move(model)),
+          m_port(std::move(port)),
+          m_abilities(abilities),
+          m_network(m_port.rfind("ptpip:", 0) == 0)
     {
     }
 
@@ -101,6 +112,8 @@ public:
 
     std::string portName() const override { return m_port; }
     std::string description() const override { return m_model; }
+    // The camera was lost: this body never opens again, a new one stands for it.
+    bool dead() const { return m_dead; }
 
     EdsError openSession() override
     {
@@ -345,7 +358,9 @@ private:
 
     EdsError failed(int result)
     {
-        if (lostCamera(result) && !m_dead) {
+        // Over PTP/IP a connection that ended shows as a general error, not an I/O one.
+        const bool lost = lostCamera(result) || (m_network && result == GP_ERROR);
+        if (lost && !m_dead) {
             m_dead = true;
             closeNow();
             raiseStateEvent(kEdsStateEvent_Shutdown, 0);
@@ -454,9 +469,12 @@ private:
         CameraFilePath path{};
         const int result = gp_camera_capture(m_camera.get(), GP_CAPTURE_IMAGE, &path, m_context.get());
         if (result < GP_OK) {
-            if (!lostCamera(result))
+            // A capture that ends without a picture is a general error too, also over
+            // PTP/IP: only a lost link here means a lost camera.
+            if (lostCamera(result))
+                failed(result);
+            else
                 raiseStateEvent(kEdsStateEvent_CaptureError, static_cast<EdsUInt32>(-result));
-            failed(result);
             return;
         }
         raiseObjectEvent(fetch(path));
@@ -478,11 +496,12 @@ private:
     const std::string m_model;
     const std::string m_port;
     const CameraAbilities m_abilities;
+    const bool m_network; // a PTP/IP camera
     ContextPtr m_context;
     CameraPtr m_camera;                 // open session
     std::atomic<bool> m_open{false};    // m_camera is set; readable from any thread
     std::atomic<EdsUInt32> m_saveTo{0}; // the save target written in this session, 0 = none yet
-    bool m_dead = false;
+    std::atomic<bool> m_dead{false};
     EdsUInt32 m_evfOutput = 0;
     DeviceThread m_thread; // last: stops before the handles above are closed
 };
@@ -503,6 +522,8 @@ public:
         if (result < GP_OK)
             throw std::runtime_error(std::string("libgphoto2 cannot load its camera drivers: ") +
                                      gp_result_as_string(result));
+        if (const char *port = std::getenv("VELANO_CAMERA_PORT"); port && *port)
+            m_address = parseAddress(port);
         m_monitor = std::thread([this] { monitor(); });
     }
 
@@ -532,7 +553,8 @@ public:
         for (const Found &camera : m_snapshot.cameras) {
             const std::string key = camera.port + "\n" + camera.model;
             std::shared_ptr<Device> device = m_devices[key].lock();
-            if (!device)
+            // A body lost on a port that stays the same (PTP/IP) comes back as a new one.
+            if (!device || static_cast<GpDevice &>(*device).dead())
                 device = std::make_shared<GpDevice>(camera.model, camera.port, camera.abilities);
             seen[key] = device;
             found.push_back(std::move(device));
@@ -551,10 +573,79 @@ private:
         EdsError status = EDS_ERR_OK;
         std::vector<Found> cameras;
     };
+    // The camera at a fixed PTP/IP address instead of the USB bus.
+    struct Address {
+        std::string port; // as libgphoto2 takes it: "ptpip:HOST:PORT:EVENTPORT"
+        std::string host;
+        std::string service;
+    };
+
+    static Address parseAddress(const std::string &text)
+    {
+        const std::string scheme = "ptpip:";
+        if (text.rfind(scheme, 0) != 0 || text.size() == scheme.size())
+            throw std::runtime_error("VELANO_CAMERA_PORT \"" + text + "\" is not a ptpip:HOST[:PORT] address");
+        Address address;
+        const std::string rest = text.substr(scheme.size());
+        const auto colon = rest.find(':');
+        address.host = rest.substr(0, colon);
+        address.service = colon == std::string::npos ? "15740" : rest.substr(colon + 1);
+        const auto second = address.service.find(':');
+        const std::string events = second == std::string::npos ? address.service : address.service.substr(second + 1);
+        address.service = address.service.substr(0, second);
+        // libgphoto2 sends the events to 15740 unless told otherwise; a camera on another
+        // port takes them on that port too.
+        address.port = scheme + address.host + ":" + address.service + ":" + events;
+        return address;
+    }
+
+    // Whether something accepts connections at the address, within a moment.
+    static bool answers(const Address &address)
+    {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        if (getaddrinfo(address.host.c_str(), address.service.c_str(), &hints, &found) != 0)
+            return false;
+        std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owned(found, &freeaddrinfo);
+        const int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        bool reached = connect(fd, found->ai_addr, found->ai_addrlen) == 0;
+        if (!reached && errno == EINPROGRESS) {
+            pollfd waiting{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            reached =
+                poll(&waiting, 1, 300) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        close(fd);
+        return reached;
+    }
+
+    Snapshot scanAddress()
+    {
+        Snapshot snapshot;
+        const char *model = "PTP/IP Camera";
+        // A camera that went away (or off the network) is told by its address not answering.
+        if (!answers(*m_address))
+            return snapshot;
+        Found camera{model, m_address->port, {}};
+        const int index = gp_abilities_list_lookup_model(m_abilities.get(), model);
+        if (index < GP_OK || gp_abilities_list_get_abilities(m_abilities.get(), index, &camera.abilities) < GP_OK) {
+            snapshot.status = EDS_ERR_DEVICE_NOT_FOUND;
+            return snapshot;
+        }
+        snapshot.cameras.push_back(std::move(camera));
+        return snapshot;
+    }
 
     Snapshot scan()
     {
         std::lock_guard scanning(m_scanMutex);
+        if (m_address)
+            return scanAddress();
         Snapshot snapshot;
         GPPortInfoList *rawPorts = nullptr;
         int result = gp_port_info_list_new(&rawPorts);
@@ -602,7 +693,8 @@ private:
         }
     }
 
-    std::mutex m_scanMutex; // one look at the bus at a time
+    std::mutex m_scanMutex;           // one look at the bus at a time
+    std::optional<Address> m_address; // set: the one camera is there, not on the bus
     ContextPtr m_context;
     AbilitiesPtr m_abilities;
     std::mutex m_mutex;

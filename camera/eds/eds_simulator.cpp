@@ -183,6 +183,8 @@ public:
             if (allowed != m_allowed.end() && std::find(allowed->second.begin(), allowed->second.end(),
                                                         static_cast<EdsInt32>(value)) == allowed->second.end())
                 return EDS_ERR_INVALID_PARAMETER;
+            if (id == kEdsPropID_Evf_OutputDevice)
+                m_evfSince = std::chrono::steady_clock::now(); // the body's live-view clock starts again
             m_values[id] = value;
             return EDS_ERR_OK;
         });
@@ -275,6 +277,9 @@ public:
                 return ready;
             if (!(m_values[kEdsPropID_Evf_OutputDevice] & kEdsEvfOutputDevice_PC))
                 return EDS_ERR_OBJECT_NOTREADY;
+            const int limitMs = simulator::script().liveViewLimitMs;
+            if (limitMs > 0 && std::chrono::steady_clock::now() - m_evfSince > std::chrono::milliseconds(limitMs))
+                return EDS_ERR_OBJECT_NOTREADY; // the body ended live view by itself
             try {
                 jpeg = makePhotoLikeJpeg(960, 640, static_cast<unsigned>(++m_frames), 75);
             } catch (const std::exception &) {
@@ -331,6 +336,16 @@ private:
         }
         if (script.fault == simulator::Fault::DownloadError)
             file->fetchError = EDS_ERR_COMM_DISCONNECTED;
+        if (script.fault == simulator::Fault::DropMidTransfer) {
+            // As over libgphoto2: the transfer fails with a general error and the session
+            // is lost; the camera itself stays present, so the host may connect again.
+            file->fetchError = EDS_ERR_INTERNAL_ERROR;
+            m_session = false;
+            raiseStateEvent(kEdsStateEvent_Shutdown, 0);
+            World &w = world();
+            std::lock_guard lock(w.mutex);
+            w.script.fault = simulator::Fault::None; // one transfer drops, the next work
+        }
         if (script.fault == simulator::Fault::ShortProgress)
             file->progressStop = script.progressStop;
         raiseObjectEvent(std::move(file));
@@ -343,6 +358,7 @@ private:
     std::map<EdsPropertyID, EdsUInt32> m_values;              // on the camera's thread
     std::map<EdsPropertyID, std::vector<EdsInt32>> m_allowed; // fixed after construction
     int m_frames = 0;
+    std::chrono::steady_clock::time_point m_evfSince = std::chrono::steady_clock::now();
     DeviceThread m_thread; // the calls, one at a time; stops before the state above goes away
     DeviceThread m_sensor; // exposure and picture making
 };
@@ -432,6 +448,8 @@ Script parseScript(const std::string &text)
             script.delayMs = number(value, "delay");
         } else if (key == "shutter") {
             script.shutterMs = number(value, "shutter time");
+        } else if (key == "evflimit") {
+            script.liveViewLimitMs = number(value, "live-view limit");
         } else if (key == "model") {
             script.model = value;
         } else if (key == "fail") {
@@ -445,6 +463,8 @@ Script parseScript(const std::string &text)
                 script.fault = Fault::UnplugOnShot;
             else if (value == "busy")
                 script.fault = Fault::Busy;
+            else if (value == "drop")
+                script.fault = Fault::DropMidTransfer;
             else if (value.rfind("progress", 0) == 0) {
                 script.fault = Fault::ShortProgress;
                 if (value.size() > 8) {

@@ -12,7 +12,11 @@
 //   fail=KIND        none | noshot (the picture never arrives) | progress[:P] (progress
 //                    stops at P percent, default 60) | download (the download fails) |
 //                    unplug (the camera is unplugged when it is told to shoot) |
-//                    busy (another program holds the camera: no session opens)
+//                    busy (another program holds the camera: no session opens) |
+//                    drop (the connection drops halfway through the next transfer: the
+//                    download fails, the session is lost, the camera stays present; once)
+//   evflimit=MS      live view ends by itself MS after it was last switched (the bodies'
+//                    own limit is 30 minutes; default 0: never)
 //   model=TEXT       the camera's description (default "Canon EOS Simulator")
 // Tests change the script and drive the camera through the functions below.
 
@@ -22,7 +26,7 @@
 
 namespace velano::eds::simulator {
 
-enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot, Busy };
+enum class Fault { None, NoShot, ShortProgress, DownloadError, UnplugOnShot, Busy, DropMidTransfer };
 
 struct Script {
     int cameras = 1;
@@ -32,6 +36,7 @@ struct Script {
     int shutterMs = 0;
     Fault fault = Fault::None;
     int progressStop = 60;
+    int liveViewLimitMs = 0;
     std::string model = "Canon EOS Simulator";
 };
 

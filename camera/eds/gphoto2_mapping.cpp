@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace velano::eds::gphoto2 {
 namespace {
@@ -57,8 +58,49 @@ std::vector<std::string> widgetNames(EdsPropertyID id)
     }
 }
 
+namespace {
+
+// A plain PTP body's exposure time in seconds, as libgphoto2 shows it ("0.0166s",
+// "30.0000s"): tenths of a second and longer read as seconds, shorter ones as the
+// nearest fraction the Tv table names.
+std::optional<std::string> tvNameFromSeconds(const std::string &value)
+{
+    if (value.size() < 2 || value.back() != 's')
+        return std::nullopt;
+    const std::string number = value.substr(0, value.size() - 1);
+    const auto dot = number.find('.');
+    if (dot == std::string::npos || !allDigits(number.substr(0, dot)) || !allDigits(number.substr(dot + 1)))
+        return std::nullopt;
+    const double seconds = std::stod(number);
+    if (seconds <= 0)
+        return std::nullopt;
+    if (seconds >= 0.29) {
+        const long tenths = std::lround(seconds * 10);
+        const std::string whole = std::to_string(tenths / 10);
+        if (tenths % 10 != 0)
+            return whole + "\"" + std::to_string(tenths % 10);
+        return whole == "8" ? std::string(" 8\"") : whole + "\"";
+    }
+    std::optional<std::string> nearest;
+    double best = 0;
+    for (const TPropList &row : TvNames) {
+        if (!allDigits(row.Name))
+            continue;
+        const double distance = std::fabs(std::log(std::stod(row.Name) * seconds));
+        if (!nearest || distance < best) {
+            nearest = row.Name;
+            best = distance;
+        }
+    }
+    return nearest;
+}
+
+} // namespace
+
 std::optional<std::string> tvNameFromValue(const std::string &value)
 {
+    if (auto name = tvNameFromSeconds(value))
+        return name;
     if (lower(value) == "bulb")
         return std::string("Bulb");
     if (value.rfind("1/", 0) == 0 && allDigits(value.substr(2))) {

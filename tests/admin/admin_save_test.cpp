@@ -122,19 +122,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartTrigger,
 TEST_F(AdminTest, SmsPasswordKeptReplacedByItsDigestOrRestored)
 {
     const std::string builtIn = "4e1d0c8a9f2b7e63a5d18c0f6b2e9a47";
+    // An older version's digest in clear reads, and is stored encrypted.
     setIni("pass_sms", "0123456789abcdef0123456789abcdef");
     open();
     ASSERT_TRUE(form().saveSettings());
-    EXPECT_EQ(ini("pass_sms"), "0123456789abcdef0123456789abcdef") << "an untouched field writes nothing";
+    EXPECT_EQ(getfieldbyini("pass_sms", "", true), "0123456789abcdef0123456789abcdef")
+        << "an untouched field changes nothing";
+    EXPECT_EQ(ini("pass_sms").value_or("").rfind("AES:", 0), 0u) << ini("pass_sms").value_or("");
 
     form().setValue("Edit18i", "tajne");
     ASSERT_TRUE(form().saveSettings());
-    EXPECT_EQ(ini("pass_sms"), "77f869401de682f60e0e749493ab793d");
+    EXPECT_EQ(getfieldbyini("pass_sms", "", true), "77f869401de682f60e0e749493ab793d");
+    EXPECT_EQ(ini("pass_sms").value_or("").find("77f869401de682f60e0e749493ab793d"), std::string::npos);
     EXPECT_EQ(at("Edit18i").text, "XXXXXXX");
 
     form().setValue("Edit18i", "   ");
     ASSERT_TRUE(form().saveSettings());
-    EXPECT_EQ(ini("pass_sms"), builtIn);
+    EXPECT_EQ(getfieldbyini("pass_sms", "", true), builtIn);
     EXPECT_EQ(at("Edit18i").text, "XXXXXXX");
 
     // An emptied gateway address or login takes its default again.

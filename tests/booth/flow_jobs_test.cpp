@@ -32,8 +32,19 @@ public:
     void compose(ComposeKind, const std::string &) override { lines.push_back("compose"); }
     void applyEdits(const std::string &, const std::string &, const std::string &) override {}
     void hideDrawingPanel() override {}
-    void startPrint(const PrintRequest &) override { lines.push_back("print"); }
-    void startSend(const SendRequest &r) override { lines.push_back(std::string("send ") + channelName(r.channel)); }
+    void startPrint(const PrintRequest &r) override
+    {
+        lines.push_back("print");
+        printIds.push_back(r.id);
+    }
+    void startSend(const SendRequest &r) override
+    {
+        lines.push_back(std::string("send ") + channelName(r.channel));
+        sendIds.push_back(r.id);
+        lastSend = r;
+    }
+    std::vector<int> printIds, sendIds;
+    SendRequest lastSend;
     bool isSignaturePadRunning() override { return false; }
     void startSignaturePad(const std::string &, const std::string &) override {}
     void closeSignaturePadWindow() override {}
@@ -176,7 +187,7 @@ TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
     wait(5000);
     EXPECT_EQ(take(), std::vector<std::string>{"compose"}); // composition is not held back by the print
 
-    flow->printFinished({0, {}});
+    flow->printFinished({0, {}, fx.printIds.back()});
     browser();
     EXPECT_FALSE(flow->state().Busy);
     EXPECT_FALSE(flow->state().PrintBusy);
@@ -184,7 +195,7 @@ TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
                                                 to("ThankYou")}));
 }
 
-TEST_F(Jobs, SendEndClearsPrintBusyAndShowsItsFault)
+TEST_F(Jobs, SendEndShowsItsFault)
 {
     settings.isEmail = true;
     start();
@@ -193,10 +204,12 @@ TEST_F(Jobs, SendEndClearsPrintBusyAndShowsItsFault)
     EXPECT_EQ(take().back(), "compose"); // the photo at the sharing resolution first
     flow->compositionFinished(ComposeKind::Share, true);
     EXPECT_EQ(take().back(), "send email");
-    EXPECT_TRUE(flow->state().PrintBusy);
-    flow->sendFinished(SendChannel::Email, 22);
-    EXPECT_FALSE(flow->state().PrintBusy);
-    EXPECT_EQ(take(), std::vector<std::string>{"status 22"});
+    EXPECT_EQ(flow->state().SendsRunning, 1);
+    EXPECT_FALSE(fx.lastSend.viaGallery); // the gallery ("is_www") is off: nothing goes there
+    flow->sendFinished({fx.sendIds.back(), SendChannel::Email, 22});
+    EXPECT_EQ(flow->state().SendsRunning, 0);
+    // The guest was on the sending page: the choice of actions waits behind the fault.
+    EXPECT_EQ(take(), (std::vector<std::string>{"status 22", to("SelectAction")}));
 }
 
 TEST_F(Jobs, SendEndReplaysANotificationDeferredByABusyJob)
@@ -208,21 +221,71 @@ TEST_F(Jobs, SendEndReplaysANotificationDeferredByABusyJob)
     send(note("TakePhoto", "TakePhoto-TakePhoto")); // a shot makes the booth busy meanwhile
     send(note("SendEmail", "SendEmail-GoToNextPage"));
     take();
-    flow->sendFinished(SendChannel::Email, 0);
-    EXPECT_EQ(take(), std::vector<std::string>{"navigate patterns/SendEmail.html#SendEmail-GoToNextPage"});
+    flow->compositionFinished(ComposeKind::Share, true);
+    flow->sendFinished({fx.sendIds.back(), SendChannel::Email, 0});
+    EXPECT_EQ(take().back(), "navigate patterns/SendEmail.html#SendEmail-GoToNextPage");
 }
 
-TEST_F(Jobs, PrintTimerDoesNothingWhileASendRuns)
+TEST_F(Jobs, APrintAskedForWhileASendRunsWaitsForIt)
 {
     settings.isEmail = true;
     start();
     send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
     wait(3000);
+    flow->compositionFinished(ComposeKind::Share, true);
     send({note("SelectAction", "SelectAction-SelectedAction-act0"),
           note("PrintFinishPhoto", "PrintFinishPhoto-PrintFinishPhoto")});
     take();
     wait(2000);
     EXPECT_TRUE(take().empty());
+    EXPECT_TRUE(flow->timerEnabled(TimerId::Druk)); // the page never waits with every timer off
+
+    flow->sendFinished({fx.sendIds.back(), SendChannel::Email, 0});
+    wait(1000);
+    EXPECT_EQ(take(), std::vector<std::string>{"print"});
+    flow->printFinished({0, {}, fx.printIds.back()});
+    browser();
+    EXPECT_EQ(flow->visitLog().printedSinceStart(), 1);
+}
+
+TEST_F(Jobs, OverlappingSendsEachGetTheirOwnResult)
+{
+    settings.isEmail = true;
+    settings.isWww = true;
+    start();
+    send(toSelectPattern() + std::vector<std::string>{note("SendEmail", "SendEmail-")});
+    wait(3000);
+    send(note("SendWww", "SendWww-"));
+    wait(3000);
+    // One share composition at a time: the second waits for the first.
+    EXPECT_EQ(take().back(), "compose");
+    flow->compositionFinished(ComposeKind::Share, true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"send email", "compose"}));
+    flow->compositionFinished(ComposeKind::Share, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"send www"});
+    ASSERT_EQ(fx.sendIds.size(), 2u);
+    EXPECT_NE(fx.sendIds[0], fx.sendIds[1]);
+    EXPECT_EQ(flow->state().SendsRunning, 2);
+
+    // The upload ends first and fails; the e-mail still runs and keeps the booth busy.
+    flow->sendFinished({fx.sendIds[1], SendChannel::Www, 25});
+    EXPECT_EQ(flow->state().SendsRunning, 1);
+    EXPECT_EQ(flow->state().StatusCode, 25);
+    flow->sendFinished({fx.sendIds[1], SendChannel::Www, 0}); // a second answer is no one's
+    EXPECT_EQ(flow->state().SendsRunning, 1);
+    flow->sendFinished({fx.sendIds[0], SendChannel::Email, 0});
+    EXPECT_EQ(flow->state().SendsRunning, 0);
+}
+
+TEST_F(Jobs, ASendOnAChannelSwitchedOffSendsNothing)
+{
+    settings.isEmail = true;
+    start();
+    send(toSelectPattern() + std::vector<std::string>{note("SendSms", "SendSms-")});
+    take();
+    wait(3000);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(flow->state().SendsRunning, 0);
 }
 
 } // namespace

@@ -94,6 +94,8 @@ TEST_P(SelectActionScript, ListsChannelsWithFixedIds)
     settings.isSms = row.sms;
     settings.isWww = row.www;
     EXPECT_EQ(write("SelectAction"), fixture(row.fixture));
+    // The guest chooses with the finished photo in view.
+    EXPECT_EQ(home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
 }
 INSTANTIATE_TEST_SUITE_P(Channels, SelectActionScript,
                          ::testing::Values(ActionRow{"AllFour", true, true, true, true, "SelectAction-all.js"},
@@ -146,6 +148,53 @@ TEST_F(PageData, FinishedPhotoPages)
     EXPECT_EQ(home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
     EXPECT_EQ(write("PrepareToPhotos"), fixture("PrepareToPhotos.js")); // "delay_odlicz", not "time_ustaw"
 }
+
+// "time_ustaw" (the get-ready page's seconds; below 1 passes it over) and "delay_odlicz"
+// (the count; below 1 passes CountDown over) in every combination: the pages a visit
+// shows on its way to the shot, and what their data scripts tell them.
+struct ReadyRow {
+    const char *name;
+    int timeUstaw, delayOdlicz;
+    std::vector<std::string> pages; // from the pattern choice to the shot
+};
+class GetReadyAndCount : public ::testing::TestWithParam<ReadyRow> {};
+
+TEST_P(GetReadyAndCount, PagesAndTheirDataFollowBothSettings)
+{
+    const ReadyRow &row = GetParam();
+    Rig rig;
+    rig.settings.timeUstaw = row.timeUstaw;
+    rig.settings.delayOdlicz = row.delayOdlicz;
+    rig.run(toPrepareToPhotos());
+    const std::string count = "options.time_ustaw =" + std::to_string(row.delayOdlicz) + ";\r\n";
+    std::vector<std::string> shown;
+    for (int step = 0; step < 4; ++step) {
+        const std::string target = rig.lastNavigation();
+        const std::string page = target.substr(target.rfind('/') + 1, target.rfind(".html") - target.rfind('/') - 1);
+        shown.push_back(page);
+        if (page == "PrepareToPhotos") {
+            EXPECT_EQ(rig.home.read("patterns/tmp/PrepareToPhotos-data.js"),
+                      "var options = {};\r\n" + count + "options.get_ready =" + std::to_string(row.timeUstaw) +
+                          ";\r\n");
+        }
+        if (page == "CountDown") {
+            EXPECT_EQ(rig.home.read("patterns/tmp/CountDown-data.js"), "var options = {};\r\n" + count);
+        }
+        if (page == "TakePhoto")
+            break;
+        rig.run({note(page, page + "-GoToNextPage")});
+    }
+    EXPECT_EQ(shown, row.pages);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Settings, GetReadyAndCount,
+    ::testing::Values(ReadyRow{"Defaults", 1, 8, {"PrepareToPhotos", "CountDown", "TakePhoto"}},
+                      ReadyRow{"LongGetReadyShortCount", 7, 3, {"PrepareToPhotos", "CountDown", "TakePhoto"}},
+                      ReadyRow{"NoGetReady", 0, 3, {"CountDown", "TakePhoto"}},
+                      ReadyRow{"NegativeGetReady", -1, 5, {"CountDown", "TakePhoto"}},
+                      ReadyRow{"NoCount", 4, 0, {"PrepareToPhotos", "TakePhoto"}},
+                      ReadyRow{"Neither", 0, 0, {"TakePhoto"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PageData, MissingFinishedPhotoStillWritesTheScript)
 {
@@ -244,8 +293,8 @@ TEST(JsString, ThePageReadsBackExactlyTheText)
 
 TEST_F(PageData, OtherPagesGetNoScript)
 {
-    PageDataWriter(settings, catalog, [](const std::string &) {}).write("CountDown", state);
-    EXPECT_FALSE(fs::exists(home.file("patterns/tmp/CountDown-data.js")));
+    PageDataWriter(settings, catalog, [](const std::string &) {}).write("TakePhoto", state);
+    EXPECT_FALSE(fs::exists(home.file("patterns/tmp/TakePhoto-data.js")));
     EXPECT_TRUE(fs::is_directory(home.file("patterns/tmp")));
 }
 

@@ -50,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 afterLastShot() + Script{note("MakeFinishPhoto", "MakeFinishPhoto-GoToStartPage")},
                                 "Visit end: cancelled; pattern img1.jpg, shots 1 of 1, printed 0"},
                       VisitCase{"PrinterFault", afterLastShot() + Script{"print-result 4", kMake, "wait 1"},
-                                "Visit end: fault 4; pattern img1.jpg, shots 1 of 1, printed 0"}),
+                                "Visit end: fault 4; pattern img1.jpg, shots 1 of 1, printed 0"},
+                      // The last sheet: the guest's visit ends well; the paper fault comes after.
+                      VisitCase{"LastSheet",
+                                afterLastShot() + Script{"print-result 1", kMake, "wait 1",
+                                                         note("ThankYou", "ThankYou-GoToNextPage")},
+                                "Visit end: finished; pattern img1.jpg, shots 1 of 1, printed 1, shares none"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GateLines, OpenedAndClosedWithoutTheCode)
@@ -61,6 +66,15 @@ TEST(GateLines, OpenedAndClosedWithoutTheCode)
     EXPECT_NE(log.find("Exit gate opened"), std::string::npos) << log;
     EXPECT_NE(log.find("Exit gate closed without the code"), std::string::npos) << log;
     EXPECT_EQ(log.find("7259"), std::string::npos);
+}
+
+TEST(GateLines, TheOperatorsExitEndsTheVisitInTheLog)
+{
+    Rig rig;
+    rig.run(afterShot());
+    rig.flow().passwordGateClosed(true);
+    const std::string log = dayLog(rig.home);
+    EXPECT_NE(log.find("Visit end: closed by the operator; pattern img1.jpg, shots 1 of 1"), std::string::npos) << log;
 }
 
 } // namespace

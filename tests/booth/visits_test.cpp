@@ -1,6 +1,7 @@
 // Whole visits: the second visit after each kind of first visit, the signature pad,
 // printing once per finished photo.
 #include "booth_rig.h"
+#include "frames_library.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,21 @@ TEST(Camera, FailedCanonShotShowsTheCameraFault)
     rig.run(toTakePhoto() + Script{"camera fail"});
     rig.take();
     rig.run({note("TakePhoto", "TakePhoto-TakePhoto")});
-    EXPECT_EQ(rig.take(), (std::vector<std::string>{"shot 1", "status 8"}));
+    // The visit cannot go on: the start page waits behind the fault panel.
+    EXPECT_EQ(rig.take(), (std::vector<std::string>{"shot 1", "status 8", to("StartAnimation")}));
+    std::string log;
+    for (const auto &entry : std::filesystem::directory_iterator(rig.home.file("logs")))
+        log += rig.home.read("logs/" + entry.path().filename().string());
+    EXPECT_NE(log.find("Visit ended: the camera failed on shot 1"), std::string::npos) << log;
+}
+
+TEST(Sharing, TheActionsPageShowsTheFinishedPhoto)
+{
+    Rig rig;
+    rig.settings.isEmail = true;
+    rig.run(afterLastShot() + Script{kMake, "wait 5", kEnd});
+    EXPECT_EQ(rig.lastNavigation(), to("SelectAction"));
+    EXPECT_EQ(rig.home.read("patterns/tmp/finishphoto.jpg"), sampleJpeg());
 }
 
 TEST(Camera, LivePreviewOnTheCountDownOnly)

@@ -104,6 +104,25 @@ TEST(IdleWatch, PaperRefillMidVisitEndsTheFaultOnTheStartPage)
     EXPECT_EQ(rig.lastNavigation(), to("StartAnimation"));
 }
 
+TEST(IdleWatch, NoUsablePatternClearsOnceOneIsThere)
+{
+    Rig rig;
+    rig.catalog.frames.clear(); // none listed: every pattern switched off or without a slot
+    rig.start();
+    rig.run({kOnStartPage});
+    ASSERT_EQ(rig.flow().state().StatusCode, NoActivePattern);
+    ASSERT_TRUE(rig.flow().watchWanted());
+    rig.flow().watchReport(WatchReport{100, false, std::nullopt});
+    EXPECT_EQ(rig.flow().state().StatusCode, NoActivePattern);
+    rig.take();
+
+    rig.catalog.frames.push_back({1, false}); // the operator mends a pattern
+    rig.flow().watchReport(WatchReport{100, false, std::nullopt});
+    EXPECT_EQ(rig.flow().state().StatusCode, NoFault);
+    EXPECT_EQ(rig.flow().state().PatternList.size(), 1u);
+    EXPECT_EQ(rig.lastNavigation(), to("StartAnimation"));
+}
+
 TEST(VisitStart, ReadsThePaperCountAfresh)
 {
     Rig rig;

@@ -164,5 +164,35 @@ TEST_F(DeviceCapture, WebCameraErrorsAreStatus21AndAFailedStartIsStatus2)
     EXPECT_NE(log.find("; *** Error %x.\r\nCan't create video capture filter"), std::string::npos);
 }
 
+// A web camera that delivers no frame (here one whose preview never started): the shot
+// is asked for twice, then ends as a camera failure; one lost during a shot ends it at once.
+TEST_F(DeviceCapture, WebCameraWithoutAFrameOrLostIsACameraFailure)
+{
+    writeSetUp(home, "Camera That Is Not There");
+    CaptureSettings settings;
+    settings.canon = false;
+    settings.waitMs = 150;
+    make(settings);
+    TVideoCapture cap;
+    capture->setWebCamera(&cap);
+    capture->start();
+    ASSERT_TRUE(waitUntil([&] { return !codes.empty() && codes.back() == 2; }, 5s));
+
+    capture->takePhoto(1);
+    ASSERT_TRUE(waitUntil([&] { return !outcomes.empty(); }, 5s));
+    EXPECT_EQ(outcomes[0].statusCode, std::optional<int>(kStatusCameraFailure));
+    EXPECT_FALSE(capture->Busy());
+
+    capture.reset();
+    settings.waitMs = 60000;
+    make(settings);
+    capture->setWebCamera(&cap);
+    capture->takePhoto(2);
+    emit cap.OnDeviceLost();
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }, 5s));
+    EXPECT_EQ(outcomes[1].statusCode, std::optional<int>(kStatusCameraFailure));
+    EXPECT_EQ(outcomes[1].photoNumber, 2);
+}
+
 } // namespace
 } // namespace velano

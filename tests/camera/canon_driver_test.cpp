@@ -494,6 +494,29 @@ TEST_F(CanonDriver, LiveViewAsJobsKeepsTheirOrderAndComesAtTheCamerasSize)
     EXPECT_TRUE(frames[1].isNull()) << "live view was off by then";
 }
 
+TEST_F(CanonDriver, LiveViewIsRenewedBeforeTheCamerasLimit)
+{
+    auto s = smallScript();
+    s.liveViewLimitMs = 400; // stands in for the bodies' 30 minutes
+    script(s);
+    TCanon &canon = connected();
+    canon.SetLiveViewRenewal(std::chrono::milliseconds(150));
+    canon.SetLiveViewAsync(true);
+    waitFor([] { return false; }, 900);
+    std::vector<QImage> frames;
+    canon.GrabLiveViewFrameAsync([&](const QImage &frame) { frames.push_back(frame); });
+    ASSERT_TRUE(waitFor([&] { return !frames.empty(); }));
+    EXPECT_FALSE(frames[0].isNull()) << "live view still runs past the camera's limit";
+
+    // A shot switches live view off, and then it stays off.
+    canon.ShootAsync(false, true, [](EdsError) {});
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }));
+    waitFor([] { return false; }, 400);
+    canon.GrabLiveViewFrameAsync([&](const QImage &frame) { frames.push_back(frame); });
+    ASSERT_TRUE(waitFor([&] { return frames.size() == 2; }));
+    EXPECT_TRUE(frames[1].isNull());
+}
+
 TEST_F(CanonDriver, AutoSaveOffLeavesPicturesOnTheCamera)
 {
     TCanon &canon = connected();

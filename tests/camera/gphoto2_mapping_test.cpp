@@ -37,7 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TvCase{"1/2", "0\"5", 0x40}, TvCase{"1/3", "0\"3", 0x45}, TvCase{"1/4", "4", 0x48},
                       TvCase{"1/6", "6", 0x4D}, TvCase{"1/125", "125", 0x70}, TvCase{"1/8000", "8000", 0xA0},
                       TvCase{"1/12800", "12800", std::nullopt}, TvCase{"auto", std::nullopt, std::nullopt},
-                      TvCase{"", std::nullopt, std::nullopt}, TvCase{"1/x", std::nullopt, std::nullopt}),
+                      TvCase{"", std::nullopt, std::nullopt}, TvCase{"1/x", std::nullopt, std::nullopt},
+                      // A plain PTP body's exposure times, in seconds.
+                      TvCase{"30.0000s", "30\"", 0x10}, TvCase{"8.0000s", " 8\"", 0x20},
+                      TvCase{"0.5000s", "0\"5", 0x40}, TvCase{"0.3333s", "0\"3", 0x45}, TvCase{"0.2500s", "4", 0x48},
+                      TvCase{"0.0166s", "60", 0x68}, TvCase{"0.0080s", "125", 0x70}, TvCase{"0.0062s", "160", 0x73},
+                      TvCase{"0.0003s", "3200", 0x95}, TvCase{"0.0000s", std::nullopt, std::nullopt},
+                      TvCase{"1.s", std::nullopt, std::nullopt}),
     [](const auto &info) { return "Row" + std::to_string(info.index); });
 
 TEST(Gphoto2Mapping, IsoChoicesByName)

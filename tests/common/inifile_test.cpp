@@ -21,6 +21,17 @@ TEST(IniDocument, WriteChangesOnlyItsOwnLine)
     EXPECT_EQ(doc.text(), "; booth settings\r\n[options]\r\nDelay=5\r\n  Name = Ala \r\n\r\n[Printer]\nleft=0,1\n");
 }
 
+TEST(IniDocument, ASectionsEntriesReadAsTheirValuesDo)
+{
+    IniDocument doc("[FRAMES1]\r\nW1 = 40\r\n; W2=9\r\nw1=second\r\nLTXT=\"a=b\"\r\n\r\n[FRAMES2]\r\nW1=7\r\n");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(doc.entries("frames1"), (Entries{{"W1", "40"}, {"LTXT", "a=b"}}));
+    for (const auto &[key, value] : doc.entries("FRAMES1"))
+        EXPECT_EQ(doc.value("FRAMES1", key), value) << key;
+    EXPECT_EQ(doc.keys("FRAMES1"), (std::vector<std::string>{"W1", "LTXT"}));
+    EXPECT_TRUE(doc.entries("FRAMES3").empty());
+}
+
 TEST(IniDocument, ReadsWithWindowsSemantics)
 {
     IniDocument doc("[Options]\r\nname =  value with blanks  \r\nquoted=\"  kept  \"\r\nname=second\r\n");

@@ -4,6 +4,7 @@
 #include "fakes/fake_registry.h"
 #include "inifile.h"
 #include "scrambler.h"
+#include "secret_box.h"
 #include "settings.h"
 #include "support/temp_home.h"
 
@@ -94,11 +95,11 @@ TEST_F(Gate, ServiceCodeOfTodayOpensAndYesterdaysDoesNot)
     setfieldbyini("passd", "4321", true, "options", true, "Velano", true);
     const std::string today = PasswordGate::serviceCode(now);
     EXPECT_EQ(today, "030738");
-    // The code's suffix is kept scrambled (the scrambled text is random hex, so it may
-    // hold the digits by chance: compare the whole value).
+    // The code's suffix is kept encrypted (the text is random hex, so it may hold the
+    // digits by chance: compare the whole value).
     const std::string storedSuffix = IniFile(home.file("config.ini")).read("options", "servicecode");
     EXPECT_NE(storedSuffix, "38");
-    EXPECT_EQ(unscramble(storedSuffix), "38");
+    EXPECT_EQ(openSecret(storedSuffix), "38");
     PasswordGate first = booth();
     first.show();
     EXPECT_TRUE(enter(first, today).accepted);

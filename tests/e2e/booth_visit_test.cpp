@@ -105,12 +105,13 @@ protected:
             }
         fs::create_directories(home.file("FRAMES"));
         imaging::writePng(frame, home.file("FRAMES/frame.png").string());
-        home.write("config.ini",
-                   "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\n"
-                   "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n"
-                   "[FRAMES]\r\ncount=1\r\n"
-                   "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
-                   "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n");
+        home.write(
+            "config.ini",
+            "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\nwyb_color=0\r\n"
+            "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n"
+            "[FRAMES]\r\ncount=1\r\n"
+            "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
+            "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n");
         sheets = home.root() / "sheets";
         fs::create_directories(sheets);
         setenv("VELANO_VIRTUAL_PRINTER", sheets.c_str(), 1);
@@ -129,14 +130,15 @@ protected:
     // The configuration with extra options lines (CR LF each) and pattern keys.
     void configure(const std::string &options, const std::string &patternKeys)
     {
-        home.write("config.ini",
-                   "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\n"
-                   "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n" +
-                       options +
-                       "[FRAMES]\r\ncount=1\r\n"
-                       "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
-                       "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n" +
-                       patternKeys);
+        home.write(
+            "config.ini",
+            "[options]\r\nStayOnTop=0\r\nlicznik=100\r\ncanon=1\r\ndelay_odlicz=1\r\ntime_ustaw=1\r\nwyb_color=0\r\n"
+            "TimePrepare=1\r\nczas_picture=5\r\nprint_exe=1\r\n" +
+                options +
+                "[FRAMES]\r\ncount=1\r\n"
+                "[FRAMES1]\r\nname=frame.png\r\nnamet= \r\nW=152\r\nH=102\r\ncut_width=0\r\nACTIVE=1\r\n"
+                "X1=10\r\nY1=10\r\nW1=132\r\nH1=82\r\nR1=0\r\n" +
+                patternKeys);
     }
 
     booth::BoothWindow &start(QSize size = QSize(1280, 800))

@@ -39,10 +39,10 @@ void FakeJobs::applyEdits(const std::string &, const std::string &, const std::s
     QTimer::singleShot(0, [done] { done(true); });
 }
 
-void FakeJobs::startPrint(const booth::PrintRequest &, std::function<void(booth::PrintResult)> done)
+void FakeJobs::startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done)
 {
     ++prints;
-    QTimer::singleShot(0, [done] { done({0, {}}); });
+    QTimer::singleShot(0, [done, id = request.id] { done({0, {}, id}); });
 }
 
 void FakeJobs::startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done)

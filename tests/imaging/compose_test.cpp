@@ -233,6 +233,47 @@ TEST_F(ComposeTest, GreenScreenShowsTheBackgroundPicture)
     EXPECT_TRUE(near(result.page.pixel(1500, 1000), 250, 120, 0, 6));
 }
 
+// Black-and-white: the shots only ("wyb_color_tlo" 0), or the whole page; a keyed slot
+// still lets the page through where the guest stood before green.
+struct GreyCase {
+    const char *name;
+    bool greyscale;
+    const char *everything; // "wyb_color_tlo"
+    int guest[3];           // the guest (red) as the page shows it
+    int around[3];          // the page colour (blue) around the guest
+};
+class ComposeGrey : public ComposeTest, public ::testing::WithParamInterface<GreyCase> {};
+
+TEST_P(ComposeGrey, TurnsTheShotsOrTheWholePageGrey)
+{
+    const GreyCase &c = GetParam();
+    m_home.write("config.ini", std::string("[options]\r\nchngetowhite=1\r\nwyb_color_tlo=") + c.everything +
+                                   "\r\n[BACKGROUND]\r\nCOLOR=16711680\r\n"
+                                   "[FRAMES]\r\ncount=1\r\n[FRAMES1]\r\nX1=0\r\nY1=0\r\nW1=25,4\r\nH1=25,4\r\n");
+    Image photo = solid(300, 300, 0, 255, 0);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 200; ++x) {
+            uint8_t *p = photo.pixel(x, y);
+            p[0] = 220, p[1] = 30, p[2] = 30;
+        }
+    ComposeRequest request = makeComposeRequest(thumb(), {shot("tmp/green.bmp", photo)}, false, true,
+                                                m_home.file("arc/out.jpg").string(), true);
+    request.greyscale = c.greyscale;
+    const ComposeResult result = Compose(request);
+    ASSERT_TRUE(result.composed);
+    EXPECT_TRUE(near(result.page.pixel(150, 150), c.guest[0], c.guest[1], c.guest[2], 3));
+    EXPECT_TRUE(near(result.page.pixel(20, 20), c.around[0], c.around[1], c.around[2], 3));
+    EXPECT_TRUE(near(result.page.pixel(1500, 1000), c.around[0], c.around[1], c.around[2], 3));
+    // What the booth shows and sends is what it prints: the saved page is the same.
+    const Image saved = readJpeg(m_home.file("arc/out.jpg").string());
+    EXPECT_TRUE(near(saved.pixel(150, 150), c.guest[0], c.guest[1], c.guest[2], 8));
+}
+INSTANTIATE_TEST_SUITE_P(Choices, ComposeGrey,
+                         ::testing::Values(GreyCase{"Colour", false, "1", {220, 30, 30}, {0, 0, 255}},
+                                           GreyCase{"ShotsOnly", true, "0", {87, 87, 87}, {0, 0, 255}},
+                                           GreyCase{"Everything", true, "1", {87, 87, 87}, {29, 29, 29}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ComposeTest, OverlayLogoAndMissingPicturesAreSkipped)
 {
     pattern("name=frame.png\r\nnamet=missing.jpg\r\nLLOGO=nologo.png\r\nW1=0\r\n");

@@ -18,7 +18,8 @@ after(async () => { await browser.close(); });
 
 function install(settings, frames) {
   const home = new Home();
-  let ini = '[options]\r\n' + Object.entries(settings).map(([k, v]) => `${k}=${v}\r\n`).join('');
+  // The colour step is looked at on its own; these visits keep colour without being asked.
+  let ini = '[options]\r\n' + Object.entries({ wyb_color: 0, ...settings }).map(([k, v]) => `${k}=${v}\r\n`).join('');
   ini += `[FRAMES]\r\ncount=${frames.length}\r\n`;
   frames.forEach((slots, i) => {
     const n = i + 1;

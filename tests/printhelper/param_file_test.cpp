@@ -33,6 +33,13 @@ TEST(PrintJobFile, ThirteenLinesInWindows1250WithCrLf)
     EXPECT_EQ(back->photos, job.photos);
     EXPECT_EQ(back->copies, 3);
     EXPECT_EQ(back->printFile, job.printFile);
+    EXPECT_FALSE(back->greyscale);
+
+    // Line 11 carries the guest's black-and-white to the print helper.
+    job.greyscale = true;
+    writePrintJob(paramFilePath(), job);
+    EXPECT_NE(home.read("tmp/param.dat").find("\r\n1\r\n3\r\n"), std::string::npos);
+    EXPECT_TRUE(readPrintJob(paramFilePath())->greyscale);
 }
 
 TEST(PrintJobFile, ReaderAcceptsLfShortFilesAndBadCopies)

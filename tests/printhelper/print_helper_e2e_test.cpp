@@ -192,3 +192,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace velano
+
+namespace velano {
+namespace {
+
+// Settings the helper cannot read are its configuration fault, said at once in the job
+// file; a linked "config.ini" stays a link through the helper's counts.
+TEST_F(PrintHelperProgram, HugeSettingsAnswerSevenAndPrintNothing)
+{
+    m_install.writeConfig();
+    fs::resize_file(m_install.home().file("config.ini"), 200u << 20);
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "7\r\n");
+    EXPECT_EQ(m_install.sheetCount(), 0u);
+    EXPECT_NE(m_install.log().find("larger than the 4 MB a settings file may be"), std::string::npos);
+}
+
+TEST_F(PrintHelperProgram, LinkedSettingsStayALinkThroughTheCounts)
+{
+    m_install.writeConfig();
+    const fs::path config = m_install.home().file("config.ini");
+    fs::rename(config, m_install.home().root() / "shared.ini");
+    fs::create_symlink(m_install.home().root() / "shared.ini", config);
+    imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
+    ASSERT_EQ(m_install.runHelper().status, 0);
+    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_TRUE(fs::is_symlink(config));
+    EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
+}
+
+} // namespace
+} // namespace velano

@@ -50,8 +50,8 @@ TEST(SendEffect, CompletionsArriveOnTheUiThreadWithTheStatusToSet)
     std::vector<Finish> finished;
     std::vector<std::string> traced;
     SendEffect effect(
-        [&](SendChannel channel, std::optional<int> status) {
-            finished.push_back({channel, status, QThread::currentThread()});
+        [&](const SendRequest &request, std::optional<int> status) {
+            finished.push_back({request.channel, status, QThread::currentThread()});
             if (finished.size() == 2)
                 app.quit();
         },

@@ -299,6 +299,31 @@ TEST_F(SharingPeers, EmailSmallPhotosAreAttachedOrLeftOutByTheSizeRule)
     EXPECT_EQ(htmlOf(mails[1]), "<p>hundred.jpg</p><p>hundred.jpg</p><a href=\"#URLGIFFILE#\">link</a>");
 }
 
+TEST_F(SharingPeers, EmailWithTheGalleryOffUploadsNothingAndAttachesThePhoto)
+{
+    startHttp({{"/imageupload.php", answer("saved <link>http://g.example/galeriam/x.jpg</link>")}});
+    const int port = velano::testing::freePort("127.0.0.1");
+    ASSERT_TRUE(startSmtp("plain", "127.0.0.1", port));
+    useOperatorAccount("127.0.0.1", port, "op@booth.example", "pw");
+    const std::string photo = writePhoto("Img20261213140000_print.jpg", 2000);
+    ShareRequest request;
+    request.channel = ShareChannel::Email;
+    request.photoFile = photo;
+    request.address = "guest@y.example";
+    request.viaGallery = false;
+
+    const ShareOutcome out = runShare(request);
+
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.galleryLink, "");
+    EXPECT_TRUE(requests().empty());
+    const auto mails = messages();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(htmlOf(mails[0]), "<a href=\"\">Img20261213140000_print.jpg</a>");
+    EXPECT_NE(mails[0].find("Content-Disposition: attachment; filename=\"Img20261213140000_print.jpg\""),
+              std::string::npos);
+}
+
 TEST_F(SharingPeers, EmailStartTlsOn587WithLoginAndARefusedLogin)
 {
     const std::string &address = *s_tlsAddress;

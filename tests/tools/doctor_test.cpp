@@ -131,6 +131,19 @@ TEST_P(DoctorFinds, TheProblemOnItsOwnLine)
     EXPECT_TRUE(found) << result.out;
 }
 
+// A settings file that cannot be read fails its line, and the lines that do not need it
+// still follow.
+TEST_F(Doctor, UnreadableSettingsStillGiveTheChecklist)
+{
+    fs::remove(m_home.file("config.ini"));
+    fs::create_symlink("config.ini", m_home.file("config.ini"));
+    const testing::RunResult result = runTool({"doctor"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const char *subject : {"FAIL  settings:", "disk:", "clock:"})
+        EXPECT_NE(result.out.find(subject), std::string::npos) << subject << "\n" << result.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Installations, DoctorFinds,
     ::testing::Values(
@@ -169,7 +182,23 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "FAIL", "no sheets left"},
         Breakage{"NoPages", [](const testing::TempHome &home) { fs::remove(home.file("patterns/CountDown.html")); },
-                 "FAIL", "missing in patterns/: CountDown"}),
+                 "FAIL", "missing in patterns/: CountDown"},
+        // The settings store abused: each still gives the whole checklist.
+        Breakage{"LinkLoop",
+                 [](const testing::TempHome &home) {
+                     fs::remove(home.file("config.ini"));
+                     fs::create_symlink("loop.ini", home.file("config.ini"));
+                     fs::create_symlink("config.ini", home.file("loop.ini"));
+                 },
+                 "FAIL", "is a symbolic link that leads round in a loop"},
+        Breakage{"HugeSettings",
+                 [](const testing::TempHome &home) { fs::resize_file(home.file("config.ini"), 200u << 20); }, "FAIL",
+                 "is 200 MB, larger than the 4 MB a settings file may be"},
+        Breakage{"SettingsReadableByAll",
+                 [](const testing::TempHome &home) {
+                     fs::permissions(home.file("config.ini"), fs::perms::others_read, fs::perm_options::add);
+                 },
+                 "WARN", "config.ini can be read by every user of this machine; fix: chmod 600"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -79,6 +79,15 @@ const std::map<std::string, QString> kPrepare = {
     {"SetCopies", R"(document.querySelector('#plus').click();)"},
 };
 
+// Steps inside a page, looked at as pages of their own: the name, the page, and what the
+// guest did there to reach the step.
+const std::map<std::string, std::pair<std::string, QString>> kSteps = {
+    // The cards are made once the page's data is in: the first is touched as soon as it is there.
+    {"SelectPattern-colour",
+     {"SelectPattern", "(function tap() { var card = document.querySelector('.pattern');"
+                       " if (card) card.click(); else setTimeout(tap, 50); })();"}},
+};
+
 // What a page shows once data the booth sends after arrival has come: the page is
 // looked at then.
 const std::map<std::string, QString> kArrived = {
@@ -167,9 +176,12 @@ int main(int argc, char **argv)
     std::vector<std::string> pages;
     for (int i = 3; i < argc; ++i)
         pages.emplace_back(argv[i]);
-    if (pages.empty())
+    if (pages.empty()) {
         for (int i = 1; i <= velano::booth::kPageCount; ++i)
             pages.push_back(velano::booth::pageName(i));
+        for (const auto &step : kSteps)
+            pages.push_back(step.first);
+    }
 
     // A private copy of the pages with a visit's data in "patterns/tmp".
     const fs::path home =
@@ -197,12 +209,14 @@ int main(int argc, char **argv)
 
     int faulty = 0;
     for (const std::string &name : pages) {
-        const fs::path file = home / "patterns" / (name + ".html");
+        const auto step = kSteps.find(name);
+        const std::string page = step == kSteps.end() ? name : step->second.first;
+        const fs::path file = home / "patterns" / (page + ".html");
         browser->navigate(file.string());
         // Until the new document is in, scripts still run in the page before, which is
         // "ready" too (and, before a Prepare page, has keys of its own).
         const QString here =
-            "decodeURIComponent(location.pathname).endsWith('/" + QString::fromStdString(name) + ".html')";
+            "decodeURIComponent(location.pathname).endsWith('/" + QString::fromStdString(page) + ".html')";
         if (!waitFor(*view->page(), here + " && !!(document.body && document.body.classList.contains('ready'))",
                      15000)) {
             std::printf("FAULT %s: the page never became ready\n", name.c_str());
@@ -222,6 +236,8 @@ int main(int argc, char **argv)
         if (const auto arrived = kArrived.find(name);
             arrived != kArrived.end() && !waitFor(*view->page(), "!!(" + arrived->second + ")", 10000))
             std::printf("note %s: the page's later data never showed\n", name.c_str());
+        if (step != kSteps.end())
+            evaluate(*view->page(), step->second.second);
         // A second and a half for the start function's timers and pictures, then the
         // page is settled rather than its animations waited out (software rendering
         // draws the skin's effects at a few frames a second), two frames are drawn and

@@ -66,7 +66,8 @@ void writeVisitData(const fs::path &tmp)
     writePhoto(tmp, "Img20261213140000_1.jpg", 1200, 800, {});
     writePhoto(tmp, "shot.jpg", 1200, 800, "Klik");
     writeData(tmp, "SelectPattern",
-              {"var patterns = [];", R"(patterns[0] = {"id":"patt0", "img":"tmp/img1.jpg"};)",
+              {"var options = {};", "options.wyb_color = 1;", "var patterns = [];",
+               R"(patterns[0] = {"id":"patt0", "img":"tmp/img1.jpg"};)",
                R"(patterns[1] = {"id":"patt1", "img":"tmp/img2.jpg"};)",
                R"(patterns[2] = {"id":"patt2", "img":"tmp/img3.jpg"};)",
                R"(patterns[3] = {"id":"patt3", "img":"tmp/img4.jpg"};)"});

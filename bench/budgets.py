@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""The waits a guest feels and the booth's memory, measured in one run.
+
+    bench/budgets.sh [--short] [--json FILE] [BUILD_DIR]
+
+Rows (medians over several runs; CPU is user + system of every thread):
+  preview after the last shot   the composition of the K=4 preview at "auto" on a
+                                1920 x 1080 screen from the moment the simulated camera's
+                                last 24-MP shot is saved (velano_bench, in one process)
+  print composition K=1 / K=4   velano-tool compose and kvDoIt as whole processes from
+                                24-MP shots, beside the libjpeg-turbo floor (djpeg at the
+                                slot's DCT scale, cjpeg of the page) in alternating rounds
+  cold start                    Velano on a fresh demo installation with the simulated
+                                camera, under Xvfb with software rendering: from exec to
+                                the start page's load reported by the browser
+  RSS after N visits            velano-tool replay of N default visits in one process:
+                                its peak resident memory
+
+--short runs each row once with small counts: it only shows that every row still works.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+SOURCE = Path(__file__).resolve().parent.parent
+
+
+def load():
+    return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, text=True, **kw).stdout
+
+
+def tool(build, home, *args):
+    return run([str(build / "tools/velano-tool"), "--home", str(home), *args])
+
+
+# The demo's settings, as scripts/demo.sh writes them.
+DEMO_SETTINGS = [("StayOnTop", "0"), ("Cursor", "1"), ("sound_on", "1"), ("min", "1"), ("offtime", "0"),
+                 ("canon", "1"), ("dpi_show", "auto"), ("dpi_share", "300")]
+
+
+def demo_home(build, where):
+    """A demo installation made from the build's staged data, as scripts/demo.sh lays it out."""
+    home = where / "demo"
+    shutil.copytree(build / "data/stage", home)
+    tool(build, home, "demo-patterns")
+    for key, value in DEMO_SETTINGS:
+        tool(build, home, "ini", "set", key, value)
+    tool(build, home, "ini", "set", "VirtualFolder", "prints", "--section", "Printer")
+    (home / "prints").mkdir(exist_ok=True)
+    return home
+
+
+def preview_after_last_shot(build, work, repetitions):
+    export = work / "preview.json"
+    run([str(build / "bench/velano_bench"), "--benchmark_filter=PreviewAfterLastShot_K4_Auto",
+         f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
+         f"--benchmark_out={export}", "--benchmark_out_format=json"], stderr=subprocess.DEVNULL)
+    rows = {}
+    for b in json.loads(export.read_text())["benchmarks"]:
+        if b.get("aggregate_name", "median") == "median":
+            rows[b["run_name"].split("/")[0]] = (b["real_time"], b["cpu_time"])
+    wall, cpu = rows["BM_PreviewAfterLastShot_K4_Auto"]
+    return [{"row": "preview after the last shot, K=4 at auto (1920x1080)", "wall_ms": wall, "cpu_ms": cpu,
+             "goal_ms": 60}]
+
+
+def cover_scale(width, height, slot_w, slot_h):
+    """The DCT scale (of 8) at which the shot covers the slot, as the composition picks it."""
+    factor = max(slot_w / width, slot_h / height)
+    cover_w, cover_h = round(width * factor), round(height * factor)
+    for m in range(1, 8):
+        if (width * m + 7) // 8 >= cover_w and (height * m + 7) // 8 >= cover_h:
+            return m
+    return 8
+
+
+def print_composition(build, work, rounds, runs):
+    """velano-tool compose (K=1, K=4) and kvDoIt (K=4) beside the floor, in alternating rounds."""
+    data = build / "bench/data"
+    run([str(build / "bench/velano_bench"), "--benchmark_filter=^$"])  # makes the shots and the patterns
+    home = data / "home"
+    env = dict(os.environ, VELANO_HOME=str(home), VELANO_REGISTRY_DIR=str(data / "registry"))
+    shots = [str(home / f"tmp/shot{k}.jpg") for k in range(1, 5)]
+    # velano_bench's entry 1 has four slots of 70 x 46 mm, entry 2 one of 144 x 94 mm; a
+    # pattern is named by its thumbnail's path (the file itself is not read).
+    commands, floors = {}, {}
+    mm = 300 / 25.4
+    for k, slot, entry in ((1, (144, 94), 2), (4, (70, 46), 1)):
+        args = [str(build / "tools/velano-tool"), "compose", "--pattern", str(home / f"FRAMES/thumb/img{entry}.jpg")]
+        for shot in shots[:k]:
+            args += ["--shot", shot]
+        page = work / f"page{k}.jpg"
+        subprocess.run(args + ["--out", str(page)], check=True, env=env, stdout=subprocess.DEVNULL)
+        ppm = work / f"page{k}.ppm"
+        with open(ppm, "wb") as out:
+            subprocess.run(["djpeg", "-ppm", str(page)], check=True, stdout=out)
+        m = cover_scale(6000, 4000, round(slot[0] * mm), round(slot[1] * mm))
+        floors[k] = " && ".join([f"djpeg -scale {m}/8 {s} >/dev/null" for s in shots[:k]] +
+                                [f"cjpeg -quality 95 {ppm} >/dev/null"])
+        commands[k] = " ".join(args) + f" --out {work}/out{k}.jpg >/dev/null"
+
+    # The print helper's installation: the same pattern and shots, the virtual printer.
+    helper = work / "helper"
+    for sub in ("tmp", "FRAMES/thumb", "prints"):
+        (helper / sub).mkdir(parents=True, exist_ok=True)
+    shutil.copy(home / "config.ini", helper)
+    shutil.copy(home / "FRAMES/frame.png", helper / "FRAMES")
+    with open(helper / "config.ini", "ab") as ini:
+        ini.write(b"[Printer]\r\nVirtualFolder=prints\r\n")
+    shutil.copy(build / "printhelper/kvDoIt", helper)
+    lines = [str(helper / "FRAMES/thumb/img1.jpg")] + shots + [""] * 5 + ["0", "1", str(helper / "arc/Img_print.jpg")]
+    (work / "param.dat").write_bytes("".join(line + "\r\n" for line in lines).encode())
+    kvdoit = (f"VELANO_HOME={helper} VELANO_REGISTRY_DIR={work}/registry QT_QPA_PLATFORM=offscreen "
+              f"{helper}/kvDoIt")
+
+    times, cpu = {}, {}
+    for round_ in range(rounds):
+        export = work / f"round{round_}.json"
+        subprocess.run(["hyperfine", "--warmup", "1", "--runs", str(runs), "--export-json", str(export),
+                        "--style", "none",
+                        "--command-name", "floor K=1", floors[1], "--command-name", "compose K=1", commands[1],
+                        "--command-name", "floor K=4", floors[4], "--command-name", "compose K=4", commands[4],
+                        "--command-name", "kvDoIt K=4", "--prepare",
+                        f"cp {work}/param.dat {helper}/tmp/param.dat; rm -f {helper}/prints/*", kvdoit],
+                       check=True, env=env, stdout=subprocess.DEVNULL)
+        for result in json.loads(export.read_text())["results"]:
+            times.setdefault(result["command"], []).extend(result["times"])
+            cpu.setdefault(result["command"], []).append(result["user"] + result["system"])
+    if not list((helper / "prints").iterdir()):
+        raise SystemExit("budgets: kvDoIt printed no sheet")
+    rows = []
+    for name, floor in (("compose K=1", "floor K=1"), ("compose K=4", "floor K=4"), ("kvDoIt K=4", "floor K=4")):
+        wall, used = statistics.median(times[name]) * 1000, statistics.median(cpu[name]) * 1000
+        fwall, fused = statistics.median(times[floor]) * 1000, statistics.median(cpu[floor]) * 1000
+        rows.append({"row": f"print composition, {name} (24-MP shots, 300 dpi)", "wall_ms": wall, "cpu_ms": used,
+                     "floor_wall_ms": fwall, "floor_cpu_ms": fused, "runs": len(times[name])})
+    return rows
+
+
+def free_display():
+    for number in range(90, 200):
+        if not Path(f"/tmp/.X{number}-lock").exists() and not Path(f"/tmp/.X11-unix/X{number}").exists():
+            return number
+    raise SystemExit("budgets: no free X display number")
+
+
+def wait_for_line(trace, needle, deadline):
+    while time.monotonic() < deadline:
+        if trace.exists():
+            for line in trace.read_text(errors="replace").splitlines():
+                stamp, _, text = line.partition(" ")
+                if needle in text:
+                    return float(stamp)
+        time.sleep(0.02)
+    return None
+
+
+def cold_start(build, work, runs):
+    """Velano under Xvfb (software rendering) from exec to the start page loaded."""
+    if not shutil.which("Xvfb"):
+        raise SystemExit("budgets: Xvfb is missing (scripts/setup.sh installs it)")
+    display = free_display()
+    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 20
+        while not Path(f"/tmp/.X11-unix/X{display}").exists():
+            if time.monotonic() > deadline:
+                raise SystemExit("budgets: Xvfb did not start")
+            time.sleep(0.05)
+        samples = []
+        for i in range(runs):
+            home = demo_home(build, work / f"cold{i}")
+            trace = work / f"cold{i}.trace"
+            env = dict(os.environ, VELANO_HOME=str(home), VELANO_CAMERA="simulator", DISPLAY=f":{display}",
+                       QT_QPA_PLATFORM="xcb", LIBGL_ALWAYS_SOFTWARE="1", VELANO_TRACE_FILE=str(trace),
+                       VELANO_REGISTRY_DIR=str(work / f"cold{i}-registry"))
+            env["QTWEBENGINE_CHROMIUM_FLAGS"] = env.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " --no-sandbox"
+            started = time.monotonic()
+            booth = subprocess.Popen([str(build / "booth/app/Velano")], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                shown = wait_for_line(trace, "NavigateComplete", started + 60)
+            finally:
+                booth.send_signal(signal.SIGTERM)
+                try:
+                    booth.wait(10)
+                except subprocess.TimeoutExpired:
+                    booth.kill()
+                    booth.wait()
+            if shown is None:
+                raise SystemExit("budgets: the booth showed no page within a minute")
+            samples.append((shown - started) * 1000)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    return [{"row": "cold start to the start page loaded (Xvfb, software rendering)",
+             "wall_ms": statistics.median(samples), "runs": len(samples), "goal_ms": 1500}]
+
+
+def replay_memory(build, work, counts):
+    """Peak RSS of velano-tool replay over N default visits in one process."""
+    home = demo_home(build, work / "replay")
+    visit = (SOURCE / "tests/booth/replays/default_visit.replay").read_text()
+    rows = []
+    for count in counts:
+        script = work / f"visits{count}.replay"
+        script.write_text(visit * count)
+        env = dict(os.environ, VELANO_HOME=str(home), VELANO_REGISTRY_DIR=str(work / "replay-registry"))
+        with open(script) as stdin:
+            child = subprocess.Popen([str(build / "tools/velano-tool"), "replay"], stdin=stdin,
+                                     stdout=subprocess.DEVNULL, env=env)
+            _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            raise SystemExit(f"budgets: velano-tool replay of {count} visits failed ({status})")
+        rows.append({"row": f"RSS after {count} replayed visits (peak, one process)", "rss_mb": usage.ru_maxrss / 1024})
+    return rows
+
+
+def table(rows):
+    print(f"{'row':62s} {'median':>10s} {'cpu':>10s} {'x floor wall':>13s} {'x floor cpu':>12s}")
+    for r in rows:
+        if "rss_mb" in r:
+            print(f"{r['row']:62s} {r['rss_mb']:7.1f} MB")
+            continue
+        cpu = f"{r['cpu_ms']:7.1f} ms" if "cpu_ms" in r else ""
+        ratios = ("", "")
+        if "floor_wall_ms" in r:
+            ratios = (f"{r['wall_ms'] / r['floor_wall_ms']:.2f}", f"{r['cpu_ms'] / r['floor_cpu_ms']:.2f}")
+        print(f"{r['row']:62s} {r['wall_ms']:7.1f} ms {cpu:>10s} {ratios[0]:>13s} {ratios[1]:>12s}")
+    for r in rows:
+        if "floor_wall_ms" in r and "print" in r["row"] and "kvDoIt" not in r["row"]:
+            print(f"  floor of '{r['row']}': wall {r['floor_wall_ms']:.1f} ms, cpu {r['floor_cpu_ms']:.1f} ms")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", nargs="?", default=str(SOURCE / "build"))
+    parser.add_argument("--short", action="store_true", help="each row once, small counts (CI)")
+    parser.add_argument("--json", help="also write the rows as JSON to this file")
+    parser.add_argument("--only", default="preview,print,cold,rss",
+                        help="the rows to measure, of preview, print, cold, rss (default all)")
+    args = parser.parse_args()
+    build = Path(args.build).resolve()
+    for program in ("bench/velano_bench", "tools/velano-tool", "printhelper/kvDoIt", "booth/app/Velano"):
+        if not (build / program).exists():
+            raise SystemExit(f"budgets: {build / program} is missing; build it first")
+    if not shutil.which("hyperfine"):
+        raise SystemExit("budgets: hyperfine is missing (scripts/setup.sh installs it)")
+
+    short = args.short
+    before = load()
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="velano-budgets-") as tmp:
+        work = Path(tmp)
+        only = set(args.only.split(","))
+        if "preview" in only:
+            rows += preview_after_last_shot(build, work, 1 if short else 9)
+        if "print" in only:
+            rows += print_composition(build, work, 1 if short else 5, 1 if short else 4)
+        if "cold" in only:
+            rows += cold_start(build, work, 1 if short else 5)
+        if "rss" in only:
+            rows += replay_memory(build, work, (1, 3) if short else (1, 100, 3000))
+    after = load()
+    print(f"\n{os.uname().nodename}: {os.cpu_count()} cores, load {before} before and {after} after"
+          f"{' (short run: single samples)' if short else ''}\n")
+    table(rows)
+    document = {"machine": os.uname().nodename, "cores": os.cpu_count(), "load_before": before, "load_after": after,
+                "short": short, "rows": rows}
+    if args.json:
+        Path(args.json).write_text(json.dumps(document, indent=2) + "\n")
+    print("\n" + json.dumps(document))
+
+
+if __name__ == "__main__":
+    main()

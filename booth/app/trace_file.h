@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace velano::booth {
+
+// With VELANO_TRACE_FILE set, every line of the booth's trace is appended to that file
+// too, after the moment it was written (CLOCK_MONOTONIC, seconds with microseconds): what
+// bench/budgets.sh times the booth's waits by, without touching the booth's own log.
+void appendToTraceFile(const std::string &line);
+
+} // namespace velano::booth
