@@ -72,7 +72,8 @@ void generalPage(Rows &r)
     r.add("showborders", "1", S::Flag, "", "CheckBox3", "Pokaż tła");
     r.add("showframes", "1", S::Flag, "", "CheckBox25", "Pokaż ramki");
     r.add("showidentyf", "0", S::Flag, "", "CheckBox27", "Pokaż ientyfikacje");
-    r.add("wyb_color", "1", S::Flag, "", "CheckBox13", "Wybór kolorowe/czarno-białe dla ramek");
+    r.add("wyb_color", "1", S::Flag, "", "CheckBox13", "Wybór kolorowe/czarno-białe dla ramek",
+          "booth (the pattern page asks colour or black-and-white)");
     r.add("showimage", "1", S::Flag, "", "CheckBox2", "Pokaż zdjęcie");
     r.add("print_once", "0", S::Flag, "", "print_once", "Drukuj od razu");
     r.add("print_once_typ", "0", S::Index, "", "print_once_typ", "");
