@@ -44,6 +44,11 @@ bool shownIn(PageMode mode, bool mirror)
 
 AdminForm::AdminForm(AdminUi &ui) : m_ui(ui) {}
 
+bool isAccessCode(const std::string &control)
+{
+    return control == "Edit2" || control == "Edit2_" || control == repeatOf("Edit2") || control == repeatOf("Edit2_");
+}
+
 std::string AdminForm::product() const
 {
     return m_mirror ? kBoothProduct : kSisterProduct;
@@ -147,7 +152,7 @@ void AdminForm::changeAdminLanguage()
         m_loadedValue["language_admin.index"] = std::to_string(index);
     }
     // The mirror product's admin texts are always Polish.
-    m_adminFolder = m_mirror ? "lang_pol_admin" : getfieldbyini("language_admin", getwindowslang("_admin"));
+    m_adminFolder = m_mirror ? "lang_pol_admin" : configuredAdminFolder();
     m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
     // The translation replaces item texts only, so the combo boxes keep what the operator
     // selected (their stored values are not read again).
@@ -236,7 +241,7 @@ std::string AdminForm::valueOf(const std::string &control) const
     }
     case ControlKind::PasswordEdit:
         // The access code is a secret: only its length shows, as in the window.
-        if (control == "Edit2" || control == "Edit2_")
+        if (isAccessCode(control))
             return std::string(state.text.size(), '*');
         return state.text;
     default:
@@ -292,9 +297,12 @@ void AdminForm::setValue(const std::string &control, const std::string &value)
     }
     case ControlKind::PasswordEdit:
         // The mask read back from valueOf() leaves the code as it is.
-        if ((control == "Edit2" || control == "Edit2_") && value == valueOf(control))
+        if (isAccessCode(control) && value == valueOf(control))
             break;
         state.text = value;
+        // A script sets the code once: its repeat follows.
+        if (control == "Edit2" || control == "Edit2_")
+            text(repeatOf(control)) = value;
         break;
     default:
         state.text = value;

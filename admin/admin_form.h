@@ -59,6 +59,14 @@ public:
     virtual void openHelp(const std::string &path) { (void)path; }
 };
 
+// The field a new access code is typed again in ("Edit2" → "Edit2repeat").
+inline std::string repeatOf(const std::string &codeControl)
+{
+    return codeControl + "repeat";
+}
+// The access code's fields of both products and their repeats (shown masked).
+bool isAccessCode(const std::string &control);
+
 // The settings window's logic over a plain model of its controls.
 class AdminForm {
 public:

@@ -105,7 +105,7 @@ void AdminForm::loadSettings()
     prefillDefaults();
     // 1. The admin language: always Polish for the mirror product.
     mark();
-    m_adminFolder = m_mirror ? "lang_pol_admin" : getfieldbyini("language_admin", getwindowslang("_admin"));
+    m_adminFolder = m_mirror ? "lang_pol_admin" : configuredAdminFolder();
     m_adminCharset = containsNoCase(m_adminFolder, "rus") ? 204 : 238;
     m_ui.translateWindow(m_adminFolder, m_model);
     mark();
@@ -186,21 +186,25 @@ void AdminForm::loadLanguages()
     // The admin program's own languages.
     const auto adminNames = splitList(getfieldbyini("language_admin_opis", "Polski;Angielski"));
     const auto adminFolders = adminLanguageFolders();
-    const std::string adminLanguage = getfieldbyini("language_admin", getwindowslang("_admin"));
+    // The window may follow the system's language while the key is missing.
+    const std::string storedAdminLanguage = storedOption("language_admin");
+    const std::string adminLanguage = storedAdminLanguage.empty() ? getwindowslang("_admin") : storedAdminLanguage;
     ControlState &admin = m_model.at("cobadmlang");
     admin.items = adminNames;
     admin.itemIndex = adminNames.empty()
                           ? -1
                           : std::min(indexIn(adminFolders, adminLanguage, 0), static_cast<int>(adminNames.size()) - 1);
-    m_loadedValue["language_admin"] = adminLanguage;
+    // A missing key is saved as the folder the window speaks (the mirror's is always Polish).
+    m_loadedValue["language_admin"] = storedAdminLanguage.empty() ? m_adminFolder : storedAdminLanguage;
     m_loadedValue["language_admin.index"] = std::to_string(admin.itemIndex);
 
     // The booth's languages: the interface language and those offered to guests.
     const auto names = splitList(getfieldbyini("languagelist_opis", "Polski;Angielski"));
     const auto folders = boothLanguageFolders();
-    const std::string windowsLanguage = getwindowslang("");
-    const std::string language = getfieldbyini("language", windowsLanguage);
-    const std::string offered = getfieldbyini("languagelist", windowsLanguage);
+    // The booth speaks to its guests in the installation's language whatever the system
+    // says: a missing key reads, and is saved, as the booth's own default.
+    const std::string language = getfieldbyini("language", kBoothDefaultLanguage);
+    const std::string offered = getfieldbyini("languagelist", kBoothDefaultLanguage);
     m_loadedValue["language"] = language;
     m_loadedValue["languagelist"] = offered;
     ControlState &booth = m_model.at("coblang");
@@ -353,6 +357,9 @@ void AdminForm::loadAccessCodes()
 {
     text("Edit2") = getfieldbyini("passd", "7259", true, kOptions, true, kSisterProduct, true);
     text("Edit2_") = getfieldbyini("passd", "7259", true, kOptions, true, kBoothProduct, true);
+    // A new code is typed twice; the stored one stands in both fields.
+    text(repeatOf("Edit2")) = text("Edit2");
+    text(repeatOf("Edit2_")) = text("Edit2_");
 }
 
 void AdminForm::loadCameraType()

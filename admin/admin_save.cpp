@@ -28,6 +28,17 @@ int minutesOf(const std::string &time)
 
 bool AdminForm::validate()
 {
+    // A new access code counts only when typed the same twice.
+    const std::string code = m_mirror ? "Edit2_" : "Edit2";
+    if (text(code) != text(repeatOf(code))) {
+        tell("kodpowtorz", "Kod administracyjny i jego powtórzenie różnią się");
+        return false;
+    }
+    // The mirror's operator sees neither "Platnosci" nor the booth's "Szczegółowe": what
+    // those pages hold (say a "config.ini" with prices the booth copy wrote) must not
+    // refuse every save with a message about fields that cannot be seen or mended.
+    if (m_mirror)
+        return true;
     // Prices: no extra price without a base price, nothing negative.
     const long long base = roundedHundredths(text("rsSuperEdit2_"));
     bool pricesValid = base >= 0;
@@ -46,7 +57,7 @@ bool AdminForm::validate()
         text("rsSuperEdit26") = "3";
         return false;
     }
-    if (!m_mirror && !checked("CheckBox27") && !checked("CheckBox25") && !checked("CheckBox3")) {
+    if (!checked("CheckBox27") && !checked("CheckBox25") && !checked("CheckBox3")) {
         tell("message31", "Nie wybrano usługi");
         return false;
     }
@@ -105,7 +116,8 @@ void AdminForm::saveLanguages(SettingsBatch &batch)
         if (std::to_string(index) != m_loadedValue[key + ".index"] && index >= 0 &&
             index < static_cast<int>(folders.size()))
             value = folders[index];
-        batch.set(kOptionsSection, key, value);
+        if (!value.empty()) // a key missing and left alone stays missing
+            batch.set(kOptionsSection, key, value);
     };
     chosen("language_admin", "cobadmlang", adminLanguageFolders());
     chosen("language", "coblang", boothLanguageFolders());

@@ -50,8 +50,9 @@ void generalPage(Rows &r)
     r.add("StayOnTop", "1", S::Flag, "edStayOnTop", "", "Przykrywaj wyskakujące okna", kBooth);
     r.add("skin", "demo", S::Special, "skin_b", "", "skórka", kBooth, W::MirrorMode);
     r.add("language_admin", "", S::Special, "", "cobadmlang", "Język");
-    r.add("language", "", S::Special, "", "coblang", "Język interface");
-    r.add("languagelist", "", S::Special, "", "conbolanglist", "Dostępne języki. Maksymalnie 3 do wyboru");
+    r.add("language", kBoothDefaultLanguage, S::Special, "", "coblang", "Język interface");
+    r.add("languagelist", kBoothDefaultLanguage, S::Special, "", "conbolanglist",
+          "Dostępne języki. Maksymalnie 3 do wyboru");
     r.add("Autorun", "0", S::Flag, "", "ALCheckAutorun", "Uruchom przy starcie", "", W::BoothMode);
     r.add("ShowExploler", "0", S::Flag, "", "ALCheckBoxShow", "Zamykaj explolator Windows", "", W::BoothMode);
 
@@ -71,7 +72,8 @@ void generalPage(Rows &r)
     r.add("showborders", "1", S::Flag, "", "CheckBox3", "Pokaż tła");
     r.add("showframes", "1", S::Flag, "", "CheckBox25", "Pokaż ramki");
     r.add("showidentyf", "0", S::Flag, "", "CheckBox27", "Pokaż ientyfikacje");
-    r.add("wyb_color", "1", S::Flag, "", "CheckBox13", "Wybór kolorowe/czarno-białe dla ramek");
+    r.add("wyb_color", "1", S::Flag, "", "CheckBox13", "Wybór kolorowe/czarno-białe dla ramek",
+          "booth (the pattern page asks colour or black-and-white)");
     r.add("showimage", "1", S::Flag, "", "CheckBox2", "Pokaż zdjęcie");
     r.add("print_once", "0", S::Flag, "", "print_once", "Drukuj od razu");
     r.add("print_once_typ", "0", S::Index, "", "print_once_typ", "");
@@ -233,7 +235,6 @@ void otherKeys(Rows &r)
     r.add("testtext", "abc ABC 123", S::Text, "", "Edit7", "tekst testowy");
     r.add("Trans", "0", S::Text, "", "", "", "", W::Never);
     r.add("things", "things\\", S::Text, "", "", "", "", W::Never);
-    r.add("write_foto", "0", S::Flag, "ALCheckBox3", "", "Pokaż");
     r.add("show_code_tab", "0", S::Text, "", "", "", "", W::Never);
 }
 

@@ -48,6 +48,9 @@ struct CatalogueEntry {
 };
 
 inline constexpr const char *kOptionsSection = "options";
+// The booth's guest language when "language" or "languagelist" is missing: the booth
+// reads its own texts from this folder, whatever the system's language is.
+inline constexpr const char *kBoothDefaultLanguage = "lang_pol";
 inline constexpr const char *kPaperSection = "Paperlicznik";
 inline constexpr const char *kCashSection = "Kwotalicznik";
 inline constexpr const char *kCoinSection = "Wrzutnik";

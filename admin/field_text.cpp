@@ -1,5 +1,8 @@
 #include "field_text.h"
 
+#include "inifile.h"
+#include "langtext.h"
+#include "paths.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -27,6 +30,17 @@ int indexIn(const std::vector<std::string> &items, const std::string &name, int 
 std::vector<std::string> boothLanguageFolders()
 {
     return splitList(getfieldbyini("languagelist_list", "lang_pol;lang_eng"));
+}
+
+std::string storedOption(const std::string &key)
+{
+    return IniFile(resolvePath("config.ini")).read(kOptions, key);
+}
+
+std::string configuredAdminFolder()
+{
+    const std::string stored = storedOption("language_admin");
+    return stored.empty() ? getwindowslang("_admin") : stored;
 }
 
 std::vector<std::string> adminLanguageFolders()

@@ -18,5 +18,10 @@ int indexIn(const std::vector<std::string> &items, const std::string &name, int 
 // booth's ("languagelist_list") and the admin program's ("language_admin_list").
 std::vector<std::string> boothLanguageFolders();
 std::vector<std::string> adminLanguageFolders();
+// A key of "options" as stored ("" when missing), read without writing a default back.
+std::string storedOption(const std::string &key);
+// The admin window's language folder: "language_admin", or the system language's admin
+// folder while the key is missing.
+std::string configuredAdminFolder();
 
 } // namespace velano::admin

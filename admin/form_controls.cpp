@@ -44,6 +44,7 @@ void generalMirror(Builder &b)
     b.page("TabSheet21_");
     b.group("Ogólne");
     b.add("Edit2_", K::PasswordEdit, "Kod administracyjny");
+    b.add("Edit2_repeat", K::PasswordEdit, "Powtórz kod");
     b.add("rsSuperEdit6_", K::NumberEdit, "Czas bezczynności");
     b.add("rsSuperEdit8_", K::TimeEdit, "Godzina zamknięcia");
     b.add("CheckBox5_", K::CheckBox, "Pokaż kursor");
@@ -70,6 +71,7 @@ void generalBooth(Builder &b)
     b.page("TabSheet21");
     b.group("Ogólne");
     b.add("Edit2", K::PasswordEdit, "Kod administracyjny");
+    b.add("Edit2repeat", K::PasswordEdit, "Powtórz kod");
     b.add("rsSuperEdit6", K::NumberEdit, "Czas bezczynności");
     b.add("rsSuperEdit8", K::TimeEdit, "Godzina zamknięcia");
     b.add("CheckBox5", K::CheckBox, "Pokaż kursor");
@@ -298,8 +300,6 @@ void patternAndAboutPages(Builder &b)
     b.pageButtons("", "", "ALButton11");
     b.page("TntTabSheet1");
     b.pageButtons("", "", "ALButton12");
-    b.page("TabSheet11");
-    b.add("ALCheckBox3", K::CheckBox, "Pokaż");
 
     b.page("TabSheet6");
     b.add("Label101", K::Label, "Velano");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 namespace velano::admin {
 
@@ -211,6 +212,39 @@ void LayoutModel::selectNext()
     showSelected();
 }
 
+PixelPoint LayoutModel::freePlace(int width, int height) const
+{
+    const auto overlaps = [this](const PixelRect &r) {
+        for (const auto &[slot, area] : m_areas) {
+            const PixelRect b = area.bounds();
+            if (r.left < b.left + b.width && b.left < r.left + r.width && r.top < b.top + b.height &&
+                b.top < r.top + r.height)
+                return true;
+        }
+        return false;
+    };
+    // The cells of "Generuj"'s grid first, then cells of the new area's own size, row by
+    // row: the first whose corner takes the area on the page without covering another.
+    const auto firstFreeCell = [&](int rows, int columns) -> std::optional<PixelPoint> {
+        if (rows < 1 || columns < 1)
+            return std::nullopt;
+        const int cellWidth = surfaceWidth() / columns, cellHeight = surfaceHeight() / rows;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const PixelRect place{c * cellWidth, r * cellHeight, width, height};
+                if (place.left + width <= surfaceWidth() && place.top + height <= surfaceHeight() && !overlaps(place))
+                    return PixelPoint{place.left, place.top};
+            }
+        return std::nullopt;
+    };
+    if (auto cell = firstFreeCell(bulk.rows, bulk.columns))
+        return *cell;
+    if (width > 0 && height > 0)
+        if (auto cell = firstFreeCell(surfaceHeight() / height, surfaceWidth() / width))
+            return *cell;
+    return {2, 2}; // the page is full: the corner, as before
+}
+
 int LayoutModel::newArea()
 {
     if (bulk.width < 5)
@@ -226,7 +260,8 @@ int LayoutModel::newArea()
         ++slot;
     if (slot > kMaxAreas)
         return 0;
-    m_areas[slot] = AreaShape{slot, 2, 2, fields.width, fields.height, 0};
+    const PixelPoint at = freePlace(fields.width, fields.height);
+    m_areas[slot] = AreaShape{slot, at.x, at.y, fields.width, fields.height, 0};
     bringToFront(slot);
     select(slot);
     showSelected();

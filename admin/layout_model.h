@@ -111,9 +111,14 @@ public:
     void applyToSelected();
     void selectPrevious();
     void selectNext();
-    // "Nowy obszar": the lowest free slot at (2, 2) with the area fields' size; returns
-    // the slot (0 when all slots are taken).
+    // "Nowy obszar": the lowest free slot with the area fields' size, placed in the first
+    // free cell of the grid "Generuj" uses (see freePlace); returns the slot (0 when all
+    // slots are taken).
     int newArea();
+    // Where a new area of that size goes: the corner of the first cell, row by row, of
+    // the rows x columns grid of "Generuj" and then of a grid of the area's own size,
+    // where it stays on the page and covers no other area; (2, 2) when none is free.
+    PixelPoint freePlace(int width, int height) const;
     // "Usuń obszar": the selected area is freed; the lowest remaining one is selected.
     void deleteArea();
     // The mouse on an area: select it and drag it by the pointer's movement.

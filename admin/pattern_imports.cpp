@@ -158,9 +158,10 @@ ImportResult ChooseIdentifierFile(const std::string &chosenFile)
 
 ChosenLogo ChooseLogo(const std::string &chosenFile)
 {
+    // Read first: a file that is no picture is refused before it is copied.
+    const Image picture = imaging::loadPicture(chosenFile);
     ChosenLogo logo;
     logo.fileName = copyInto(resolvePath("PATTERNS").string(), chosenFile);
-    const Image picture = imaging::loadPicture(resolvePathUnder(resolvePath("PATTERNS"), logo.fileName).string());
     logo.pictureWidth = picture.width();
     logo.pictureHeight = picture.height();
     logo.width = 100;

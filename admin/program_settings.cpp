@@ -24,6 +24,22 @@ struct Rows {
     }
 };
 
+// Keys the settings window reads for itself, writing their defaults when missing.
+void settingsWindowKeys(Rows &r)
+{
+    const char *window = "settings window";
+    r.add("language_admin_opis", "Polski;Angielski", S::Text,
+          "Names of the settings window's languages (\";\" between)", window);
+    r.add("language_admin_list", "lang_pol_admin;lang_eng_admin", S::Text,
+          "Folders of the settings window's languages, in the order of their names", window);
+    r.add("languagelist_opis", "Polski;Angielski", S::Text, "Names of the booth's languages (\";\" between)", window);
+    r.add("languagelist_list", "lang_pol;lang_eng", S::Text,
+          "Folders of the booth's languages, in the order of their names", window);
+    r.add("PIXR", "250", S::Integer, "A frame bitmap's pixels above this red become transparent when imported", window);
+    r.add("PIXG", "5", S::Integer, "... and below this green", window);
+    r.add("PIXB", "5", S::Integer, "... and below this blue", window);
+}
+
 void boothKeys(Rows &r)
 {
     r.add("TimePrepare", "5", S::Integer, "Seconds the booth waits after the last shot before it composes the photo",
@@ -163,6 +179,7 @@ void otherSections(Rows &r)
 std::vector<ProgramSetting> build()
 {
     Rows rows;
+    settingsWindowKeys(rows);
     boothKeys(rows);
     cameraKeys(rows);
     imagingKeys(rows);

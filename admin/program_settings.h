@@ -7,10 +7,10 @@
 
 namespace velano::admin {
 
-// A key of "config.ini" that the booth, the print helper or the signature pad reads but
-// the settings window has no control for: set by hand, by `velano-tool ini set`, or
-// written by the program itself. Together with the catalogue it is every key an
-// operator meets.
+// A key of "config.ini" that the booth, the print helper, the signature pad or the
+// settings window itself reads but the settings window has no control for: set by hand,
+// by `velano-tool ini set`, or written by the program itself. Together with the catalogue
+// it is every key an operator meets, and every key the settings window writes.
 struct ProgramSetting {
     std::string section;
     std::string key;

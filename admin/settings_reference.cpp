@@ -123,8 +123,12 @@ std::string settingsReference()
             if (!equalsNoCase(entry.section, section))
                 continue;
             const bool hasControl = !entry.mirrorControl.empty() || !entry.boothControl.empty();
-            rows.push_back({code(entry.key), defaultCell(entry.defaultValue, kSecretCatalogueKeys.count(entry.key) > 0),
-                            storedForm(entry.stored),
+            // The settings window's language follows the system's until the operator picks one.
+            const std::string defaultText =
+                entry.key == "language_admin"
+                    ? std::string("(missing: the system language's folder, `lang_pol_admin` or `lang_eng_admin`)")
+                    : defaultCell(entry.defaultValue, kSecretCatalogueKeys.count(entry.key) > 0);
+            rows.push_back({code(entry.key), defaultText, storedForm(entry.stored),
                             entry.caption.empty() ? "(kept by the settings window)" : "\"" + cell(entry.caption) + "\"",
                             hasControl ? "settings window" : "settings window (no control)",
                             entry.readers.empty() ? "settings window" : cell(entry.readers)});

@@ -33,7 +33,9 @@ void PasswordGate::show()
     if (m_options.copy == Copy::Admin) {
         readCode(kBoothProduct, true);
         const std::string stored = readCode(m_options.product, true);
-        const std::string hint = getlangtext(m_options.languageFolder, "defpass", kHintDefault, "", true);
+        // From the folder the admin window speaks (not "language_admin" read afresh,
+        // which is missing on a new installation and would pick English beside Polish pages).
+        const std::string hint = getlangtext(m_options.languageFolder, "defpass", kHintDefault);
         m_hint = stored == kDefaultCode ? hint : std::string();
         m_charset = containsNoCase(m_options.languageFolder, "rus") ? 204 : 238;
         m_timeOutTicks = parseInt(getfieldbyini("TimeOutPass", "10"), 0);
@@ -105,7 +107,7 @@ PasswordGate::Outcome PasswordGate::ok(std::chrono::system_clock::time_point now
     const std::string stored = readStoredCode();
     if (isDamaged(stored)) {
         outcome.damagedMessage = m_options.copy == Copy::Admin
-                                     ? getlangtext(m_options.languageFolder, "deferr", kDamagedDefault, "", true)
+                                     ? getlangtext(m_options.languageFolder, "deferr", kDamagedDefault)
                                      : getlangtext(kBlankLanguageFolder, "OP_uwaga_uszkod", kDamagedDefault);
         // The default works from the next showing; this check still uses the damaged value.
         setfieldbyini("passd", kDefaultCode, true, kOptions, true, m_options.product, true);

@@ -1,4 +1,4 @@
-// The picture readers (JPEG, PNG or bitmap, chosen by VELANO_FUZZ_FORMAT at build time)
+// The picture readers (JPEG, PNG, bitmap or GIF, chosen by VELANO_FUZZ_FORMAT at build time)
 // on any file: an ImageError or a picture within the pixel budget, nothing else.
 #include "codecs.h"
 #include "fuzz_support.h"
@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)readJpegInfo(path);
 #elif VELANO_FUZZ_FORMAT == 2
         const Image image = readPngPicture(path).image;
-#else
+#elif VELANO_FUZZ_FORMAT == 3
         const Image image = readBmp(path);
+#else
+        const Image image = readGif(path);
 #endif
         if (static_cast<long long>(image.width()) * image.height() > kPixelBudget)
             std::abort();

@@ -129,6 +129,8 @@ Image loadPicture(const std::string &path)
         return readPng(path);
     if (head[0] == 'B' && head[1] == 'M')
         return readBmp(path);
+    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8')
+        return readGif(path);
     throw ImageError("cannot read " + path + ": unknown picture format");
 }
 

@@ -62,7 +62,13 @@ std::string encodePng(const Image &image, int compressionLevel = 6);
 Image readBmp(const std::string &path);
 void writeBmp(const Image &image, const std::string &path);
 
-// Any picture the platform reads, recognised by its first bytes (JPEG, PNG, BMP).
+// Whether the file begins as a GIF does (false when it cannot be read).
+bool isGifFile(const std::string &path);
+// The first picture of a GIF (an animation's first frame) on the file's canvas: RGBA when
+// it has a transparent colour or leaves part of the canvas uncovered, RGB otherwise.
+Image readGif(const std::string &path);
+
+// Any picture the platform reads, recognised by its first bytes (JPEG, PNG, BMP, GIF).
 Image loadPicture(const std::string &path);
 
 } // namespace velano::imaging

@@ -4,11 +4,15 @@
 #include "tool_command.h"
 
 #include "admin_form.h"
+#include "autostart.h"
+#include "booth_autostart.h"
 #include "catalogue.h"
 #include "settings_reference.h"
+#include "text_styles.h"
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 namespace velano::tool {
 namespace {
@@ -24,8 +28,19 @@ public:
         return false;
     }
     bool runGate(const std::string &, const std::string &) override { return true; }
+    // What the window's "Zapisz" writes beside the settings: the booth's autostart entry
+    // and the text styles of the language on the "Napisy" page (as stored, defaults for
+    // the missing keys; the command line edits no style).
+    bool writeAutostart(bool on) override { return admin::writeBoothAutostart(*m_autostart, on); }
+    void saveTextStyles(const std::string &languageFolder, const admin::FormModel &) override
+    {
+        admin::saveTextStyles(languageFolder, admin::loadTextStyles(languageFolder));
+    }
 
     std::vector<std::string> messages;
+
+private:
+    std::unique_ptr<Autostart> m_autostart = makeAutostart();
 };
 
 std::string modeTitle(Args &args)

@@ -27,6 +27,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -240,9 +241,22 @@ bool volumeMonitorRuns()
     return makeProcesses()->isRunning("gvfs-gphoto2-volume-monitor");
 }
 
+// The demo's launcher starts the booth with the simulated camera unless VELANO_CAMERA says
+// otherwise; the doctor checks the camera the booth will use.
+bool demoLauncherChoosesSimulator()
+{
+    if (std::getenv("VELANO_CAMERA"))
+        return false;
+    std::ifstream in(resolvePath("run-velano.sh"));
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    return text.find("VELANO_CAMERA=\"${VELANO_CAMERA-simulator}\"") != std::string::npos;
+}
+
 void checkCanon(Checklist &list)
 {
     using namespace eds;
+    if (demoLauncherChoosesSimulator())
+        setenv("VELANO_CAMERA", "simulator", 1);
     int cameras = 0;
     std::string model;
     if (EdsInitializeSDK() == EDS_ERR_OK) {

@@ -1,6 +1,7 @@
 #include "passclose_dialog.h"
 
 #include "clock.h"
+#include "langtext.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -31,11 +32,15 @@ int touchKeySide(int screenWidth)
 
 PassCloseDialog::PassCloseDialog(PasswordGate::Options options, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint),
+      m_languageFolder(options.languageFolder),
       m_touch(options.copy == PasswordGate::Copy::Booth),
       m_gate(std::move(options))
 {
     setObjectName("Tpassclose");
     setFixedWidth(kAdminWidth);
+    // A title of its own: the program's name does not fit the keypad's narrow title bar.
+    if (!m_touch)
+        setWindowTitle(QString::fromStdString(getlangtext(m_languageFolder, "kodtitle", "Kod")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_entry = new QLineEdit(this);

@@ -41,7 +41,8 @@ private:
     void sizeForTouch();
     void showRefusal(const std::string &text);
 
-    bool m_touch = false; // the booth's copy
+    std::string m_languageFolder; // the admin copy's texts
+    bool m_touch = false;         // the booth's copy
     PasswordGate m_gate;
     bool m_refusing = false; // showing why the code was refused, about to close
     QLineEdit *m_entry = nullptr;

@@ -1,10 +1,14 @@
 #include "admin_window.h"
 
 #include "admin_language_file.h"
+#include "booth_autostart.h"
 #include "camera_pages.h"
 #include "window_translator.h"
 #include "control_widgets.h"
 #include "field_text.h"
+#include "gadgets_page.h"
+#include "help_window.h"
+#include "langtext.h"
 #include "log.h"
 #include "passclose_dialog.h"
 #include "password_gate.h"
@@ -13,9 +17,13 @@
 #include "pattern_list_page.h"
 #include "pattern_pages.h"
 #include "settings.h"
+#include "operator_guard.h"
+#include "text.h"
 #include "text_styles_page.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,13 +66,11 @@ const std::map<std::string, std::string> kNestedPageControls = {{kPatternDetailP
 QString noteOf(const std::string &page)
 {
     static const std::map<std::string, QString> notes = {
-        {"TntTabSheet6", "Obrazki gadżetów z folderu „things” będą dodawane i usuwane na tej stronie "
-                         "w kolejnej wersji programu."},
         {"TabSheet7", "Tu ustawisz napis na zdjęciu: treść, czcionkę, kolor i położenie."},
         {"TabSheet8", "Tu wybierzesz obraz logo i jego miejsce na zdjęciu."},
         {"TabSheet9", "Tu wybierzesz tło, które leży pod zdjęciami w przezroczystych polach ramki."},
         {"TabSheet10", "Tu ustawisz opis drukowany na zdjęciach do identyfikatorów."},
-        {"TabSheet11", "Tu ustawisz miejsce podpisu gościa na zdjęciu. „Pokaż” włącza okno podpisu w fotobudce."},
+        {"TabSheet11", "Tu ustawisz miejsce podpisu gościa na zdjęciu. „Pokaż” włącza stronę podpisu dla tego wzoru."},
         {"TabSheet12", "Tu ustawisz kody drukowane na zdjęciu."},
     };
     auto it = notes.find(page);
@@ -88,6 +94,16 @@ AdminWindow::AdminWindow(const std::string &applicationTitle, std::unique_ptr<Ur
     m_gateLabel->setAlignment(Qt::AlignCenter);
     m_gateLabel->hide();
     layout->addWidget(m_gateLabel);
+    // "Zapisano", for a few seconds after a save, over the window's top right corner.
+    m_savedNote = new QLabel(this);
+    m_savedNote->setObjectName("LabelSaved");
+    m_savedNote->setProperty("tag", 2); // its text comes from the language texts, not the window's list
+    m_savedNote->setStyleSheet("QLabel { background: #e3f4e1; color: #1d5a22; border: 1px solid #8cc08f; "
+                               "border-radius: 4px; padding: 6px 14px; font-weight: bold; }");
+    m_savedNote->hide();
+    m_savedNoteTimer.setSingleShot(true);
+    m_savedNoteTimer.setInterval(3000);
+    connect(&m_savedNoteTimer, &QTimer::timeout, m_savedNote, &QWidget::hide);
     layout->addWidget(m_pageControls.at(kTopPageControl), 1);
     bindControls();
     guarded("FormCreate", [&] { m_form.formCreate(applicationTitle); });
@@ -103,20 +119,6 @@ AdminWindow::~AdminWindow()
         restoreKeyboard(); // a window destroyed without closing still gives the keyboard back
     } catch (...) {
         // Nothing to tell the operator any more: the window is gone.
-    }
-}
-
-template <typename Operation> void AdminWindow::guarded(const char *what, Operation operation)
-{
-    try {
-        operation();
-    } catch (const std::exception &e) {
-        try {
-            addtolog(std::string(what) + ": " + e.what());
-        } catch (const std::exception &) {
-            // The log is out of reach; the box below still tells the operator.
-        }
-        QMessageBox::warning(this, windowTitle(), qs(e.what()));
     }
 }
 
@@ -154,6 +156,9 @@ void AdminWindow::buildPages()
         if (page->name == "TabSheet24") {
             m_textStyles = new TextStylesPage(this);
             inner = m_textStyles;
+        } else if (page->name == "TntTabSheet6") {
+            m_gadgets = new GadgetsPage(this);
+            inner = m_gadgets;
         }
         QTabWidget *tabs = m_pageControls.at(page->pageControl);
         QWidget *widget = nullptr;
@@ -162,7 +167,9 @@ void AdminWindow::buildPages()
             if (!m_patterns) {
                 m_patterns = new PatternPages(*this, m_form, m_pageControls.at(kPatternDetailPageControl), tabs);
                 connect(m_patterns, &PatternPages::showPage, this,
-                        [this](const QString &name) { showPage(name.toStdString()); });
+                        widgets::guardedSlot(this, "ShowPage",
+                                             [this](const QString &name) { showPage(name.toStdString()); }));
+                connect(m_patterns, &PatternPages::closeRequested, this, &QWidget::close);
             }
             widget = page->name == "TntTabSheet2" ? static_cast<QWidget *>(m_patterns->listPage())
                                                   : static_cast<QWidget *>(m_patterns->detailPage());
@@ -250,7 +257,8 @@ QWidget *AdminWindow::buildAboutPage(QWidget *parent)
             label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
             label->setCursor(Qt::PointingHandCursor);
             const std::string name = spec.name;
-            connect(label, &QLabel::linkActivated, this, [this, name] { openAboutLink(name); });
+            connect(label, &QLabel::linkActivated, this,
+                    widgets::guardedSlot(this, "LabelClick", [this, name] { openAboutLink(name); }));
         }
         layout->addWidget(widget);
     }
@@ -266,23 +274,26 @@ void AdminWindow::bindControls()
             view.widget->setProperty("tag", tag);
         if (view.spec->kind == ControlKind::Button) {
             connect(static_cast<QPushButton *>(view.widget), &QPushButton::clicked, this,
-                    [this, control] { pressButton(control); });
+                    widgets::guardedSlot(this, "ButtonClick", [this, control] { pressButton(control); }));
         } else if (editsSetting(view.spec->kind)) {
-            onOperatorEdit(view.widget, *view.spec, [this, control] { operatorEdited(control); });
+            onOperatorEdit(view.widget, *view.spec,
+                           widgets::guardedSlot(this, "Change", [this, control] { operatorEdited(control); }));
         }
     }
     connect(m_textStyles, &TextStylesPage::edited, this, [this] { m_form.model().setSettingsChanged(true); });
-    connect(m_textStyles, &TextStylesPage::charsetChosen, this, &AdminWindow::switchKeyboard);
-    connect(m_textStyles, &TextStylesPage::testRequested, this, [this] {
-        const ControlView &sample = m_views.at("Edit7");
-        ControlState state;
-        readControlState(sample.widget, *sample.spec, state);
-        m_textStyles->showSample(qs(state.text), m_form.adminCharset());
-    });
+    connect(m_textStyles, &TextStylesPage::charsetChosen, this,
+            widgets::guardedSlot(this, "ComboBoxCharset", [this](int index) { switchKeyboard(index); }));
+    connect(m_textStyles, &TextStylesPage::testRequested, this, widgets::guardedSlot(this, "Test", [this] {
+                const ControlView &sample = m_views.at("Edit7");
+                ControlState state;
+                readControlState(sample.widget, *sample.spec, state);
+                m_textStyles->showSample(qs(state.text), m_form.adminCharset());
+            }));
     for (const auto &[name, tabs] : m_pageControls) {
         const std::string pageControl = name;
         connect(tabs, &QTabWidget::currentChanged, this,
-                [this, pageControl](int index) { pageControlChanged(pageControl, index); });
+                widgets::guardedSlot(this, "PageControlChange",
+                                     [this, pageControl](int index) { pageControlChanged(pageControl, index); }));
     }
 }
 
@@ -310,7 +321,10 @@ void AdminWindow::pressButton(const std::string &name)
 {
     const ControlSpec &spec = *m_views.at(name).spec;
     if (kSaveButtons.count(name)) {
-        guarded("SaveSettings", [this] { m_form.saveSettings(); });
+        bool saved = false;
+        guarded("SaveSettings", [&] { saved = m_form.saveSettings(); });
+        if (saved)
+            showSavedNote();
     } else if (spec.caption == "Zamknij") {
         close();
         return;
@@ -456,6 +470,14 @@ bool AdminWindow::showMessage(const std::string &key, const std::string &text, b
 
 void AdminWindow::translateWindow(const std::string &adminLanguageFolder, FormModel &model)
 {
+    // Qt's own texts (the Yes and No of the questions, the file dialogs) in the same language.
+    const char *qtLanguage = containsNoCase(adminLanguageFolder, "pol")   ? "pl"
+                             : containsNoCase(adminLanguageFolder, "rus") ? "ru"
+                             : containsNoCase(adminLanguageFolder, "ger") ? "de"
+                                                                          : "en";
+    QCoreApplication::removeTranslator(&m_qtTranslator);
+    if (m_qtTranslator.load(QString("qtbase_") + qtLanguage, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_qtTranslator);
     m_caption = translateWidgets(*this, adminLanguageFolder, m_form.adminCharset(), &model);
 }
 
@@ -471,6 +493,12 @@ void AdminWindow::saveTextStyles(const std::string &languageFolder, const FormMo
     if (languageFolder != m_textStyles->folder())
         m_textStyles->showLanguage(languageFolder);
     m_textStyles->save();
+}
+
+void AdminWindow::loadGadgets(const std::string &, FormModel &)
+{
+    // The stickers live where the booth's drawing page reads them ("patterns/icons").
+    m_gadgets->load();
 }
 
 void AdminWindow::adminLanguageChanged()
@@ -495,7 +523,7 @@ void AdminWindow::restoreKeyboard()
 
 bool AdminWindow::writeAutostart(bool on)
 {
-    return m_autostart->setEntry("Tomsel", programFolder() + "Tomsel", {"-delay"}, !on, true);
+    return writeBoothAutostart(*m_autostart, on);
 }
 
 bool AdminWindow::runGate(const std::string &languageFolder, const std::string &product)
@@ -525,7 +553,22 @@ void AdminWindow::closeSoon()
 
 void AdminWindow::openHelp(const std::string &path)
 {
-    m_opener->open(QUrl::fromLocalFile(qs(path)));
+    // The help pages are local HTML: a window of the admin shows them, which needs no
+    // desktop browser (one that refuses to run as root, as the admin may).
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->showPage(qs(path));
+}
+
+void AdminWindow::showSavedNote()
+{
+    m_savedNote->setText(
+        qs(adminText(getlangtext(m_form.adminLanguageFolder(), "zapisano", "Zapisano"), m_form.adminCharset())));
+    m_savedNote->adjustSize();
+    m_savedNote->move(width() - m_savedNote->width() - 16, 8);
+    m_savedNote->show();
+    m_savedNote->raise();
+    m_savedNoteTimer.start();
 }
 
 void AdminWindow::openAboutLink(const std::string &label)

@@ -4,10 +4,14 @@
 #include "autostart.h"
 #include "keyboard_layout.h"
 #include "settings_page.h"
+#include "operator_guard.h"
 #include "url_opener.h"
 
+#include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +22,8 @@ class QTabWidget;
 namespace velano::admin {
 
 class CameraPages;
+class GadgetsPage;
+class HelpWindow;
 class PatternPages;
 class TextStylesPage;
 
@@ -44,9 +50,10 @@ public:
     bool showMessage(const std::string &key, const std::string &text, bool yesNo) override;
     bool runGate(const std::string &languageFolder, const std::string &product) override;
     void closeSoon() override;
+    // The help page in the admin's own help window.
     void openHelp(const std::string &path) override;
-    // The booth program "Tomsel" beside the admin, started once with "-delay" at the
-    // next logon of any user.
+    HelpWindow *helpWindow() const { return m_help; }
+    // The booth program's autostart entry (writeBoothAutostart).
     bool writeAutostart(bool on) override;
     void translateWindow(const std::string &adminLanguageFolder, FormModel &model) override;
     // Replaces the desktop's autostart layer (tests record with a fake).
@@ -57,6 +64,9 @@ public:
     void loadTextStyles(const std::string &languageFolder, FormModel &) override;
     void saveTextStyles(const std::string &languageFolder, const FormModel &) override;
     void adminLanguageChanged() override;
+    // "Gadżety": the sticker categories and their pictures.
+    void loadGadgets(const std::string &thingsFolder, FormModel &) override;
+    GadgetsPage *gadgetsPage() const { return m_gadgets; }
     TextStylesPage *textStylesPage() const { return m_textStyles; }
     // The pattern pages "Tła i Ramki".
     void loadPrinterNames(FormModel &) override;
@@ -87,8 +97,12 @@ private:
     void restoreKeyboard();
     // Shows the whole model in the widgets.
     void refresh();
+    void showSavedNote();
     // Runs one core operation at the window's boundary: a failure is logged and shown.
-    template <typename Operation> void guarded(const char *what, Operation operation);
+    void guarded(const char *what, const std::function<void()> &operation)
+    {
+        widgets::runGuarded(this, what, operation);
+    }
 
     AdminForm m_form;
     std::unique_ptr<UrlOpener> m_opener;
@@ -102,6 +116,11 @@ private:
     PatternPages *m_patterns = nullptr;
     CameraPages *m_cameras = nullptr;
     TextStylesPage *m_textStyles = nullptr;
+    GadgetsPage *m_gadgets = nullptr;
+    HelpWindow *m_help = nullptr;
+    QLabel *m_savedNote = nullptr;
+    QTimer m_savedNoteTimer;
+    QTranslator m_qtTranslator;
 
     bool m_activated = false;
     bool m_closing = false;

@@ -1,6 +1,9 @@
 #include "camera_page_parts.h"
 
+#include "admin_form.h"
+#include "admin_language_file.h"
 #include "control_widgets.h"
+#include "langtext.h"
 #include "log.h"
 
 #include <QLabel>
@@ -60,6 +63,11 @@ QLabel *cameraErrorLabel(const char *name, QWidget *parent)
     label->setObjectName(name);
     label->setStyleSheet("QLabel { color: #b00000; font-weight: bold; }");
     return label;
+}
+
+QString pageText(const AdminForm &form, const char *key, const char *polish)
+{
+    return QString::fromStdString(adminText(getlangtext(form.adminLanguageFolder(), key, polish), form.adminCharset()));
 }
 
 } // namespace velano::admin

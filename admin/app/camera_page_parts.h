@@ -17,6 +17,8 @@ class QThread;
 
 namespace velano::admin {
 
+class AdminForm;
+
 // Runs a page's camera worker on a thread of its own. Calls are queued to the worker and
 // return at once; the worker answers by signal.
 class CameraThread {
@@ -48,5 +50,7 @@ QWidget *placeControl(ControlViews &views, const char *name, QWidget *parent, QW
 
 // The red "Błąd kamery" shown while no camera runs.
 QLabel *cameraErrorLabel(const char *name, QWidget *parent);
+// A short text of the camera pages in the admin language (key, Polish default).
+QString pageText(const AdminForm &form, const char *key, const char *polish);
 
 } // namespace velano::admin

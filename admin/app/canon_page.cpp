@@ -56,7 +56,7 @@ CanonPage::CanonPage(AdminForm &form, ControlViews &views, std::function<void()>
         if (!picture.isNull())
             m_result->setImage(picture);
         else
-            m_result->setMessage("Nie można pokazać zdjęcia próbnego: " + error);
+            m_result->setMessage(pageText(m_form, "cam_noshow", "Nie można pokazać zdjęcia próbnego:") + " " + error);
     });
     connect(m_chroma, &ChromaKeyBox::renderDue, this, [this](const ChromaFields &fields) {
         m_render->request(qs((resolvePath("patterns") / "test.jpg").string()), fields);
@@ -204,7 +204,7 @@ void CanonPage::setButtonEnabled(const char *button, bool enabled)
 void CanonPage::enter()
 {
     m_connected = false;
-    m_live->setMessage("Łączenie z aparatem…");
+    m_live->setMessage(pageText(m_form, "canon_connecting", "Łączenie z aparatem…"));
     m_camera->post([worker = m_worker] { worker->connectCamera(); });
 }
 
@@ -215,9 +215,9 @@ void CanonPage::connectResult(bool connected)
     setButtonEnabled("Button12", connected);
     m_result->setImage(QImage());
     if (!connected)
-        m_live->setMessage("Nie znaleziono aparatu");
+        m_live->setMessage(pageText(m_form, "canon_none", "Nie znaleziono aparatu"));
     else if (!m_liveTimer.isActive())
-        m_live->setMessage("Naciśnij „Pokaż podgląd”");
+        m_live->setMessage(pageText(m_form, "canon_press", "Naciśnij „Pokaż podgląd”"));
     if (m_panel1->width() < 10) { // the views' first size, before any frame
         double aspect = 1.0;
         if (auto size = liveViewLayout(aspect, 3, 2, m_panel7->y(), m_panel7->width()))
@@ -236,7 +236,7 @@ void CanonPage::showParams(const CanonParams &params)
         // The camera went away (unplugged, switched off): live view stops, the page stays.
         m_liveTimer.stop();
         m_busy = false;
-        m_live->setMessage("Aparat odłączony");
+        m_live->setMessage(pageText(m_form, "canon_lost", "Aparat odłączony"));
         setButtonEnabled("Button12", false);
     } else if (!m_connected && params.connected) {
         setButtonEnabled("Button12", true);
@@ -326,7 +326,7 @@ void CanonPage::takePhoto()
     m_photoUnderWay = true;
     m_liveTimer.stop(); // live view pauses
     setButtonEnabled("Button13", false);
-    m_result->setMessage("Zdjęcie próbne…");
+    m_result->setMessage(pageText(m_form, "canon_shot", "Zdjęcie próbne…"));
     m_camera->post([worker = m_worker] { worker->takePicture(); });
 }
 
@@ -336,7 +336,7 @@ void CanonPage::photoDone(const QString &file)
     setButtonEnabled("Button13", true);
     m_photoFile = file;
     if (file.isEmpty()) {
-        m_result->setMessage("Aparat nie przekazał zdjęcia");
+        m_result->setMessage(pageText(m_form, "canon_nophoto", "Aparat nie przekazał zdjęcia"));
         return; // live view stays paused
     }
     m_render->request(file, m_chroma->clamped());

@@ -31,6 +31,7 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
         return toQt(getlangtext(adminFolder, key, fallback));
     };
     setWindowTitle(text("param4", "Parametry"));
+    m_waitText = text("param13", "Proszę czekać…");
 
     auto *sizeBox = new QGroupBox(text("param7", "Rozmiar"), this);
     auto *sizeLayout = new QVBoxLayout(sizeBox);
@@ -149,7 +150,7 @@ void ParametersDialog::setBusy(bool busy)
     m_add->setEnabled(!busy);
     if (busy) {
         m_preview->setPixmap(QPixmap());
-        m_preview->setText(QStringLiteral("Proszę czekać…"));
+        m_preview->setText(m_waitText);
     } else {
         m_preview->setText(QString());
     }

@@ -48,6 +48,7 @@ private:
     QPushButton *m_browse = nullptr;
     QPushButton *m_add = nullptr;
     bool m_busy = false;
+    QString m_waitText; // shown over the preview while a picture is imported
 };
 
 } // namespace velano::admin

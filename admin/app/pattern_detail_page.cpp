@@ -10,6 +10,7 @@
 #include "pattern_job.h"
 #include "pattern_pickers.h"
 #include "pattern_qt.h"
+#include "operator_guard.h"
 #include "wait_panel.h"
 
 #include <QCheckBox>
@@ -111,6 +112,10 @@ PatternDetailPage::PatternDetailPage(AdminUi &ui, AdminForm &form, QWidget *over
     connect(m_surface, &DesignSurface::areaChanged, this, [this] {
         showAreaFields();
         markChanged();
+        // A dragged area is a change of the layout as much as one typed in: the zoom
+        // switch, which opens the entry again, offers to store it first.
+        if (m_entry && !m_showing)
+            m_entry->layout.layoutChanged = true;
     });
     m_entryControls.push_back(tools);
     showNoEntry();
@@ -194,15 +199,15 @@ QWidget *PatternDetailPage::buildFields()
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 5, 3, 1);
 
-    connect(m_templates, &QComboBox::activated, this, [this](int index) {
-        const QString name = m_templates->itemText(index);
-        // The edits of the entry shown are offered for storing before another is opened.
-        if (m_entry && m_entry->name.section() != name.toStdString() && m_model.patternsChanged() &&
-            ask("message75", "Zapisać zmiany?"))
-            store(true, true);
-        openEntry(name.toStdString());
-        emit templateChosen(name);
-    });
+    connect(m_templates, &QComboBox::activated, this, widgets::guardedSlot(this, "ComboBox8Change", [this](int index) {
+                const QString name = m_templates->itemText(index);
+                // The edits of the entry shown are offered for storing before another is opened.
+                if (m_entry && m_entry->name.section() != name.toStdString() && m_model.patternsChanged() &&
+                    ask("message75", "Czy zapisać ustawienia"))
+                    store(true, true);
+                openEntry(name.toStdString());
+                emit templateChosen(name);
+            }));
     for (QLineEdit *e : {m_paper, m_opis})
         connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
     for (QCheckBox *c : {m_active, m_cutWidth})
@@ -210,54 +215,34 @@ QWidget *PatternDetailPage::buildFields()
     connect(m_printers, &QComboBox::activated, this, [this] { markChanged(); });
     for (const char *name : {"w_f", "h_f"})
         connect(m_spins.at(name), &QSpinBox::valueChanged, this, [this] { markChanged(); });
-    connect(reapply, &QPushButton::clicked, this, [this] {
-        if (!m_entry)
-            return;
-        store(false);
-        openEntry(m_entry->name.section());
-    });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        if (!m_entry)
-            return;
-        if (m_entry->name.prefix == imaging::kIdentifiers)
-            return tell("message22", "Opcja niedostępna");
-        const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
-        const QString file =
-            QFileDialog::getOpenFileName(this, "Tło/Ramka", QString(),
-                                         backgrounds ? "JPEG Image File (*.jpg)" : "Portable Network Graphics (*.png)");
-        if (file.isEmpty())
-            return;
-        // A large picture takes a while to be written into the library.
-        const std::string section = m_entry->name.section();
-        m_wait->begin();
-        runPatternJob(
-            this, [prefix = m_entry->name.prefix, file = file.toStdString()] { return ChoosePicture(prefix, file); },
-            [this, section](const JobResult<ImportResult> &result) {
-                m_wait->end();
-                if (!result.value) {
-                    addtolog("pattern picture: " + result.error);
-                    QMessageBox::warning(this, windowTitle(), toQt(result.error));
+    connect(reapply, &QPushButton::clicked, this, widgets::guardedSlot(this, "SpeedButton1Click", [this] {
+                if (!m_entry)
                     return;
-                }
-                if (!result.value->imported())
-                    return tell(result.value->message.c_str(), "Niepoprawny format pliku");
-                if (!m_entry || m_entry->name.section() != section)
+                // Stored off the UI thread, then opened again in the new size.
+                store(false, false, [this](const std::string &section) { openEntry(section); });
+            }));
+    connect(browse, &QPushButton::clicked, this, widgets::guardedSlot(this, "ChoosePicture", [this] {
+                if (!m_entry)
                     return;
-                m_picture->setText(toQt(result.value->fileName));
-                m_entry->picture = result.value->fileName;
-                m_surface->showEntry(m_entry.get());
-                markChanged();
-            });
-    });
-    connect(zoom, &QPushButton::clicked, this, &PatternDetailPage::toggleZoom);
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+                if (m_entry->name.prefix == imaging::kIdentifiers)
+                    return tell("message22", "Opcja niedostępna");
+                const bool backgrounds = m_entry->name.prefix == imaging::kBackgrounds;
+                const QString file = QFileDialog::getOpenFileName(
+                    this, toQt("Tło/Ramka"), QString(),
+                    backgrounds ? "JPEG Image File (*.jpg)"
+                                : "All(*.png *.gif);;Portable Network Graphics (*.png);;CompuServe GIF Image (*.gif)");
+                if (!file.isEmpty())
+                    choosePicture(file);
+            }));
+    connect(zoom, &QPushButton::clicked, this, widgets::guardedSlot(this, "ToggleZoom", [this] { toggleZoom(); }));
+    connect(save, &QPushButton::clicked, this, widgets::guardedSlot(this, "Button20Click", [this] { this->save(); }));
     connect(back, &QPushButton::clicked, this, &PatternDetailPage::backToList);
     connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton12"); });
     // Without an entry only "Szablon", "Pomoc" and "Zamknij" have something to do.
     for (QWidget *w : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w != m_templates && w != back && w != help && !qobject_cast<QLabel *>(w))
             m_entryControls.push_back(w);
-    connect(copy, &QPushButton::clicked, this, &PatternDetailPage::copyShown);
+    connect(copy, &QPushButton::clicked, this, widgets::guardedSlot(this, "Button21Click", [this] { copyShown(); }));
     return box;
 }
 
@@ -328,13 +313,13 @@ QWidget *PatternDetailPage::buildAreaTools()
     layout->addWidget(generate);
 
     const auto areaTool = [this](auto operation) {
-        return [this, operation] {
+        return widgets::guardedSlot(this, "AreaTool", [this, operation] {
             if (!m_entry || m_showing)
                 return;
             readAreaFields();
             operation(m_entry->layout);
             afterAreaChange();
-        };
+        });
     };
     connect(apply, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.applyToSelected(); }));
     connect(prev, &QPushButton::clicked, this, areaTool([](LayoutModel &l) { l.selectPrevious(); }));
@@ -387,11 +372,11 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
     const auto popraw = [&](QFormLayout *form, const char *name) {
         auto *b = button(name, "Popraw", form->parentWidget());
         form->addRow(b);
-        connect(b, &QPushButton::clicked, this, [this, overlayChanged] {
-            overlayChanged();
-            if (m_entry)
-                m_entry->layout.layoutChanged = true;
-        });
+        connect(b, &QPushButton::clicked, this, widgets::guardedSlot(this, "Popraw", [this, overlayChanged] {
+                    overlayChanged();
+                    if (m_entry)
+                        m_entry->layout.layoutChanged = true;
+                }));
     };
     const auto spins = [&](QFormLayout *form, std::initializer_list<std::pair<const char *, const char *>> fields) {
         for (const auto &[name, caption] : fields) {
@@ -435,26 +420,15 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         m_logoProportion = check("chprop", "Proporcja", f->parentWidget());
         f->addRow(m_logoProportion);
         popraw(f, "PoprawLogo");
-        connect(browse, &QPushButton::clicked, this, [this] {
-            if (!m_entry)
-                return;
-            const QString file = QFileDialog::getOpenFileName(this, "Logo", QString(),
-                                                              "All(*.gif *.png);;Portable Network Graphics (*.png)");
-            if (file.isEmpty())
-                return;
-            const ChosenLogo logo = ChooseLogo(file.toStdString());
-            m_entry->logo = {0,
-                             0,
-                             logo.width,
-                             logo.height,
-                             logo.fileName,
-                             m_logoProportion->isChecked(),
-                             logo.pictureWidth,
-                             logo.pictureHeight};
-            showOverlayFields();
-            m_surface->showOverlays();
-            markChanged();
-        });
+        connect(browse, &QPushButton::clicked, this, widgets::guardedSlot(this, "ChooseLogo", [this] {
+                    if (!m_entry)
+                        return;
+                    const QString file = QFileDialog::getOpenFileName(
+                        this, "Logo", QString(),
+                        "All(*.gif *.png);;CompuServe GIF Image (*.gif);;Portable Network Graphics (*.png)");
+                    if (!file.isEmpty())
+                        chooseLogo(file);
+                }));
         // "Proporcja": the other side follows the one changed.
         connect(m_spins.at("llogow"), &QSpinBox::valueChanged, this, [this](int width) {
             if (!m_entry || m_showing || !m_logoProportion->isChecked())
@@ -479,24 +453,14 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         f->addRow(toQt("Tło dla ramki"), m_background);
         auto *browse = button("browseTloRamki", toQt("…"), f->parentWidget());
         f->addRow(browse);
-        connect(browse, &QPushButton::clicked, this, [this] {
-            if (!m_entry)
-                return;
-            const QString file =
-                QFileDialog::getOpenFileName(this, toQt("Tło dla ramki"), QString(), "JPEG Image File (*.jpg)");
-            if (file.isEmpty())
-                return;
-            const ImportResult result = ChooseFrameBackground(m_entry->name.prefix, file.toStdString());
-            if (!result.imported()) {
-                tell(result.message.c_str(),
-                     result.message == "message1" ? "Opcja tylko dla ramki" : "Niepoprawny format pliku");
-                return;
-            }
-            m_background->setText(toQt(result.fileName));
-            m_entry->background = result.fileName;
-            m_surface->showEntry(m_entry.get());
-            markChanged();
-        });
+        connect(browse, &QPushButton::clicked, this, widgets::guardedSlot(this, "ChooseFrameBackground", [this] {
+                    if (!m_entry)
+                        return;
+                    const QString file =
+                        QFileDialog::getOpenFileName(this, toQt("Tło dla ramki"), QString(), "JPEG Image File (*.jpg)");
+                    if (!file.isEmpty())
+                        chooseFrameBackground(file);
+                }));
     }
     if (QFormLayout *f = page("TabSheet10")) {
         text(f, m_id, "opis_ident", "Opis");
@@ -509,18 +473,12 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
         for (const auto &[field, filter] : browsers) {
             auto *browse = button(field == m_id ? "browseOpis" : "browseMaska", toQt("…"), f->parentWidget());
             f->addRow(browse);
-            connect(browse, &QPushButton::clicked, this, [this, field = field, filter = filter] {
-                const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
-                if (file.isEmpty())
-                    return;
-                try {
-                    field->setText(toQt(ChooseIdentifierFile(file.toStdString()).fileName));
-                    readOverlayFields();
-                    markChanged();
-                } catch (const std::exception &error) {
-                    QMessageBox::warning(this, windowTitle(), toQt(error.what()));
-                }
-            });
+            connect(browse, &QPushButton::clicked, this,
+                    widgets::guardedSlot(this, "ChooseIdentifierFile", [this, field = field, filter = filter] {
+                        const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
+                        if (!file.isEmpty())
+                            chooseIdentifierFile(field->objectName(), file);
+                    }));
         }
     }
     if (QFormLayout *f = page("TabSheet11")) {
@@ -530,8 +488,8 @@ void PatternDetailPage::buildOverlayPages(QWidget *pages)
                   {"RxSpinEdit10", "wysokość"}});
         colour(f, "ColorComboBox7", "Kolor");
         spins(f, {{"rsSuperEdit30", "Rozmiar"}});
-        // The entry's "write_fotoo" (the settings page's own "Pokaż" is a setting of the booth).
-        m_signatureShow = check("write_fotoo", toQt("Pokaż"), f->parentWidget());
+        // The entry's "write_fotoo": the guest signs this pattern.
+        m_signatureShow = check("ALCheckBox3", toQt("Pokaż"), f->parentWidget());
         f->addRow(m_signatureShow);
         connect(m_signatureShow, &QCheckBox::clicked, this, overlayChanged);
         popraw(f, "PoprawPodpis");
@@ -554,15 +512,100 @@ void PatternDetailPage::copyShown()
         return;
     readPageFields();
     readOverlayFields();
-    try {
-        if (const std::optional<EntryName> copyName = storeAsNewEntry(*m_entry)) {
-            addTemplate(copyName->section());
-            openEntry(copyName->section());
-            store(true);
-        }
-    } catch (const std::exception &error) {
-        QMessageBox::warning(this, windowTitle(), toQt(error.what()));
+    if (const std::optional<EntryName> copyName = storeAsNewEntry(*m_entry)) {
+        addTemplate(copyName->section());
+        openEntry(copyName->section());
+        store(true);
     }
+}
+
+template <typename Value, typename Work, typename Use>
+void PatternDetailPage::runPick(const char *where, Work work, Use use)
+{
+    // The picture is read and written off the UI thread; the entry it was meant for must
+    // still be the one shown when it is done.
+    const std::string section = m_entry ? m_entry->name.section() : std::string();
+    m_wait->begin();
+    runPatternJob(this, std::move(work), [this, where, section, use = std::move(use)](const JobResult<Value> &result) {
+        m_wait->end();
+        widgets::runGuarded(this, where, [&] {
+            if (!result.value)
+                throw std::runtime_error(result.error);
+            if (!section.empty() && (!m_entry || m_entry->name.section() != section))
+                return;
+            use(*result.value);
+        });
+    });
+}
+
+void PatternDetailPage::choosePicture(const QString &file)
+{
+    if (!m_entry)
+        return;
+    runPick<ImportResult>(
+        "ChoosePicture",
+        [prefix = m_entry->name.prefix, file = file.toStdString()] { return ChoosePicture(prefix, file); },
+        [this](const ImportResult &result) {
+            if (!result.imported())
+                return tell(result.message.c_str(), "Niepoprawny format pliku");
+            m_picture->setText(toQt(result.fileName));
+            m_entry->picture = result.fileName;
+            m_surface->showEntry(m_entry.get());
+            markChanged();
+        });
+}
+
+void PatternDetailPage::chooseLogo(const QString &file)
+{
+    if (!m_entry)
+        return;
+    runPick<ChosenLogo>(
+        "ChooseLogo", [file = file.toStdString()] { return ChooseLogo(file); },
+        [this](const ChosenLogo &logo) {
+            m_entry->logo = {0,
+                             0,
+                             logo.width,
+                             logo.height,
+                             logo.fileName,
+                             m_logoProportion->isChecked(),
+                             logo.pictureWidth,
+                             logo.pictureHeight};
+            showOverlayFields();
+            m_surface->showOverlays();
+            markChanged();
+        });
+}
+
+void PatternDetailPage::chooseFrameBackground(const QString &file)
+{
+    if (!m_entry)
+        return;
+    runPick<ImportResult>(
+        "ChooseFrameBackground",
+        [prefix = m_entry->name.prefix, file = file.toStdString()] { return ChooseFrameBackground(prefix, file); },
+        [this](const ImportResult &result) {
+            if (!result.imported())
+                return tell(result.message.c_str(),
+                            result.message == "message1" ? "Opcja tylko dla ramki" : "Niepoprawny format pliku");
+            m_background->setText(toQt(result.fileName));
+            m_entry->background = result.fileName;
+            m_surface->showEntry(m_entry.get());
+            markChanged();
+        });
+}
+
+void PatternDetailPage::chooseIdentifierFile(const QString &fieldName, const QString &file)
+{
+    QLineEdit *field = fieldName == "opis_ident" ? m_id : fieldName == "maska_id" ? m_maskId : nullptr;
+    if (!field || !m_entry)
+        throw std::invalid_argument("no identifier field " + fieldName.toStdString());
+    runPick<ImportResult>(
+        "ChooseIdentifierFile", [file = file.toStdString()] { return ChooseIdentifierFile(file); },
+        [this, field](const ImportResult &result) {
+            field->setText(toQt(result.fileName));
+            readOverlayFields();
+            markChanged();
+        });
 }
 
 void PatternDetailPage::setTemplates(const std::vector<std::string> &names)
@@ -592,6 +635,11 @@ void PatternDetailPage::setPrinters(const std::vector<std::string> &names)
     m_printers->clear();
     for (const std::string &name : names)
         m_printers->addItem(toQt(name));
+}
+
+bool PatternDetailPage::busy() const
+{
+    return m_wait->busy();
 }
 
 void PatternDetailPage::showNoEntry()
@@ -818,7 +866,7 @@ void PatternDetailPage::markChanged()
     m_model.setPatternsChanged(true);
 }
 
-bool PatternDetailPage::store(bool withThumbnail, bool wait)
+bool PatternDetailPage::store(bool withThumbnail, bool wait, std::function<void(const std::string &)> then)
 {
     if (!m_entry)
         return true;
@@ -828,7 +876,7 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     // The thumbnail takes a while: the store runs on a worker unless the caller waits.
     auto copy = std::make_shared<EditorEntry>(*m_entry);
     auto work = [copy, withThumbnail] { return StoreEntry(*copy, withThumbnail); };
-    auto finish = [this, copy, section, withThumbnail](const JobResult<StoreResult> &result) {
+    auto finish = [this, copy, section, withThumbnail, then](const JobResult<StoreResult> &result) {
         if (!result.value) {
             addtolog("pattern store: " + result.error);
             QMessageBox::warning(this, windowTitle(), toQt(result.error));
@@ -846,9 +894,11 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
         }
         if (withThumbnail)
             emit stored(toQt(section));
+        if (then)
+            then(section);
         return true;
     };
-    if (wait || !withThumbnail) {
+    if (wait) {
         JobResult<StoreResult> result;
         try {
             result.value = work();
@@ -860,7 +910,7 @@ bool PatternDetailPage::store(bool withThumbnail, bool wait)
     m_wait->begin();
     runPatternJob(this, work, [this, finish](const JobResult<StoreResult> &result) {
         m_wait->end();
-        finish(result);
+        widgets::runGuarded(this, "StoreEntry", [&] { finish(result); });
     });
     return true;
 }
@@ -870,7 +920,7 @@ void PatternDetailPage::save(bool wait)
     if (!m_entry)
         return;
     if (m_entry->layout.scale() != kZoomScale &&
-        !ask("message26", "Zapis w trybie pomniejszonym moze byc niedokladny. Czy zapisac?"))
+        !ask("message26", "W tym trybie zapis jest mniej dokładny. Czy zapisać"))
         return;
     store(true, wait);
 }

@@ -45,10 +45,18 @@ public:
     bool hasEntry() const { return static_cast<bool>(m_entry); }
     EditorEntry *entry() { return m_entry.get(); }
     DesignSurface *surface() const { return m_surface; }
-    // Stores the shown entry. With the thumbnail the store runs off the UI thread behind
-    // the waiting panel (unless wait is set) and stored() follows. False when the store
-    // was refused or failed (the message is shown).
-    bool store(bool withThumbnail, bool wait = false);
+    // Stores the shown entry off the UI thread behind the waiting panel (unless wait is
+    // set); stored() follows a store with the thumbnail, then then(section) once stored.
+    // False when the store was refused or failed (the message is shown).
+    bool store(bool withThumbnail, bool wait = false, std::function<void(const std::string &)> then = {});
+    // The pickers' work once a file is chosen, off the UI thread behind the waiting panel:
+    // the picture of the entry ("Tło/Ramka"), the logo, the frame's background, and the
+    // identifier's "Opis" or "Maska" picture (fieldName "opis_ident" or "maska_id").
+    void choosePicture(const QString &file);
+    void chooseLogo(const QString &file);
+    void chooseFrameBackground(const QString &file);
+    void chooseIdentifierFile(const QString &fieldName, const QString &file);
+    bool busy() const;
     // "Kopia": the shown entry as a new entry of its library, opened and stored.
     void copyShown();
     // "Zapisz": at once at scale 10, after "message26" at scale 4. With wait the store
@@ -89,6 +97,9 @@ private:
     void afterAreaChange();
     void markChanged();
     bool ask(const char *key, const char *text);
+    // Runs work (giving a Value) on a worker behind the waiting panel, then use(value) on
+    // the UI thread while the same entry is shown; a failure is logged and shown.
+    template <typename Value, typename Work, typename Use> void runPick(const char *where, Work work, Use use);
     void tell(const char *key, const char *text);
 
     AdminUi &m_ui;

@@ -6,6 +6,7 @@
 #include "parameters_dialog.h"
 #include "pattern_job.h"
 #include "pattern_qt.h"
+#include "operator_guard.h"
 #include "wait_panel.h"
 
 #include <QHBoxLayout>
@@ -74,15 +75,20 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(addFrame, &QPushButton::clicked, this, [this] { addEntry(imaging::kFrames); });
-    connect(m_addBackground, &QPushButton::clicked, this, [this] { addEntry(imaging::kBackgrounds); });
-    connect(m_addIdentifier, &QPushButton::clicked, this, [this] { addEntry(imaging::kIdentifiers); });
-    connect(copy, &QPushButton::clicked, this, [this] {
-        if (!currentSection().empty())
-            emit copyRequested(toQt(currentSection()));
-    });
-    connect(remove, &QPushButton::clicked, this, &PatternListPage::deleteSelected);
-    connect(rebuild, &QPushButton::clicked, this, [this] { load(true); });
+    connect(addFrame, &QPushButton::clicked, this,
+            widgets::guardedSlot(this, "AddFrame", [this] { addEntry(imaging::kFrames); }));
+    connect(m_addBackground, &QPushButton::clicked, this,
+            widgets::guardedSlot(this, "AddBackground", [this] { addEntry(imaging::kBackgrounds); }));
+    connect(m_addIdentifier, &QPushButton::clicked, this,
+            widgets::guardedSlot(this, "AddIdentifier", [this] { addEntry(imaging::kIdentifiers); }));
+    connect(copy, &QPushButton::clicked, this, widgets::guardedSlot(this, "Button21_listClick", [this] {
+                if (!currentSection().empty())
+                    emit copyRequested(toQt(currentSection()));
+            }));
+    connect(remove, &QPushButton::clicked, this,
+            widgets::guardedSlot(this, "DeleteEntry", [this] { deleteSelected(); }));
+    connect(rebuild, &QPushButton::clicked, this,
+            widgets::guardedSlot(this, "RebuildThumbnails", [this] { load(true); }));
     connect(close, &QPushButton::clicked, this, &PatternListPage::closeRequested);
     connect(help, &QPushButton::clicked, this, [this] { emit helpRequested("ALButton11"); });
     m_wait = new WaitPanel(this);
@@ -95,23 +101,21 @@ PatternListPage::PatternListPage(AdminUi &ui, const AdminForm &form, QWidget *pa
     connect(m_grid, &QTableWidget::currentCellChanged, this, rowButtons);
     connect(m_grid->model(), &QAbstractItemModel::rowsRemoved, this, rowButtons);
     rowButtons();
-    connect(m_toggle, &QPushButton::clicked, this, [this] {
-        m_list.toggleAll();
-        m_filling = true;
-        for (int row = 0; row < m_grid->rowCount(); ++row)
-            m_grid->item(row, Active)->setCheckState(m_list.rows()[row].active ? Qt::Checked : Qt::Unchecked);
-        m_filling = false;
-        showToggleCaption();
-    });
+    connect(m_toggle, &QPushButton::clicked, this, widgets::guardedSlot(this, "ToggleAll", [this] {
+                m_list.toggleAll();
+                m_filling = true;
+                for (int row = 0; row < m_grid->rowCount(); ++row)
+                    m_grid->item(row, Active)->setCheckState(m_list.rows()[row].active ? Qt::Checked : Qt::Unchecked);
+                m_filling = false;
+                showToggleCaption();
+            }));
     // "Aktywny": written at once.
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_filling || item->column() != Active || !m_list.loaded())
             return;
-        try {
+        widgets::runGuarded(this, "SetActive", [&] {
             m_list.setActive(static_cast<size_t>(item->row()), item->checkState() == Qt::Checked);
-        } catch (const std::exception &error) {
-            QMessageBox::warning(this, windowTitle(), toQt(error.what()));
-        }
+        });
     });
 }
 

@@ -8,8 +8,8 @@
 #include "pattern_list_page.h"
 #include "pattern_qt.h"
 #include "printer_setup.h"
+#include "operator_guard.h"
 
-#include <QMessageBox>
 #include <QTabWidget>
 
 namespace velano::admin {
@@ -20,21 +20,26 @@ PatternPages::PatternPages(AdminUi &ui, AdminForm &form, QTabWidget *overlayPage
     m_list = new PatternListPage(ui, form, parent);
     m_detail = new PatternDetailPage(ui, form, overlayPages, parent);
 
-    connect(m_list, &PatternListPage::entryAdded, this, [this](const QString &section) {
-        m_detail->openEntry(section.toStdString());
-        emit showPage("TntTabSheet1");
-    });
-    connect(m_list, &PatternListPage::copyRequested, this, [this](const QString &section) {
-        // "Szczegóły" opens the list's entry when it is shown; the copy is opened after it.
-        emit showPage("TntTabSheet1");
-        if (!m_detail->hasEntry() || m_detail->entry()->name.section() != section.toStdString())
-            m_detail->openEntry(section.toStdString());
-        m_detail->copyShown();
-    });
+    connect(m_list, &PatternListPage::entryAdded, this,
+            widgets::guardedSlot(m_list, "OpenEntry", [this](const QString &section) {
+                m_detail->openEntry(section.toStdString());
+                emit showPage("TntTabSheet1");
+            }));
+    connect(m_list, &PatternListPage::copyRequested, this,
+            widgets::guardedSlot(m_list, "CopyEntry", [this](const QString &section) {
+                // "Szczegóły" opens the list's entry when it is shown; the copy is opened after it.
+                emit showPage("TntTabSheet1");
+                if (!m_detail->hasEntry() || m_detail->entry()->name.section() != section.toStdString())
+                    m_detail->openEntry(section.toStdString());
+                m_detail->copyShown();
+            }));
     connect(m_list, &PatternListPage::entryDeleted, this,
             [this](const QString &section) { m_detail->removeTemplate(section.toStdString()); });
     connect(m_detail, &PatternDetailPage::stored, this,
-            [this](const QString &section) { m_list->refreshRow(section.toStdString()); });
+            widgets::guardedSlot(m_detail, "RefreshRow",
+                                 [this](const QString &section) { m_list->refreshRow(section.toStdString()); }));
+    // "Zamknij" on the list closes the window, as on every settings page.
+    connect(m_list, &PatternListPage::closeRequested, this, &PatternPages::closeRequested);
     connect(m_detail, &PatternDetailPage::templateChosen, this,
             [this](const QString &section) { m_list->selectRow(section.toStdString()); });
     connect(m_detail, &PatternDetailPage::backToList, this, [this] { emit showPage("TntTabSheet2"); });
@@ -68,12 +73,7 @@ void PatternPages::storePatterns()
 
 void PatternPages::showHelp(const QString &button)
 {
-    try {
-        m_form.showHelp(button.toStdString());
-    } catch (const std::exception &error) {
-        addtolog("Pomoc: " + std::string(error.what()));
-        QMessageBox::warning(m_detail, m_detail->windowTitle(), toQt(error.what()));
-    }
+    widgets::runGuarded(m_detail, "Pomoc", [&] { m_form.showHelp(button.toStdString()); });
 }
 
 void PatternPages::openSelected()
@@ -82,14 +82,11 @@ void PatternPages::openSelected()
     if (section.empty())
         return;
     if (m_form.model().patternsChanged() &&
-        m_ui.showMessage("message75", getlangtext(m_form.adminLanguageFolder(), "message75", "Zapisać zmiany?"), true))
+        m_ui.showMessage("message75", getlangtext(m_form.adminLanguageFolder(), "message75", "Czy zapisać ustawienia"),
+                         true))
         m_detail->store(true, true);
     m_form.model().setPatternsChanged(false);
-    try {
-        m_detail->openEntry(section);
-    } catch (const std::exception &error) {
-        QMessageBox::warning(m_detail, m_detail->windowTitle(), toQt(error.what()));
-    }
+    widgets::runGuarded(m_detail, "OpenEntry", [&] { m_detail->openEntry(section); });
 }
 
 } // namespace velano::admin

@@ -38,6 +38,8 @@ public:
 signals:
     // The pages ask the window to show one of them ("TntTabSheet2" or "TntTabSheet1").
     void showPage(const QString &page);
+    // "Zamknij" on "Lista": the window closes.
+    void closeRequested();
 
 private:
     // "Pomoc" on either page: the page's help topic.

@@ -6,6 +6,7 @@
 #include "log.h"
 #include "paths.h"
 #include "picture_view.h"
+#include "operator_guard.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -52,7 +53,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
         if (!picture.isNull())
             m_result->setImage(picture);
         else
-            m_result->setMessage("Nie można pokazać zdjęcia próbnego: " + error);
+            m_result->setMessage(pageText(m_form, "cam_noshow", "Nie można pokazać zdjęcia próbnego:") + " " + error);
         if (m_shotRender && !m_render->busy()) {
             m_shotRender = false;
             setButtonEnabled("Button10", true);
@@ -74,7 +75,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
     connect(m_worker, &VideoTestWorker::deviceLost, this, [this] {
         m_started = false;
         setErrorShown(true);
-        m_live->setMessage("Kamera nie odpowiada");
+        m_live->setMessage(pageText(m_form, "cam_noanswer", "Kamera nie odpowiada"));
     });
     connect(m_worker, &VideoTestWorker::captureError, this, [this](const QString &caption, const QString &text) {
         // Not modal: the page stays usable while the box is open.
@@ -95,12 +96,7 @@ WebcamPage::WebcamPage(AdminForm &form, AdminUi &ui, ControlViews &views, std::f
             m_started = true;
             setErrorShown(false);
         }
-        try {
-            m_form.saveSettings();
-        } catch (const std::exception &e) {
-            addtolog(std::string("SaveSettings: ") + e.what());
-            QMessageBox::warning(this, window()->windowTitle(), qs(e.what()));
-        }
+        widgets::runGuarded(this, "SaveSettings", [this] { m_form.saveSettings(); });
         m_refresh();
     });
     m_camera = std::make_unique<CameraThread>(m_worker, "web camera", this);
@@ -180,7 +176,7 @@ void WebcamPage::buildLayout(ControlViews &views)
     m_result = new PictureView("ImageEn1", Qt::white, this);
     for (PictureView *view : {m_live, m_result})
         view->setFixedSize(kLiveWidth, kLiveWidth * 3 / 4);
-    m_live->setMessage("Wybierz kamerę z listy „Wideo”");
+    m_live->setMessage(pageText(m_form, "cam_choose", "Wybierz kamerę z listy „Wideo”"));
     views2->addWidget(m_live);
     views2->addWidget(m_result);
     views2->addStretch(1);
@@ -255,7 +251,9 @@ void WebcamPage::showState(const VideoPageState &state)
     if (state.format.width > 0)
         sizeViews(state.format);
     if (!state.running && !m_started)
-        m_live->setMessage(state.videoDevices.empty() ? "Nie znaleziono kamery" : "Wybierz kamerę z listy „Wideo”");
+        m_live->setMessage(state.videoDevices.empty()
+                               ? pageText(m_form, "cam_none", "Nie znaleziono kamery")
+                               : pageText(m_form, "cam_choose", "Wybierz kamerę z listy „Wideo”"));
 }
 
 void WebcamPage::sizeViews(const TVideoFormat &format)
@@ -274,7 +272,7 @@ void WebcamPage::deviceChosen(int index)
     setButtonEnabled("Button1", true);
     setErrorShown(false);
     m_started = true;
-    m_live->setMessage("Uruchamianie kamery…");
+    m_live->setMessage(pageText(m_form, "cam_starting", "Uruchamianie kamery…"));
     m_camera->post([worker = m_worker, carried = m_carried, device] { worker->chooseDevice(carried, device); });
     m_result->fill(Qt::white);
 }
@@ -335,8 +333,10 @@ void WebcamPage::finishShot()
     m_shotStep = 0;
     const ChromaFields fields = m_chroma->clamped();
     if (!fs::exists(testFramePath().toStdString())) {
-        m_result->setMessage("Kamera nie przekazała obrazu");
-        return; // the button stays disabled, as after a shot that found nothing
+        m_result->setMessage(pageText(m_form, "cam_noframe", "Kamera nie przekazała obrazu"));
+        // The operator may try again (another mode, the camera plugged back in).
+        setButtonEnabled("Button10", true);
+        return;
     }
     m_shotRender = true;
     m_render->request(testFramePath(), fields);

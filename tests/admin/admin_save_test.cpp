@@ -3,6 +3,7 @@
 
 #include "counters.h"
 
+#include <cstdlib>
 #include <map>
 
 namespace velano::admin {
@@ -20,7 +21,7 @@ class Prices : public AdminTest, public ::testing::WithParamInterface<PriceCase>
 TEST_P(Prices, AreValidatedAndStoredAsRoundedHundredths)
 {
     const PriceCase &c = GetParam();
-    open();
+    openBooth(); // "Platnosci" is a page of the booth copy
     ASSERT_TRUE(form().saveSettings());
     const std::string before = configBytes();
     for (const auto &[field, value] : c.fields)
@@ -55,11 +56,11 @@ class ShotsPerIdentifier : public AdminTest, public ::testing::WithParamInterfac
 
 TEST_P(ShotsPerIdentifier, OutsideOneToThreeIsRefusedAndTheFieldResetToThree)
 {
-    open();
+    openBooth();
     ASSERT_TRUE(form().saveSettings());
     const std::string before = configBytes();
     form().setValue("rsSuperEdit26", GetParam());
-    form().setValue("rsSuperEdit6_", "99");
+    form().setValue("rsSuperEdit6", "99");
     EXPECT_FALSE(form().saveSettings());
     EXPECT_EQ(ui.messages, std::vector<std::string>{"message14"});
     EXPECT_EQ(ui.texts.at(0), "Niepoprawna \"Ilość ujęć dla ID\"");
@@ -70,6 +71,19 @@ TEST_P(ShotsPerIdentifier, OutsideOneToThreeIsRefusedAndTheFieldResetToThree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShotsPerIdentifier, ::testing::Values("0", "4"));
+
+// The mirror's operator cannot see "Platnosci" or the booth's "Szczegółowe": prices and
+// shot counts the booth copy left behind must not refuse the mirror's every save.
+TEST_F(AdminTest, MirrorModeSavesWhatItShowsWhateverTheHiddenPagesHold)
+{
+    home.write("config.ini", "[options]\r\nCena=0\r\nCena3=500\r\ncountidentyfi=7\r\n");
+    open();
+    form().setValue("rsSuperEdit6_", "77");
+    EXPECT_TRUE(form().saveSettings());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ini("TimeOut"), "77");
+    EXPECT_EQ(ini("Cena3"), "500"); // the booth's prices stay as they were
+}
 
 TEST_F(AdminTest, BoothModeNeedsAServiceShown)
 {
@@ -321,6 +335,30 @@ TEST_F(AdminTest, LanguagesStoreTheChosenFolders)
     EXPECT_EQ(ini("languagelist"), "lang_eng");
     EXPECT_EQ(ini("language"), "lang_pol");
     EXPECT_EQ(ini("language_admin"), "lang_eng_admin");
+}
+
+// A new operator on a system in another language: the first "Zapisz" writes the booth's
+// guest language (its own default, not the system's) and the language the window shows.
+TEST_F(AdminTest, FirstSaveOnAnEnglishSystemKeepsTheBoothPolish)
+{
+    for (const char *mode : {"VelanoAdmin", "TomselAdmin"}) {
+        SCOPED_TRACE(mode);
+        home.write("config.ini", "[options]\r\n");
+        const char *saved = std::getenv("LC_ALL");
+        const std::string before = saved ? saved : "";
+        setenv("LC_ALL", "C.UTF-8", 1);
+        open(mode);
+        const bool stored = form().saveSettings();
+        if (saved)
+            setenv("LC_ALL", before.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(ini("language"), "lang_pol");
+        EXPECT_EQ(ini("languagelist"), "lang_pol");
+        // The window's own language: the mirror's is Polish, the sister product's follows the system.
+        EXPECT_EQ(ini("language_admin"), std::string(mode) == "VelanoAdmin" ? "lang_pol_admin" : "lang_eng_admin");
+    }
 }
 
 TEST_F(AdminTest, BoothModeWritesItsOwnKeysAndTheAutostartEntry)

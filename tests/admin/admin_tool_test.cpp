@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -56,11 +58,32 @@ TEST_F(AdminTool, SaveSetsControlsAsAnOperatorWould)
     EXPECT_EQ(ini("Cena5"), "350");
 }
 
+// The booth copy's save from the command line does what the window's "Zapisz" does
+// beside the settings: the autostart entry (in a private XDG folder) and the text styles.
+TEST_F(AdminTool, BoothSaveWritesTheAutostartEntryAndTheTextStyles)
+{
+    const std::filesystem::path xdg = home.root() / "xdg";
+    setenv("XDG_CONFIG_DIRS", xdg.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.root() / "user").c_str(), 1);
+    auto result = tool({"save", "--mode", "booth", "ALCheckAutorun=1"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::ifstream entry(xdg / "autostart/Tomsel.desktop");
+    const std::string text((std::istreambuf_iterator<char>(entry)), {});
+    EXPECT_NE(text.find("-delay"), std::string::npos) << text;
+    EXPECT_EQ(IniFile(home.file("lang_pol/defaults.txt")).find("options", "FontName1"), "Nightclub BTN PL");
+
+    result = tool({"save", "--mode", "booth", "ALCheckAutorun=0"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(xdg / "autostart/Tomsel.desktop"));
+    unsetenv("XDG_CONFIG_DIRS");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(AdminTool, RefusedSavePrintsTheMessageKeyAndWritesNothing)
 {
     ASSERT_EQ(tool({"save"}).status, 0);
     const std::string before = home.read("config.ini");
-    auto result = tool({"save", "rsSuperEdit6_=5", "rsSuperEdit2_=0", "cena4=0,01"});
+    auto result = tool({"save", "--mode", "booth", "rsSuperEdit6_=5", "rsSuperEdit2_=0", "cena4=0,01"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "message11\n");
     result = tool({"save", "--mode", "booth", "rsSuperEdit26=4"});

@@ -31,7 +31,7 @@ TEST_F(AdminTest, ClosingWithUnsavedChangesAsksAndSavesOnYes)
 
 TEST_F(AdminTest, ClosingStaysOpenWhenTheChosenSaveIsRefused)
 {
-    open();
+    openBooth();
     form().setValue("rsSuperEdit26", "9");
     EXPECT_FALSE(form().formClose());
     EXPECT_EQ(ui.messages, (std::vector<std::string>{"message75", "message14"}));

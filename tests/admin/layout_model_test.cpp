@@ -98,16 +98,40 @@ TEST(LayoutModel, NewAreaTakesTheLowestFreeSlot)
         model.newArea();
     EXPECT_EQ(model.fields.width, 60); // sizes under 5 pixels start at 60 x 50
     EXPECT_EQ(model.newArea(), 4);
+    // Side by side in cells of their own size, not piled up in the corner.
     const AreaShape &fourth = model.areas().at(4);
-    EXPECT_EQ(fourth.left, 2);
-    EXPECT_EQ(fourth.top, 2);
+    EXPECT_EQ(fourth.left, 180);
+    EXPECT_EQ(fourth.top, 0);
     EXPECT_EQ(model.selectedSlot(), 4);
 
-    model.beginDrag(2, 10, 10);
+    model.beginDrag(2, 70, 10);
     model.endDrag();
     model.deleteArea();
     EXPECT_EQ(model.selectedSlot(), 1); // the lowest remaining
     EXPECT_EQ(model.newArea(), 2);
+    EXPECT_EQ(model.areas().at(2).left, 60); // the cell area 2 left
+}
+
+TEST(LayoutModel, NewAreaFillsTheCellOfTheGeneratedGridThatIsFree)
+{
+    LayoutModel model = surface();
+    model.generateAreas(2, 3); // 202 x 204 cells
+    model.beginDrag(5, 250, 250);
+    model.endDrag();
+    model.deleteArea();
+    model.fields.width = 150;
+    model.fields.height = 100;
+    ASSERT_EQ(model.newArea(), 5);
+    EXPECT_EQ(model.areas().at(5).left, 202);
+    EXPECT_EQ(model.areas().at(5).top, 204);
+
+    // A full page leaves only the corner.
+    model.generateAreas(1, 1);
+    model.fields.width = 60;
+    model.fields.height = 50;
+    ASSERT_EQ(model.newArea(), 2);
+    EXPECT_EQ(model.areas().at(2).left, 2);
+    EXPECT_EQ(model.areas().at(2).top, 2);
 }
 
 TEST(LayoutModel, DraggingMovesTheAreaAndTheFieldsFollow)

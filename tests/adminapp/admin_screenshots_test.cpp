@@ -6,6 +6,8 @@
 #include "passclose_dialog.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -52,6 +54,17 @@ TEST_P(AdminScreenshots, EveryPageOfTheMode)
                       rig.home.file(std::string(language) + "/defaults.txt"));
     }
     rig.home.write("config.ini", config);
+    // A sticker category with two pictures for "Gadżety".
+    fs::create_directories(rig.home.file("patterns/icons/Ozdoby"));
+    for (const auto &[name, colour] : {std::pair{"serce.png", Qt::red}, std::pair{"gwiazda.png", Qt::yellow}}) {
+        QImage sticker(120, 120, QImage::Format_RGBA8888);
+        sticker.fill(Qt::transparent);
+        QPainter painter(&sticker);
+        painter.setBrush(QColor(colour));
+        painter.drawEllipse(10, 10, 100, 100);
+        painter.end();
+        sticker.save(QString::fromStdString(rig.home.file(std::string("patterns/icons/Ozdoby/") + name).string()));
+    }
     // The keypad waits in a local event loop: it is pictured and answered from a timer.
     QTimer keypadWatch;
     bool keypadSeen = false;

@@ -2,16 +2,26 @@
 // editing and saving; closing with unsaved changes; help and "O programie".
 #include "adminapp/admin_window_rig.h"
 
+#include "codecs.h"
+#include "gadgets.h"
+#include "gadgets_page.h"
+#include "help_window.h"
 #include "paths.h"
+#include "settings.h"
+#include "test_gif.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +40,12 @@ protected:
         return *rig.window;
     }
     template <typename T> T *control(const char *name) { return rig.window->findChild<T *>(name); }
+    void screenshot(const std::string &name)
+    {
+        const fs::path folder = fs::path(VELANO_BINARY_DIR) / "screenshots" / "admin";
+        fs::create_directories(folder);
+        EXPECT_TRUE(rig.window->grab().save(QString::fromStdString((folder / (name + ".png")).string())));
+    }
     std::string todayLog() const
     {
         std::string all;
@@ -143,14 +159,94 @@ TEST_F(AdminWindowTest, PomocOpensThePagesHelpTopicAndLogsAMissingOne)
     fs::create_directories(rig.home.file("lang_pol_admin/help"));
     fs::copy_file(help / "hs10.htm", rig.home.file("lang_pol_admin/help/hs10.htm"));
     open();
+    // In a window of the admin, not the desktop's browser (which refuses to run as root).
     control<QPushButton>("ALButton5")->click();
-    ASSERT_EQ(rig.opened.size(), 1u);
-    EXPECT_EQ(rig.opened[0],
+    admin::HelpWindow *window = rig.window->helpWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->browser()->source(),
               QUrl::fromLocalFile(QString::fromStdString(rig.home.file("lang_pol_admin/help/hs10.htm").string())));
+    EXPECT_FALSE(window->browser()->toPlainText().isEmpty());
     control<QPushButton>("ALButton6")->click(); // "Szczegółowe": topic 30, not copied here
-    ASSERT_EQ(rig.opened.size(), 2u);
-    EXPECT_TRUE(rig.opened[1].toLocalFile().endsWith("lang_pol_admin/help/hs30.htm"));
+    EXPECT_TRUE(window->browser()->toPlainText().contains("hs30.htm"));
     EXPECT_NE(todayLog().find("file not found: "), std::string::npos);
+    EXPECT_TRUE(rig.opened.empty());
+}
+
+// The mirror's operator sees neither the prices nor the booth's details: whatever those
+// hold, "Zapisz" saves and says so.
+TEST_F(AdminWindowTest, MirrorSaveWithHiddenPricesSucceedsAndSaysSaved)
+{
+    rig.home.write("config.ini", "[options]\r\nCena=0\r\nCena1=500\r\n");
+    open();
+    auto *idle = control<QLineEdit>("rsSuperEdit6_");
+    idle->selectAll();
+    QTest::keyClicks(idle, "75");
+    control<QPushButton>("Button6")->click();
+    EXPECT_FALSE(rig.answers.sawBox("message11"));
+    EXPECT_NE(rig.home.read("config.ini").find("TimeOut=75"), std::string::npos);
+    EXPECT_TRUE(control<QLabel>("LabelSaved")->isVisible());
+    EXPECT_EQ(control<QLabel>("LabelSaved")->text(), "Zapisano");
+    screenshot("zapisano");
+    // Qt's own buttons speak the pages' language too.
+    QMessageBox box(QMessageBox::Question, "", "", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&'), "Tak");
+    EXPECT_TRUE(rig.waitUntil([&] { return !control<QLabel>("LabelSaved")->isVisible(); }, 5000));
+}
+
+// A new access code counts only when typed the same twice.
+TEST_F(AdminWindowTest, NewAccessCodeMustBeTypedTwice)
+{
+    open();
+    auto *code = control<QLineEdit>("Edit2_");
+    auto *repeat = control<QLineEdit>("Edit2_repeat");
+    ASSERT_NE(repeat, nullptr);
+    EXPECT_EQ(repeat->echoMode(), QLineEdit::Password);
+    code->selectAll();
+    QTest::keyClicks(code, "4812");
+    control<QPushButton>("Button6")->click();
+    EXPECT_TRUE(rig.answers.sawBox("kodpowtorz"));
+    EXPECT_FALSE(control<QLabel>("LabelSaved")->isVisible());
+    repeat->selectAll();
+    QTest::keyClicks(repeat, "4812");
+    control<QPushButton>("Button6")->click();
+    EXPECT_TRUE(control<QLabel>("LabelSaved")->isVisible());
+    EXPECT_EQ(getfieldbyini("passd", "7259", true, kOptions, true, kBoothProduct, true), "4812");
+}
+
+// "Gadżety": a picture added to a category lands where the booth's drawing page reads its
+// stickers, as a PNG (a GIF too), and the page's list of the category names it.
+TEST_F(AdminWindowTest, GadgetsPageAddsAPictureTheBoothsStickersPageLists)
+{
+    open("TomselAdmin");
+    rig.window->showPage("TntTabSheet6");
+    admin::GadgetsPage *gadgets = rig.window->gadgetsPage();
+    ASSERT_NE(gadgets, nullptr);
+    EXPECT_TRUE(gadgets->isVisible());
+    gadgets->addCategory("Ozdoby");
+    const fs::path chosen = rig.home.root() / "czapka-imprezowa.gif";
+    std::ofstream(chosen, std::ios::binary) << imaging::test::twoColourGif(30, 20, true);
+    gadgets->addPictures({QString::fromStdString(chosen.string())});
+    ASSERT_TRUE(rig.waitUntil([&] { return !gadgets->busy(); }));
+    EXPECT_TRUE(rig.answers.boxes().empty());
+
+    const std::vector<std::string> categories = imaging::iconCategoryFolders();
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_TRUE(categories[0].ends_with("icons/Ozdoby"));
+    const imaging::PngPicture sticker = imaging::readPngPicture(categories[0] + "/czapkaimprezowa.png");
+    EXPECT_EQ(sticker.image.width(), 30);
+    EXPECT_TRUE(sticker.image.hasAlpha());
+    EXPECT_NE(rig.home.read("patterns/icons/Ozdoby/icons.js").find("\"czapkaimprezowa.png\""), std::string::npos);
+    auto *list = control<QListWidget>("ListGadgets");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_FALSE(control<QLabel>("ImageGadgetPreview")->pixmap().isNull()); // the added one is shown
+    screenshot("gadzety");
+
+    list->item(0)->setSelected(true);
+    gadgets->removeSelected();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(fs::exists(categories[0] + "/czapkaimprezowa.png"));
+    EXPECT_EQ(rig.home.read("patterns/icons/Ozdoby/icons.js"), "VelanoIcons.add(\"Ozdoby\", []);\n");
 }
 
 TEST_F(AdminWindowTest, AboutPageOpensTheChangeListAndTheLinks)

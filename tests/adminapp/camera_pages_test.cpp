@@ -155,6 +155,28 @@ TEST_F(CameraPagesTest, WebCameraFromChoiceToSavedSetup)
     booth.TearDownGraph();
 }
 
+// A test shot that brings no picture (no device chosen yet) says so and leaves
+// "Wykonaj zdjęcie" usable: the next shot, with the device running, works.
+TEST_F(CameraPagesTest, AFailedTestShotCanBeTakenAgain)
+{
+    open();
+    rig.window->showPage("TabSheet22");
+    QComboBox *sources = control<QComboBox>("cbVSources");
+    ASSERT_TRUE(rig.waitUntil([&] { return sources->findText(kTestCameraName) >= 0; }));
+    auto *shoot = control<QPushButton>("Button10");
+    ASSERT_TRUE(shoot->isEnabled());
+    shoot->click();
+    EXPECT_FALSE(shoot->isEnabled());
+    ASSERT_TRUE(rig.waitUntil([&] { return shoot->isEnabled(); }, 10000)); // two waits of three seconds
+    EXPECT_FALSE(fs::exists(rig.home.file("patterns/test.bmp")));
+
+    choose("cbVSources", kTestCameraName);
+    ASSERT_TRUE(rig.waitUntil([&] { return view("cap")->image().width() > 1; }));
+    shoot->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return showsPicture("ImageEn1") && shoot->isEnabled(); }));
+    EXPECT_TRUE(fs::exists(rig.home.file("patterns/test.bmp")));
+}
+
 TEST_F(CameraPagesTest, AStoredSetupComesBackWithItsValuesInRange)
 {
     // Values out of range, as an older or damaged file may hold them.

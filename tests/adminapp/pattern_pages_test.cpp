@@ -3,7 +3,9 @@
 #include "adminapp/admin_window_rig.h"
 #include "admin_form.h"
 #include "area_shape.h"
+#include "codecs.h"
 #include "design_surface.h"
+#include "help_window.h"
 #include "inifile.h"
 #include "paths.h"
 #include "pattern_detail_page.h"
@@ -13,8 +15,10 @@
 #include "pattern_pickers.h"
 #include "parameters_dialog.h"
 #include "support/temp_home.h"
+#include "test_gif.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -28,11 +32,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace velano::admin {
 namespace {
@@ -54,6 +60,13 @@ public:
 bool waitUntil(const std::function<bool()> &condition, int ms = 15000)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+// A two-colour GIF (red left half, blue right half) written with giflib.
+bool writeGif(const fs::path &file, int width, int height)
+{
+    std::ofstream(file, std::ios::binary) << imaging::test::twoColourGif(width, height, true);
+    return fs::file_size(file) > 0;
 }
 
 class PatternPagesTest : public ::testing::Test {
@@ -139,6 +152,67 @@ TEST_F(PatternPagesTest, DraggingAnAreaMovesItAndTheFieldsFollow)
     EXPECT_EQ(spin("edNr")->value(), 1);
     EXPECT_TRUE(m_model.patternsChanged());
     EXPECT_EQ(m_detail->entry()->layout.selectedSlot(), 1);
+}
+
+// Opening the entry again at the other scale would lose a dragged area: the zoom switch
+// asks first, as it does after "Popraw".
+TEST_F(PatternPagesTest, ZoomAfterADragAsksBeforeTheDragIsLost)
+{
+    m_detail->openEntry("FRAMES1");
+    TMyShape *shape = m_detail->surface()->findChild<TMyShape *>("N1");
+    ASSERT_NE(shape, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), shape->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shape, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 25), shape->mapToGlobal(QPointF(40, 25)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(shape, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(40, 25), shape->mapToGlobal(QPointF(40, 25)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(shape, &release);
+
+    m_ui.answerYes = true; // store it (the small scale's question too)
+    m_detail->toggleZoom();
+    EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"message25", "message26"}));
+    EXPECT_NE(ini("FRAMES1", "X1"), "5"); // the dragged place was stored
+    EXPECT_EQ(m_detail->entry()->layout.scale(), kZoomScale);
+}
+
+// A GIF logo (transparency kept) is copied into PATTERNS, shown, and drawn into the
+// entry's thumbnail; the pick runs off the UI thread.
+TEST_F(PatternPagesTest, GifLogoIsImportedAndDrawnIntoTheThumbnail)
+{
+    m_detail->openEntry("FRAMES1");
+    const fs::path chosen = m_home.root() / "logo.gif";
+    ASSERT_TRUE(writeGif(chosen, 40, 20));
+    m_detail->chooseLogo(QString::fromStdString(chosen.string()));
+    EXPECT_TRUE(m_detail->busy());
+    ASSERT_TRUE(waitUntil([&] { return !m_detail->busy(); }));
+    EXPECT_TRUE(m_ui.asked.empty());
+    EXPECT_EQ(m_detail->entry()->logo.file, "logo.gif");
+    EXPECT_EQ(m_detail->entry()->logo.width, 100);
+    EXPECT_EQ(m_detail->entry()->logo.height, 50);
+    EXPECT_TRUE(fs::exists(m_home.file("PATTERNS/logo.gif")));
+
+    ASSERT_TRUE(m_detail->store(true, true));
+    EXPECT_EQ(ini("FRAMES1", "LLOGO"), "logo.gif");
+    const QImage thumbnail(QString::fromStdString(entryThumbnail({"FRAMES", 1})));
+    ASSERT_FALSE(thumbnail.isNull());
+    const QColor logo = thumbnail.pixelColor(thumbnail.width() * 5 / 152, thumbnail.height() * 5 / 102);
+    EXPECT_GT(logo.red(), 200);
+    EXPECT_LT(logo.blue(), 60);
+}
+
+// "Pokaż" of "Pospis" is the entry's own switch: one box, and it turns the signature page
+// on for the guests of this pattern.
+TEST_F(PatternPagesTest, SignatureBoxTurnsTheSignaturePageOnForThePattern)
+{
+    m_detail->openEntry("FRAMES1");
+    const QList<QCheckBox *> boxes = m_overlayPages->findChildren<QCheckBox *>("ALCheckBox3");
+    ASSERT_EQ(boxes.size(), 1);
+    boxes.front()->click();
+    ASSERT_TRUE(m_detail->store(true, true));
+    EXPECT_EQ(ini("FRAMES1", "write_fotoo"), "1");
 }
 
 TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
@@ -483,13 +557,15 @@ TEST(PatternPagesInTheWindow, PomocOpensTheHelpTopicOfEachPage)
     rig.start("VelanoAdmin", "7259");
     ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
     admin::PatternPages *pages = rig.window->patternPages();
+    const auto shown = [&] { return rig.window->helpWindow()->browser()->toPlainText(); };
     pages->listPage()->findChild<QPushButton *>("ALButton11")->click();
+    const std::string list = rig.window->form().helpPath("ALButton11");
+    EXPECT_TRUE(shown().contains(QString::fromStdString(list))) << shown().toStdString(); // not copied here
     pages->detailPage()->control<QPushButton>("ALButton12")->click();
-    const std::vector<QUrl> expected = {
-        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton11"))),
-        QUrl::fromLocalFile(QString::fromStdString(rig.window->form().helpPath("ALButton12")))};
-    EXPECT_EQ(rig.opened, expected);
-    EXPECT_NE(expected[0], expected[1]);
+    const std::string detail = rig.window->form().helpPath("ALButton12");
+    EXPECT_TRUE(shown().contains(QString::fromStdString(detail))) << shown().toStdString();
+    EXPECT_NE(list, detail);
+    EXPECT_TRUE(rig.opened.empty()); // the admin's own help window, not the desktop's browser
 }
 
 // Pictures of "Tła i Ramki" in the window at 1280 x 800: the list, and a four-area frame
@@ -594,6 +670,67 @@ TEST(PatternPagesInTheWindow, Screenshots)
     EXPECT_EQ(detail->surface()->size(), QSize(1520, 1020));
     save("patterns-design-scale10.png");
     EXPECT_TRUE(rig.answers.boxes().empty());
+}
+
+} // namespace
+} // namespace velano
+
+namespace velano {
+namespace {
+namespace fs = std::filesystem;
+
+// A settings window with one frame entry shown on "Szczegóły".
+class PatternWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        admin::NewEntryParams params;
+        params.areas = 1;
+        params.picture = "ramka.png";
+        fs::create_directories(rig.home.file("FRAMES"));
+        QImage overlay(152, 102, QImage::Format_RGBA8888);
+        overlay.fill(Qt::transparent);
+        ASSERT_TRUE(overlay.save(QString::fromStdString(rig.home.file("FRAMES/ramka.png").string())));
+        ASSERT_EQ(admin::AddEntry("FRAMES", params), "FRAMES1");
+        rig.start("VelanoAdmin", "7259");
+        ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
+        rig.window->showPage("TntTabSheet1");
+        ASSERT_TRUE(detail()->hasEntry());
+    }
+    admin::PatternDetailPage *detail() const { return rig.window->patternPages()->detailPage(); }
+
+    testing::AdminWindowRig rig;
+};
+
+// A copy the file system refuses (here a folder stands where the picture would go) is
+// told with its reason; the window stays and keeps working.
+TEST_F(PatternWindowTest, AFailedCopyShowsTheReasonAndTheWindowStays)
+{
+    const fs::path chosen = rig.home.root() / "tlo.jpg";
+    std::ofstream(chosen, std::ios::binary) << imaging::encodeJpeg(imaging::Image::rgb(8, 8));
+    fs::create_directories(rig.home.file("FRAMES/tlo.jpg"));
+    detail()->chooseFrameBackground(QString::fromStdString(chosen.string()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.answers.sawBox("guardedError"); }));
+    EXPECT_TRUE(rig.window->isVisible());
+    EXPECT_FALSE(detail()->busy());
+    EXPECT_NE(rig.answers.boxes().back().text.indexOf("tlo.jpg"), -1) << rig.answers.boxes().back().text.toStdString();
+    EXPECT_TRUE(detail()->entry()->background.empty());
+
+    // The same for a logo that is no picture at all.
+    const fs::path notAPicture = rig.home.root() / "logo.gif";
+    std::ofstream(notAPicture) << "GIF89a, but nothing more";
+    detail()->chooseLogo(QString::fromStdString(notAPicture.string()));
+    ASSERT_TRUE(rig.waitUntil([&] { return rig.answers.boxes().size() == 2; }));
+    EXPECT_TRUE(rig.window->isVisible());
+    EXPECT_TRUE(detail()->entry()->logo.file.empty());
+}
+
+// "Zamknij" on "Lista" closes the window, as on every settings page.
+TEST_F(PatternWindowTest, ZamknijOnTheListClosesTheWindow)
+{
+    rig.window->showPage("TntTabSheet2");
+    rig.window->patternPages()->listPage()->findChild<QPushButton *>("ALButton1")->click();
+    EXPECT_TRUE(rig.waitUntil([&] { return !rig.window->isVisible(); }));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "codecs.h"
 
+#include "test_gif.h"
 #include "test_images.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +101,50 @@ TEST_F(CodecTest, LoadPictureGoesByContentNotByName)
     EXPECT_THROW(loadPicture(path("text.jpg")), ImageError);
 }
 
+// What a browser shows of a GIF before any animation: the first picture, its transparent
+// colour kept, the rows of an interlaced file in their places, an uncovered canvas clear.
+TEST_F(CodecTest, GifGivesItsFirstPictureOnTheCanvas)
+{
+    const std::array<uint8_t, 4> red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear{0, 0, 0, 0};
+    const auto at = [](const Image &image, int x, int y) {
+        const uint8_t *p = image.pixel(x, y);
+        return std::array<uint8_t, 4>{p[0], p[1], p[2], image.hasAlpha() ? p[3] : uint8_t{255}};
+    };
+    writeAll(path("plain.gif"), test::twoColourGif(20, 11, false));
+    const Image plain = loadPicture(path("plain.gif"));
+    ASSERT_EQ(plain.width(), 20);
+    ASSERT_EQ(plain.height(), 11);
+    EXPECT_FALSE(plain.hasAlpha());
+    EXPECT_EQ(at(plain, 0, 0), red);
+    EXPECT_EQ(at(plain, 19, 10), blue);
+
+    writeAll(path("clear.gif"), test::twoColourGif(20, 11, true, true));
+    const Image clearCorner = readGif(path("clear.gif"));
+    ASSERT_TRUE(clearCorner.hasAlpha());
+    EXPECT_EQ(at(clearCorner, 0, 0), clear);
+    for (int y = 0; y < 11; ++y) // every interlaced row in its place
+        EXPECT_EQ(at(clearCorner, 15, y), blue) << y;
+    EXPECT_EQ(at(clearCorner, 1, 10), red);
+
+    test::GifSpec moved;
+    moved.width = 4;
+    moved.height = 3;
+    moved.left = 2;
+    moved.top = 1;
+    moved.palette = {{255, 0, 0}, {0, 0, 255}};
+    moved.indices.assign(12, 1);
+    moved.frames = 3; // the later frames (colour 0) are not drawn
+    writeAll(path("moved.gif"), test::encodeGif(moved));
+    EXPECT_TRUE(isGifFile(path("moved.gif")));
+    const Image canvas = readGif(path("moved.gif"));
+    ASSERT_EQ(canvas.width(), 6);
+    ASSERT_EQ(canvas.height(), 4);
+    EXPECT_EQ(at(canvas, 0, 0), clear);
+    EXPECT_EQ(at(canvas, 2, 1), blue);
+    EXPECT_EQ(at(canvas, 5, 3), blue);
+    EXPECT_FALSE(isGifFile(path("plain.png")));
+}
+
 enum class Damage { Truncated, Garbled, Empty, Missing };
 
 struct DamageCase {
@@ -125,6 +171,8 @@ TEST_P(DamagedFileTest, RaisesAClearError)
         writeJpeg(original, file);
     else if (ext == "png")
         writePng(original, file);
+    else if (ext == "gif")
+        writeAll(file, test::twoColourGif(120, 80, true));
     else
         writeBmp(original, file);
     std::string bytes = readAll(file);
@@ -150,6 +198,8 @@ TEST_P(DamagedFileTest, RaisesAClearError)
             readJpeg(file, 30, 20);
         else if (ext == "png")
             readPng(file);
+        else if (ext == "gif")
+            readGif(file);
         else
             readBmp(file);
         if (!(ext == "bmp" && c.damage == Damage::Garbled)) // garbled pixels are still a bitmap
@@ -167,7 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"PngTruncated", "png", Damage::Truncated}, DamageCase{"PngGarbled", "png", Damage::Garbled},
         DamageCase{"PngEmpty", "png", Damage::Empty}, DamageCase{"PngMissing", "png", Damage::Missing},
         DamageCase{"BmpTruncated", "bmp", Damage::Truncated}, DamageCase{"BmpGarbled", "bmp", Damage::Garbled},
-        DamageCase{"BmpEmpty", "bmp", Damage::Empty}, DamageCase{"BmpMissing", "bmp", Damage::Missing}),
+        DamageCase{"BmpEmpty", "bmp", Damage::Empty}, DamageCase{"BmpMissing", "bmp", Damage::Missing},
+        DamageCase{"GifTruncated", "gif", Damage::Truncated}, DamageCase{"GifGarbled", "gif", Damage::Garbled},
+        DamageCase{"GifEmpty", "gif", Damage::Empty}, DamageCase{"GifMissing", "gif", Damage::Missing}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Small files that declare huge pictures or chunks.
@@ -193,6 +245,19 @@ std::string hugeJpegHeader()
     const size_t sof = bytes.find("\xFF\xC0");
     // Height and width (big-endian) follow the marker, its length and the precision.
     bytes.replace(sof + 5, 4, std::string("\xEA\x60\xEA\x60", 4)); // 60000 x 60000
+    return bytes;
+}
+
+std::string hugeGifScreen()
+{
+    // A 65535 x 65535 canvas with one 1 x 1 picture.
+    test::GifSpec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.palette = {{0, 0, 0}, {255, 255, 255}};
+    spec.indices = {1};
+    std::string bytes = test::encodeGif(spec);
+    bytes.replace(6, 4, std::string("\xFF\xFF\xFF\xFF", 4));
     return bytes;
 }
 
@@ -240,7 +305,8 @@ TEST_P(HugeDeclarationTest, IsRefusedBeforeAnyAllocation)
 INSTANTIATE_TEST_SUITE_P(Files, HugeDeclarationTest,
                          ::testing::Values(HugeCase{"Png30000", "png", hugePngHeader},
                                            HugeCase{"PngTextChunk", "png", hugeTextChunkPng},
-                                           HugeCase{"Jpeg60000", "jpg", hugeJpegHeader}),
+                                           HugeCase{"Jpeg60000", "jpg", hugeJpegHeader},
+                                           HugeCase{"Gif65535", "gif", hugeGifScreen}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(PixelBudget, RefusesEmptyAndOversizedPictures)

@@ -95,6 +95,19 @@ TEST_F(Doctor, HealthyDemoGivesOnlyOkLines)
         EXPECT_NE(result.out.find(subject), std::string::npos) << subject;
 }
 
+// The demo's booth gets the simulated camera from its launcher, and the settings window's
+// save leaves only keys the doctor knows.
+TEST_F(Doctor, DemoLauncherAndAnAdminSaveGiveNoCameraFailureNorUnknownKeys)
+{
+    unsetenv("VELANO_CAMERA");
+    m_home.write("run-velano.sh", "#!/bin/sh\nexport VELANO_CAMERA=\"${VELANO_CAMERA-simulator}\"\n");
+    for (const char *mode : {"mirror", "booth"})
+        ASSERT_EQ(runTool({"admin", "save", "--mode", mode}).status, 0) << mode;
+    const testing::RunResult result = runTool({"doctor"});
+    EXPECT_EQ(result.out.find("unknown key"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("OK    camera:"), std::string::npos) << result.out;
+}
+
 struct Breakage {
     const char *name;
     std::function<void(const testing::TempHome &)> breakIt;
