@@ -1,6 +1,5 @@
 #include "gadget_library.h"
 
-#include "atomic_file.h"
 #include "codecs.h"
 #include "paths.h"
 #include "text.h"
@@ -32,17 +31,6 @@ fs::path categoryFolder(const std::string &category)
     if (!usableName(category))
         throw std::invalid_argument("not a usable category name: \"" + category + "\"");
     return iconsFolder() / category;
-}
-
-// The category's "icons.js": VelanoIcons.add("category", ["a.png", ...]);
-void writeIconList(const std::string &category)
-{
-    std::string js = "VelanoIcons.add(\"" + category + "\", [";
-    const std::vector<std::string> pictures = gadgetPictures(category);
-    for (size_t i = 0; i < pictures.size(); ++i)
-        js += (i ? ", \"" : "\"") + pictures[i] + "\"";
-    js += "]);\n";
-    writeFileAtomically(categoryFolder(category) / "icons.js", js);
 }
 
 } // namespace
@@ -82,10 +70,7 @@ std::string gadgetPicturePath(const std::string &category, const std::string &pi
 
 void addGadgetCategory(const std::string &category)
 {
-    const fs::path folder = categoryFolder(category);
-    ensureFolder(folder);
-    if (!fs::exists(folder / "icons.js"))
-        writeIconList(category);
+    ensureFolder(categoryFolder(category));
 }
 
 std::string addGadgetPicture(const std::string &category, const std::string &chosenFile)
@@ -101,14 +86,12 @@ std::string addGadgetPicture(const std::string &category, const std::string &cho
     const fs::path folder = categoryFolder(category);
     ensureFolder(folder);
     imaging::writePng(picture, (folder / name).string(), 9);
-    writeIconList(category);
     return name;
 }
 
 void removeGadgetPicture(const std::string &category, const std::string &picture)
 {
     removeFile(gadgetPicturePath(category, picture));
-    writeIconList(category);
 }
 
 } // namespace velano::admin

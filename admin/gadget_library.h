@@ -7,7 +7,7 @@ namespace velano::admin {
 
 // The sticker pictures ("gadżety") the guest puts on a photo, as the booth's drawing page
 // reads them: one folder per category inside "patterns/icons", each with its PNG
-// pictures and an "icons.js" naming them (the page cannot list a folder itself).
+// pictures (the booth lists them for the page).
 
 // The category names, in the booth's order (the byte order of the folder names).
 std::vector<std::string> gadgetCategories();

@@ -152,6 +152,16 @@ void sharingKeys(Rows &r)
           kBooth);
     r.add("outbox_maxwait_s", "900", S::Integer, "Longest wait between two tries of an outbox send, seconds", kBooth);
     r.add("outbox_hours", "72", S::Integer, "Hours an outbox send is tried before it is given up", kBooth);
+    r.add("download_server", "0", S::Flag, "Serve each visit's photo to the guest's phone on the local network",
+          kBooth);
+    r.add("download_address", "0.0.0.0", S::Text, "Address the photo download listens on (0.0.0.0: every interface)",
+          kBooth);
+    r.add("download_port", "8080", S::Integer, "Port of the photo download", kBooth);
+    r.add("download_host", "", S::Text,
+          "Host name the download's QR code names; empty: the address of \"download_interface\"", kBooth);
+    r.add("download_interface", "", S::Text,
+          "Network interface whose address the QR code names; empty: the first one that is not loopback", kBooth);
+    r.add("download_hours", "24", S::Integer, "Hours a visit's download link works", kBooth);
 }
 
 void fleetKeys(Rows &r)

@@ -236,7 +236,6 @@ TEST_F(AdminWindowTest, GadgetsPageAddsAPictureTheBoothsStickersPageLists)
     const imaging::PngPicture sticker = imaging::readPngPicture(categories[0] + "/czapkaimprezowa.png");
     EXPECT_EQ(sticker.image.width(), 30);
     EXPECT_TRUE(sticker.image.hasAlpha());
-    EXPECT_NE(rig.home.read("patterns/icons/Ozdoby/icons.js").find("\"czapkaimprezowa.png\""), std::string::npos);
     auto *list = control<QListWidget>("ListGadgets");
     ASSERT_EQ(list->count(), 1);
     EXPECT_FALSE(control<QLabel>("ImageGadgetPreview")->pixmap().isNull()); // the added one is shown
@@ -246,7 +245,6 @@ TEST_F(AdminWindowTest, GadgetsPageAddsAPictureTheBoothsStickersPageLists)
     gadgets->removeSelected();
     EXPECT_EQ(list->count(), 0);
     EXPECT_FALSE(fs::exists(categories[0] + "/czapkaimprezowa.png"));
-    EXPECT_EQ(rig.home.read("patterns/icons/Ozdoby/icons.js"), "VelanoIcons.add(\"Ozdoby\", []);\n");
 }
 
 TEST_F(AdminWindowTest, AboutPageOpensTheChangeListAndTheLinks)
