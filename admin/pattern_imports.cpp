@@ -64,6 +64,17 @@ std::string savePicture(const std::string &folder, const fs::path &chosen)
     return target.filename().string();
 }
 
+// Stores a frame picture as a PNG under the chosen file's name with ".png".
+std::string storeFramePng(const std::string &folder, const fs::path &chosen, const Image &picture)
+{
+    fs::path name = chosen.filename();
+    name.replace_extension(".png");
+    prepareTarget(folder, chosen);
+    const fs::path target = resolvePathUnder(folder, name.string());
+    imaging::writePng(picture, target.string(), 9);
+    return target.filename().string();
+}
+
 // A frame bitmap: its red pixels (as the settings define red) become transparent.
 std::string saveBitmapFrame(const std::string &folder, const fs::path &chosen)
 {
@@ -78,12 +89,13 @@ std::string saveBitmapFrame(const std::string &folder, const fs::path &chosen)
             if (p[2] < pixb && p[1] < pixg && p[0] > pixr)
                 p[3] = 0;
         }
-    fs::path name = chosen.filename();
-    name.replace_extension(".png");
-    prepareTarget(folder, chosen);
-    const fs::path target = resolvePathUnder(folder, name.string());
-    imaging::writePng(keyed, target.string(), 9);
-    return target.filename().string();
+    return storeFramePng(folder, chosen, keyed);
+}
+
+// A GIF frame is stored as a PNG (frames are PNG), its transparency kept.
+std::string saveGifFrame(const std::string &folder, const fs::path &chosen)
+{
+    return storeFramePng(folder, chosen, imaging::loadPicture(chosen.string()));
 }
 
 bool isJpegName(const std::string &file)
@@ -101,6 +113,8 @@ std::optional<std::string> importNewEntryPicture(const std::string &prefix, cons
     if (prefix == kFrames) {
         if (name.find(".bmp") != std::string::npos && name.find(".png") == std::string::npos)
             return saveBitmapFrame(folder, chosen);
+        if (name.ends_with(".gif"))
+            return saveGifFrame(folder, chosen);
         if (name.find(".png") != std::string::npos)
             return savePicture(folder, chosen);
         return std::nullopt;
@@ -133,6 +147,8 @@ ImportResult ChoosePicture(const std::string &prefix, const std::string &chosenF
     if (prefix == kIdentifiers)
         return {"", "message22"};
     const std::string name = fs::path(chosenFile).filename().string();
+    if (prefix == kFrames && toLowerAscii(name).ends_with(".gif"))
+        return {saveGifFrame(libraryFolder(prefix), fs::path(chosenFile)), ""};
     const bool fits = prefix == kBackgrounds ? containsNoCase(name, ".jpg") : containsNoCase(name, ".png");
     if (!fits)
         return {"", "message2"};

@@ -15,11 +15,12 @@ struct ImportResult {
     bool imported() const { return message.empty() && !fileName.empty(); }
 };
 
-// "Parametry" (Tparform): a frame's PNG or BMP, a background's or identifier's JPEG into
+// "Parametry" (Tparform): a frame's PNG, BMP or GIF, a background's or identifier's JPEG into
 // the library folder. A file of another kind is not accepted (nullopt, nothing happens).
 // PNG and JPEG pictures are saved through the picture library (JPEG quality 85); a BMP
 // frame becomes a PNG of the same name whose pixels with red above "PIXR", green below
-// "PIXG" and blue below "PIXB" are transparent.
+// "PIXG" and blue below "PIXB" are transparent; a GIF frame becomes a PNG of the same
+// name with the GIF's own transparency.
 std::optional<std::string> importNewEntryPicture(const std::string &prefix, const std::string &chosenFile);
 
 // "Dodaj" for a background: the picture in the library folder is put centred on the
@@ -28,7 +29,7 @@ std::optional<std::string> importNewEntryPicture(const std::string &prefix, cons
 void fitBackgroundToPage(const std::string &prefix, const std::string &fileName, int pageWidthMm, int pageHeightMm);
 
 // "Tło/Ramka" on the details page: identifiers give "message22", a file of the wrong kind
-// "message2" (frames take PNG, backgrounds JPEG).
+// "message2" (frames take PNG or GIF, stored as PNG; backgrounds JPEG).
 ImportResult ChoosePicture(const std::string &prefix, const std::string &chosenFile);
 // "Tło dla ramki": backgrounds give "message1", a file that is not a JPEG "message2".
 ImportResult ChooseFrameBackground(const std::string &prefix, const std::string &chosenFile);

@@ -93,9 +93,10 @@ ParametersDialog::ParametersDialog(const std::string &prefix, const std::string 
 
     connect(m_browse, &QPushButton::clicked, this, [this] {
         const bool frames = m_prefix == imaging::kFrames;
-        const QString filter = frames ? QStringLiteral("All(*.bmp *.png);;Portable Network Graphics(*.png);;Bitmap "
-                                                       "Image File (*.bmp)")
-                                      : QStringLiteral("JPEG Image File (*.jpg)");
+        const QString filter = frames
+                                   ? QStringLiteral("All(*.bmp *.png *.gif);;Portable Network Graphics(*.png);;Bitmap "
+                                                    "Image File (*.bmp);;CompuServe GIF Image (*.gif)")
+                                   : QStringLiteral("JPEG Image File (*.jpg)");
         const QString file = QFileDialog::getOpenFileName(this, windowTitle(), QString(), filter);
         if (!file.isEmpty())
             choosePicture(file);

@@ -9,6 +9,9 @@
 #include "pattern_entries.h"
 #include "pattern_imports.h"
 #include "pattern_list.h"
+#include "test_gif.h"
+
+#include <fstream>
 
 namespace velano::admin {
 namespace {
@@ -330,6 +333,23 @@ TEST_F(PatternTest, BitmapFrameBecomesPngTransparentExactlyWhereRed)
     const uint8_t expectedAlpha[] = {0, 0, 255, 255, 255, 255, 255};
     for (int x = 0; x < png.width(); ++x)
         EXPECT_EQ(png.pixel(x, 0)[3], expectedAlpha[x]) << x;
+}
+
+// A GIF frame, new or chosen for an entry, is stored as a PNG with its transparency.
+TEST_F(PatternTest, GifFrameBecomesPngWithItsTransparency)
+{
+    const std::string source = (m_home.root() / "serca.GIF").string();
+    std::ofstream(source, std::ios::binary) << imaging::test::twoColourGif(8, 4, true);
+    for (const std::string &stored :
+         {importNewEntryPicture("FRAMES", source).value_or(""), ChoosePicture("FRAMES", source).fileName}) {
+        EXPECT_EQ(stored, "serca.png");
+        const Image png = imaging::readPng(m_home.file("FRAMES/serca.png").string());
+        ASSERT_TRUE(png.hasAlpha());
+        EXPECT_EQ(png.pixel(0, 0)[3], 0);
+        EXPECT_EQ(png.pixel(1, 0)[3], 255);
+        EXPECT_GT(png.pixel(1, 0)[0], 200); // the red left half
+    }
+    EXPECT_EQ(ChoosePicture("BACKGROUND", source).message, "message2");
 }
 
 TEST_F(PatternTest, ImportsAcceptOnlyTheirKindOfPicture)
