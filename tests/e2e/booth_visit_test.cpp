@@ -327,8 +327,9 @@ TEST_F(BoothVisitTest, VisitWithASignatureOnA1920x1080ScreenFinishes)
     EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !signpad::isSignpadRunning(home.file("kvsign")); }, 10000));
     // The pad answered the close request having saved the signature (a failed or
-    // missing answer is traced as "kvsignt: ...").
-    EXPECT_NE(home.read("config.ini").find("SignTopP="), std::string::npos);
+    // missing answer is traced as "kvsignt: ..."). Placed in the page's signing area, it
+    // keeps no window fractions of its own.
+    EXPECT_TRUE(fs::exists(home.file("tmp/podpis.dat")));
     EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
 }
 

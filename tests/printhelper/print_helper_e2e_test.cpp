@@ -217,7 +217,7 @@ TEST_F(PrintHelperProgram, LinkedSettingsStayALinkThroughTheCounts)
     fs::create_symlink(m_install.home().root() / "shared.ini", config);
     imaging::writePrintJob(imaging::paramFilePath(), m_install.job(1));
     ASSERT_EQ(m_install.runHelper().status, 0);
-    EXPECT_EQ(m_install.param(), "0\r\n");
+    EXPECT_EQ(m_install.param(), "0\r\nstate=0\r\nsheets=1\r\n");
     EXPECT_TRUE(fs::is_symlink(config));
     EXPECT_EQ(m_install.config("paperlicznik", "countglb"), "1");
 }
