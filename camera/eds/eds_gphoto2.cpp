@@ -8,6 +8,7 @@
 
 #include <gphoto2/gphoto2.h>
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -90,6 +91,29 @@ bool lostCamera(int result)
     return status == EDS_ERR_COMM_DISCONNECTED || status == EDS_ERR_DEVICE_NOT_FOUND;
 }
 
+// libgphoto2's PTP/IP driver closes descriptor 0 when it ends a connection (its unused
+// third socket is 0, not -1): the process's standard input goes, and the next socket
+// opened takes number 0 and is closed by the next ending. After every session ends, the
+// standard input is put back from a copy taken when the layer started.
+int savedStandardInput()
+{
+    static const int saved = [] {
+        const int copy = fcntl(0, F_DUPFD_CLOEXEC, 3);
+        return copy >= 0 ? copy : open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }();
+    return saved;
+}
+
+void restoreStandardInput()
+{
+    if (fcntl(0, F_GETFD) != -1 || errno != EBADF || savedStandardInput() < 0)
+        return;
+    // The lowest free number is taken: 0, unless another thread took 0 in the meantime.
+    const int fd = fcntl(savedStandardInput(), F_DUPFD, 0);
+    if (fd > 0)
+        close(fd);
+}
+
 bool isMappedProperty(EdsPropertyID id)
 {
     return id == kEdsPropID_Evf_OutputDevice || !widgetNames(id).empty();
@@ -107,6 +131,7 @@ public:
 
     ~GpDevice() override
     {
+        m_closing = true;
         m_thread.call([this] { closeNow(); });
     }
 
@@ -147,6 +172,8 @@ public:
             if (result >= GP_OK)
                 result = gp_camera_init(camera.get(), m_context.get());
             if (result < GP_OK) {
+                camera.reset();
+                restoreStandardInput();
                 const EdsError status = statusFromResult(result);
                 if (status == EDS_ERR_COMM_PORT_IS_IN_USE)
                     logLine("Camera " + m_model + " on " + m_port + " is held by another program (" +
@@ -165,6 +192,7 @@ public:
 
     EdsError closeSession() override
     {
+        m_closing = true; // a wait for a picture ends now
         return m_thread.call([this] {
             if (!m_camera)
                 return EDS_ERR_SESSION_NOT_OPEN;
@@ -287,9 +315,10 @@ public:
         // Capturing and fetching take seconds: they run on the camera's thread, and the
         // picture is announced by the object event when it is on the host.
         std::weak_ptr<Device> weak = weak_from_this();
-        m_thread.post([weak] {
+        const int ticket = ++m_shutterTickets;
+        m_thread.post([weak, ticket] {
             if (auto self = weak.lock())
-                static_cast<GpDevice &>(*self).captureNow();
+                static_cast<GpDevice &>(*self).captureNow(ticket);
         });
         return EDS_ERR_OK;
     }
@@ -348,12 +377,14 @@ private:
 
     void closeNow()
     {
+        m_closing = false;
         m_open = false;
         m_saveTo = 0;
         if (m_camera)
             gp_camera_exit(m_camera.get(), m_context.get());
         m_camera.reset();
         m_context.reset();
+        restoreStandardInput();
     }
 
     EdsError failed(int result)
@@ -462,36 +493,63 @@ private:
         return picture;
     }
 
-    void captureNow()
+    // Fires the shutter and waits for the picture with a limit of its own: libgphoto2's
+    // own capture waits 90 s for an EOS body that did not release (over PTP/IP it cannot
+    // see the release's answer) and without end for a plain PTP camera that never
+    // announces a picture. A newer shutter command ends the wait at once: the booth has
+    // given up on this picture and tries again.
+    void captureNow(int ticket) // on the camera's thread
     {
         if (!m_camera)
             return;
-        CameraFilePath path{};
-        const int result = gp_camera_capture(m_camera.get(), GP_CAPTURE_IMAGE, &path, m_context.get());
+        int result = gp_camera_trigger_capture(m_camera.get(), m_context.get());
         if (result < GP_OK) {
-            // A capture that ends without a picture is a general error too, also over
-            // PTP/IP: only a lost link here means a lost camera.
-            if (lostCamera(result))
+            // Only a lost link here means a lost camera.
+            if (lostCamera(result) || (m_network && result == GP_ERROR_IO))
                 failed(result);
             else
                 raiseStateEvent(kEdsStateEvent_CaptureError, static_cast<EdsUInt32>(-result));
             return;
         }
-        raiseObjectEvent(fetch(path));
-        // A body set to RAW+JPEG announces the second file right after the first.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        const auto start = std::chrono::steady_clock::now();
+        auto until = start + kPictureWait;
+        bool pictures = false;
         while (m_camera && !m_thread.stopping() && std::chrono::steady_clock::now() < until) {
+            if (m_closing || (!pictures && m_shutterTickets != ticket))
+                return;
             CameraEventType type;
             void *data = nullptr;
-            if (gp_camera_wait_for_event(m_camera.get(), 200, &type, &data, m_context.get()) < GP_OK)
-                break;
+            result = gp_camera_wait_for_event(m_camera.get(), 200, &type, &data, m_context.get());
+            if (result < GP_OK) {
+                // Lost while the picture was on its way: the shot was taken, its download failed.
+                if (!pictures && (lostCamera(result) || m_network)) {
+                    auto lost = std::make_shared<HeldPicture>();
+                    lost->fetchError = failed(result);
+                    raiseObjectEvent(std::move(lost));
+                } else if (lostCamera(result)) {
+                    failed(result);
+                }
+                return;
+            }
             std::unique_ptr<void, decltype(&std::free)> owned(data, &std::free);
-            if (type == GP_EVENT_FILE_ADDED && data)
+            if (type == GP_EVENT_FILE_ADDED && data) {
                 raiseObjectEvent(fetch(*static_cast<CameraFilePath *>(data)));
-            else if (type == GP_EVENT_TIMEOUT)
-                break;
+                // A body set to RAW+JPEG announces the second file right after the first.
+                pictures = true;
+                until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(1500));
+            } else if (type == GP_EVENT_CAPTURE_COMPLETE && !pictures) {
+                // The capture ended without a picture; a late announcement gets a moment.
+                until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+            } else if (type == GP_EVENT_TIMEOUT && pictures) {
+                return;
+            }
         }
+        if (!pictures && m_camera)
+            raiseStateEvent(kEdsStateEvent_CaptureError, static_cast<EdsUInt32>(-GP_ERROR_TIMEOUT));
     }
+
+    // From the shutter to the picture announced, at most.
+    static constexpr std::chrono::seconds kPictureWait{15};
 
     const std::string m_model;
     const std::string m_port;
@@ -502,6 +560,8 @@ private:
     std::atomic<bool> m_open{false};    // m_camera is set; readable from any thread
     std::atomic<EdsUInt32> m_saveTo{0}; // the save target written in this session, 0 = none yet
     std::atomic<bool> m_dead{false};
+    std::atomic<int> m_shutterTickets{0}; // shutter commands taken, the newest one's number
+    std::atomic<bool> m_closing{false};   // the session is to close: waits on the camera end
     EdsUInt32 m_evfOutput = 0;
     DeviceThread m_thread; // last: stops before the handles above are closed
 };
@@ -513,6 +573,8 @@ class Gphoto2Backend final : public Backend {
 public:
     Gphoto2Backend() : m_context(newContext())
     {
+        savedStandardInput(); // the copy is taken before any session can end
+
         CameraAbilitiesList *abilities = nullptr;
         if (gp_abilities_list_new(&abilities) < GP_OK)
             throw std::runtime_error("libgphoto2: no abilities list");

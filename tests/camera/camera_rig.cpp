@@ -55,6 +55,7 @@ public:
     std::string model() const override { return m_script.model; }
     uint32_t batteryPercent() const override { return 100; }
     QSize pictureSize() const override { return {kWidth, kHeight}; }
+    QSize liveViewSize() const override { return {960, 640}; }
 
 private:
     // A new script re-plugs the simulated cameras: tests change it before connecting.
@@ -62,9 +63,15 @@ private:
     Script m_script;
 };
 
+constexpr int kPreviewWidth = 160;
+constexpr int kPreviewHeight = 120;
+
 class PtpipRig final : public CameraRig {
 public:
-    explicit PtpipRig(const std::filesystem::path &folder) : m_camera(writePicture(folder))
+    PtpipRig(const std::filesystem::path &folder, bool eos)
+        : m_eos(eos),
+          m_camera(writeJpeg(folder / "camera-picture.jpg", kWidth, kHeight),
+                   {eos, eos ? writeJpeg(folder / "camera-preview.jpg", kPreviewWidth, kPreviewHeight) : ""})
     {
         unsetenv("VELANO_CAMERA");
         setenv("VELANO_CAMERA_PORT", m_camera.address().c_str(), 1);
@@ -82,17 +89,19 @@ public:
     int shots() override { return m_camera.captures(); }
     // libgphoto2 names a camera at a PTP/IP address by its driver's model.
     std::string model() const override { return "PTP/IP Camera"; }
-    uint32_t batteryPercent() const override { return 80; }
+    // An EOS body tells its battery in steps; the peer's is at "75%".
+    uint32_t batteryPercent() const override { return m_eos ? 75 : 80; }
     QSize pictureSize() const override { return {kWidth, kHeight}; }
+    QSize liveViewSize() const override { return m_eos ? QSize(kPreviewWidth, kPreviewHeight) : QSize(); }
 
 private:
-    static std::string writePicture(const std::filesystem::path &folder)
+    static std::string writeJpeg(const std::filesystem::path &file, int width, int height)
     {
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path file = folder / "camera-picture.jpg";
-        std::ofstream(file, std::ios::binary) << eds::detail::makePhotoLikeJpeg(kWidth, kHeight, 7);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << eds::detail::makePhotoLikeJpeg(width, height, 7);
         return file.string();
     }
+    const bool m_eos;
     PtpipCamera m_camera;
 };
 
@@ -100,14 +109,22 @@ private:
 
 const char *rigName(RigKind kind)
 {
-    return kind == RigKind::Simulator ? "Simulator" : "Ptpip";
+    switch (kind) {
+    case RigKind::Simulator:
+        return "Simulator";
+    case RigKind::Ptpip:
+        return "Ptpip";
+    case RigKind::Eos:
+        return "PtpipEos";
+    }
+    return "";
 }
 
 std::unique_ptr<CameraRig> makeRig(RigKind kind, const std::filesystem::path &folder)
 {
     if (kind == RigKind::Simulator)
         return std::make_unique<SimulatorRig>();
-    return std::make_unique<PtpipRig>(folder);
+    return std::make_unique<PtpipRig>(folder, kind == RigKind::Eos);
 }
 
 } // namespace velano::testing

@@ -10,8 +10,9 @@
 namespace velano::testing {
 
 // The camera a behaviour test of the Canon driver runs on: the simulator, or the PTP/IP
-// camera peer through the real libgphoto2. Making a rig points the camera layer at it
-// (the environment the layer reads when it starts).
+// camera peer through the real libgphoto2, as a plain PTP camera or as a Canon EOS body.
+// Making a rig points the camera layer at it (the environment the layer reads when it
+// starts).
 class CameraRig {
 public:
     enum class Fault {
@@ -33,9 +34,11 @@ public:
     virtual std::string model() const = 0;
     virtual uint32_t batteryPercent() const = 0;
     virtual QSize pictureSize() const = 0;
+    // The size of its live-view frames; empty when it has no live view (a plain PTP camera).
+    virtual QSize liveViewSize() const = 0;
 };
 
-enum class RigKind { Simulator, Ptpip };
+enum class RigKind { Simulator, Ptpip, Eos };
 const char *rigName(RigKind kind);
 // Pictures and files of the rig go into the folder.
 std::unique_ptr<CameraRig> makeRig(RigKind kind, const std::filesystem::path &folder);

@@ -1,5 +1,6 @@
-// The Canon driver's behaviour, run twice: on the simulated camera and on the PTP/IP
-// camera peer through the real libgphoto2. What differs between the two is the rig's.
+// The Canon driver's behaviour, run three times: on the simulated camera, and through the
+// real libgphoto2 on the PTP/IP camera peer as a plain PTP camera and as a Canon EOS body.
+// What differs between them is the rig's.
 #include "camera_rig.h"
 #include "camera_test_support.h"
 
@@ -168,6 +169,35 @@ TEST_P(CanonBehaviour, ConnectionDroppedMidTransferHealsWithoutARestart)
     EXPECT_TRUE(fs::exists(planned("healed.jpg")));
 }
 
+TEST_P(CanonBehaviour, LiveViewFramesReachTheDriver)
+{
+    if (m_rig->liveViewSize().isEmpty())
+        GTEST_SKIP() << "libgphoto2 has no live view for a plain PTP camera";
+    TCanon &canon = connected();
+    std::vector<QSize> frames;
+    canon.OnImageUpdated = [&](const QImage &frame) { frames.push_back(frame.size()); };
+    canon.SetLiveView(true);
+    EXPECT_EQ(canon.GrabLiveViewFrame(), 0u);
+    EXPECT_EQ(canon.GrabLiveViewFrame(), 0u);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0], m_rig->liveViewSize());
+
+    // The booth window's way: the frame fetched on the driver's worker.
+    QImage asyncFrame;
+    canon.GrabLiveViewFrameAsync([&](const QImage &frame) { asyncFrame = frame; });
+    ASSERT_TRUE(waitFor([&] { return !asyncFrame.isNull(); }, 5000));
+    EXPECT_EQ(asyncFrame.size(), m_rig->liveViewSize());
+
+    // A shot with live view switched off first, then live view again.
+    canon.SetFileName("with-live-view.jpg");
+    canon.ShootAsync(false, true, [](EdsError) {});
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }, 10000));
+    EXPECT_EQ(canon.NewFile(), planned("with-live-view.jpg"));
+    canon.SetLiveView(true);
+    EXPECT_EQ(canon.GrabLiveViewFrame(), 0u);
+    EXPECT_EQ(frames.size(), 3u);
+}
+
 // The booth's shot with its three attempts, on a camera that loses every picture.
 TEST_P(CanonBehaviour, BoothShotTriesThreeTimesThenStatus8)
 {
@@ -190,7 +220,7 @@ TEST_P(CanonBehaviour, BoothShotTriesThreeTimesThenStatus8)
     capture.shutDown();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, CanonBehaviour, ::testing::Values(RigKind::Simulator, RigKind::Ptpip),
+INSTANTIATE_TEST_SUITE_P(Cameras, CanonBehaviour, ::testing::Values(RigKind::Simulator, RigKind::Ptpip, RigKind::Eos),
                          [](const auto &info) { return std::string(rigName(info.param)); });
 
 } // namespace

@@ -8,11 +8,16 @@
 
 namespace velano::testing {
 
-PtpipCamera::PtpipCamera(const std::string &pictureFile)
+PtpipCamera::PtpipCamera(const std::string &pictureFile, const PtpipCameraOptions &options)
 {
+    QStringList arguments{QStringLiteral(VELANO_SOURCE_DIR "/tests/support/ptpip_camera.py"), "--picture",
+                          QString::fromStdString(pictureFile)};
+    if (options.eos)
+        arguments << "--eos";
+    if (!options.previewFile.empty())
+        arguments << "--preview" << QString::fromStdString(options.previewFile);
     // Debian's interpreter: the script needs nothing beyond the standard library.
-    m_process.start("/usr/bin/python3", {QStringLiteral(VELANO_SOURCE_DIR "/tests/support/ptpip_camera.py"),
-                                         "--picture", QString::fromStdString(pictureFile)});
+    m_process.start("/usr/bin/python3", arguments);
     if (!m_process.waitForStarted(10000))
         throw std::runtime_error("the PTP/IP camera does not start");
     while (m_out.find('\n') == std::string::npos) {
@@ -58,6 +63,17 @@ int PtpipCamera::captures()
     int count = 0;
     while (std::getline(lines, line))
         if (line.rfind("capture ", 0) == 0)
+            ++count;
+    return count;
+}
+
+int PtpipCamera::reported(const std::string &wanted)
+{
+    std::istringstream lines(output());
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line))
+        if (line == wanted)
             ++count;
     return count;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A camera on loopback that speaks PTP/IP, for the tests of the camera layer over libgphoto2.
 
-    ptpip_camera.py --picture FILE [--port N] [--model TEXT]
+    ptpip_camera.py --picture FILE [--preview FILE] [--port N] [--model TEXT] [--eos]
 
 It listens on 127.0.0.1 (port 0: a free one) and prints "ready PORT" once it accepts
 connections. Through it libgphoto2's PTP driver runs for real: the handshake on the
@@ -10,9 +10,18 @@ storage, the objects the camera "takes" (every picture is the bytes of FILE, a r
 JPEG), InitiateCapture with its ObjectAdded and CaptureComplete events, and the
 properties battery level, ISO (exposure index) and exposure time.
 
+With --eos the camera is a Canon EOS body as libgphoto2's EOS code knows one: Canon's
+vendor extension in its device information, remote and event mode, the EOS event poll
+(GetEvent) that carries the properties (ISO, shutter speed, battery, capture destination,
+live-view output, available shots) and the new pictures, remote release, the picture
+handed over to the host in parts (GetPartialObject, TransferComplete) or kept on the card,
+SetDevicePropValueEx, keep-alive, and live-view frames (the JPEG of --preview, or the
+picture) while the live-view output includes the host.
+
 The test drives it through standard input, one command a line:
     shutter=MS      the shutter takes MS milliseconds before the picture is announced
-    fault=KIND      none | noshot (the capture completes without a picture) | busy (captures are answered
+    fault=KIND      none | noshot (the capture completes without a picture; an EOS body
+                    answers the release "no focus") | busy (captures are answered
                     "device busy") | held (another host holds the camera: the handshake
                     fails) | drop (the connection drops halfway through the next picture's
                     transfer) | silent (requests are read and never answered)
@@ -20,7 +29,8 @@ The test drives it through standard input, one command a line:
     up              the camera is back on the same port
     quit            the process ends
 It reports on standard output: "ready PORT", "session" when a session opens,
-"capture N" for every capture it takes, "dropped" when it dropped a connection.
+"capture N" for every capture it takes, "dropped" when it dropped a connection,
+"keepalive" for every keep-alive an EOS body is sent, "frame" for every live-view frame.
 """
 
 import argparse
@@ -70,6 +80,44 @@ OC_INITIATE_CAPTURE = 0x100E
 OC_GET_DEVICE_PROP_DESC = 0x1014
 OC_GET_DEVICE_PROP_VALUE = 0x1015
 OC_SET_DEVICE_PROP_VALUE = 0x1016
+OC_GET_PARTIAL_OBJECT = 0x101B
+
+# Canon EOS operations
+OC_EOS_GET_STORAGE_IDS = 0x9101
+OC_EOS_GET_STORAGE_INFO = 0x9102
+OC_EOS_REMOTE_RELEASE = 0x910F
+OC_EOS_SET_DEVICE_PROP_VALUE_EX = 0x9110
+OC_EOS_SET_REMOTE_MODE = 0x9114
+OC_EOS_SET_EVENT_MODE = 0x9115
+OC_EOS_GET_EVENT = 0x9116
+OC_EOS_TRANSFER_COMPLETE = 0x9117
+OC_EOS_PC_HDD_CAPACITY = 0x911A
+OC_EOS_SET_UI_LOCK = 0x911B
+OC_EOS_RESET_UI_LOCK = 0x911C
+OC_EOS_KEEP_DEVICE_ON = 0x911D
+OC_EOS_GET_VIEWFINDER_DATA = 0x9153
+# Answered "done" and nothing more: mode switches and locks the peer has no use for.
+EOS_ACKNOWLEDGED = (OC_EOS_SET_REMOTE_MODE, OC_EOS_SET_EVENT_MODE, OC_EOS_PC_HDD_CAPACITY, OC_EOS_SET_UI_LOCK,
+                    OC_EOS_RESET_UI_LOCK)
+RC_EOS_NOT_READY = 0xA102  # no live-view frame (yet)
+
+# Canon EOS event records (in GetEvent's data)
+EOS_EC_OBJECT_ADDED_EX = 0xC181
+EOS_EC_REQUEST_OBJECT_TRANSFER = 0xC186
+EOS_EC_PROP_VALUE_CHANGED = 0xC189
+EOS_EC_AVAIL_LIST_CHANGED = 0xC18A
+
+# Canon EOS properties
+EOS_SHUTTER_SPEED = 0xD102
+EOS_ISO_SPEED = 0xD103
+EOS_BATTERY_POWER = 0xD111
+EOS_AVAILABLE_SHOTS = 0xD11B
+EOS_CAPTURE_DESTINATION = 0xD11C
+EOS_EVF_OUTPUT_DEVICE = 0xD1B0
+EOS_EVF_MODE = 0xD1B1
+EOS_DEST_CARD = 1
+EOS_DEST_HOST = 4
+EOS_EVF_PC = 2
 
 # Events
 EC_OBJECT_ADDED = 0x4002
@@ -167,12 +215,42 @@ class Property:
 # Exposure times in tenths of a millisecond, as PTP counts them.
 EXPOSURE_TIMES = [300000, 150000, 80000, 40000, 20000, 10000, 5000, 2500, 1250, 666, 333, 166, 80, 40, 20, 10, 5, 2]
 ISO_SPEEDS = [100, 200, 400, 800, 1600, 3200, 6400]
+# Canon's codes: ISO 100 ... 6400, and 30" ... 1/8000 s in whole stops.
+EOS_ISO_SPEEDS = [0x48, 0x50, 0x58, 0x60, 0x68, 0x70, 0x78]
+EOS_SHUTTER_SPEEDS = list(range(0x10, 0xA1, 8))
+
+
+class EosProperty:
+    """A property of an EOS body: a value (and the values offered) told by event records."""
+
+    def __init__(self, code, value, offered=None, writable=True):
+        self.code, self.value, self.offered, self.writable = code, value, offered, writable
+
+    def records(self):
+        out = u32(16) + u32(EOS_EC_PROP_VALUE_CHANGED) + u32(self.code) + u32(self.value)
+        if self.offered is not None:
+            out += (u32(20 + 4 * len(self.offered)) + u32(EOS_EC_AVAIL_LIST_CHANGED) + u32(self.code) + u32(3)
+                    + u32(len(self.offered)) + b"".join(u32(v) for v in self.offered))
+        return out
 
 
 class Camera:
-    def __init__(self, picture, model):
+    def __init__(self, picture, model, eos=False, preview=None):
         self.picture = picture
+        self.preview = preview or picture
         self.model = model
+        self.eos = eos
+        self.pending = b""  # EOS event records not yet fetched by GetEvent
+        self.eos_props = {
+            EOS_ISO_SPEED: EosProperty(EOS_ISO_SPEED, 0x48, EOS_ISO_SPEEDS),
+            EOS_SHUTTER_SPEED: EosProperty(EOS_SHUTTER_SPEED, 0x68, EOS_SHUTTER_SPEEDS),
+            EOS_BATTERY_POWER: EosProperty(EOS_BATTERY_POWER, 4, writable=False),  # 75 %
+            EOS_AVAILABLE_SHOTS: EosProperty(EOS_AVAILABLE_SHOTS, 999, writable=False),
+            EOS_CAPTURE_DESTINATION: EosProperty(EOS_CAPTURE_DESTINATION, EOS_DEST_CARD,
+                                                 [EOS_DEST_CARD, EOS_DEST_HOST]),
+            EOS_EVF_OUTPUT_DEVICE: EosProperty(EOS_EVF_OUTPUT_DEVICE, 1),
+            EOS_EVF_MODE: EosProperty(EOS_EVF_MODE, 0, [0, 1]),
+        }
         self.lock = threading.Lock()
         self.shutter_ms = 0
         self.fault = "none"
@@ -191,6 +269,8 @@ class Camera:
     # ---- datasets ----
 
     def device_info(self):
+        if self.eos:
+            return self.eos_device_info()
         operations = [OC_GET_DEVICE_INFO, OC_OPEN_SESSION, OC_CLOSE_SESSION, OC_GET_STORAGE_IDS, OC_GET_STORAGE_INFO,
                       OC_GET_NUM_OBJECTS, OC_GET_OBJECT_HANDLES, OC_GET_OBJECT_INFO, OC_GET_OBJECT,
                       OC_DELETE_OBJECT, OC_INITIATE_CAPTURE, OC_GET_DEVICE_PROP_DESC, OC_GET_DEVICE_PROP_VALUE,
@@ -199,6 +279,45 @@ class Camera:
                 + u16_array([EC_OBJECT_ADDED, EC_CAPTURE_COMPLETE]) + u16_array(sorted(self.props))
                 + u16_array([FORMAT_EXIF_JPEG]) + u16_array([FORMAT_EXIF_JPEG]) + ptp_string("Velano")
                 + ptp_string(self.model) + ptp_string("1.0") + ptp_string("0001"))
+
+    def eos_device_info(self):
+        operations = [OC_GET_DEVICE_INFO, OC_OPEN_SESSION, OC_CLOSE_SESSION, OC_GET_STORAGE_IDS, OC_GET_STORAGE_INFO,
+                      OC_GET_NUM_OBJECTS, OC_GET_OBJECT_HANDLES, OC_GET_OBJECT_INFO, OC_GET_OBJECT,
+                      OC_DELETE_OBJECT, OC_GET_PARTIAL_OBJECT, OC_EOS_GET_STORAGE_IDS, OC_EOS_GET_STORAGE_INFO,
+                      OC_EOS_REMOTE_RELEASE, OC_EOS_SET_DEVICE_PROP_VALUE_EX, OC_EOS_GET_EVENT,
+                      OC_EOS_TRANSFER_COMPLETE, OC_EOS_KEEP_DEVICE_ON, OC_EOS_GET_VIEWFINDER_DATA]
+        operations += EOS_ACKNOWLEDGED
+        return (u16(100) + u32(0x0000000B) + u16(100) + ptp_string("") + u16(0) + u16_array(sorted(operations))
+                + u16_array([EC_OBJECT_ADDED]) + u16_array([]) + u16_array([FORMAT_EXIF_JPEG])
+                + u16_array([FORMAT_EXIF_JPEG]) + ptp_string("Canon Inc.") + ptp_string(self.model)
+                + ptp_string("3-1.2.3") + ptp_string("0001"))
+
+    def tell_all_eos_properties(self):
+        self.pending += b"".join(prop.records() for prop in self.eos_props.values())
+
+    def eos_events(self):
+        data, self.pending = self.pending + u32(8) + u32(0), b""
+        return data
+
+    def set_eos_property(self, data):
+        if len(data) < 12:
+            return RC_INVALID_DEVICE_PROP_VALUE
+        code, value = struct.unpack("<II", data[4:12])
+        prop = self.eos_props.get(code)
+        if prop is None:
+            return RC_DEVICE_PROP_NOT_SUPPORTED
+        # A 16-bit property arrives in the low half of the word.
+        if not prop.writable or (prop.offered is not None and value not in prop.offered):
+            return RC_INVALID_DEVICE_PROP_VALUE
+        prop.value = value
+        self.pending += prop.records()[:16]
+        return RC_OK
+
+    def viewfinder_frame(self):
+        if not self.eos_props[EOS_EVF_OUTPUT_DEVICE].value & EOS_EVF_PC:
+            return None
+        say("frame")
+        return u32(8 + len(self.preview)) + u32(1) + self.preview
 
     def storage_info(self):
         return (u16(0x0004) + u16(0x0002) + u16(0x0000) + u64(32 << 30) + u64(16 << 30) + u32(0xFFFFFFFF)
@@ -220,6 +339,9 @@ class Camera:
             if self.session:
                 return RC_SESSION_ALREADY_OPEN, None, [self.session]
             self.session = params[0] if params else 1
+            self.pending = b""
+            if self.eos:  # a host's first event poll gets every property
+                self.tell_all_eos_properties()
             say("session")
             return RC_OK, None, []
         if not self.session:
@@ -252,6 +374,10 @@ class Camera:
                 return RC_INVALID_OBJECT_HANDLE, None, []
             del self.objects[params[0]]
             return RC_OK, None, []
+        if self.eos:
+            answer = self.handle_eos(code, transid, params, data_in)
+            if answer is not None:
+                return answer
         if code == OC_GET_DEVICE_PROP_DESC:
             prop = self.props.get(params[0] if params else 0)
             return (RC_OK, prop.desc(), []) if prop else (RC_DEVICE_PROP_NOT_SUPPORTED, None, [])
@@ -278,6 +404,62 @@ class Camera:
             threading.Thread(target=self.expose, args=(transid, self.events), daemon=True).start()
             return RC_OK, None, []
         return RC_OPERATION_NOT_SUPPORTED, None, []
+
+    def handle_eos(self, code, transid, params, data_in):
+        """The EOS operations; None for the ones a plain PTP camera answers too."""
+        if code in EOS_ACKNOWLEDGED:
+            return RC_OK, None, []
+        if code == OC_EOS_KEEP_DEVICE_ON:
+            say("keepalive")
+            return RC_OK, None, []
+        if code == OC_EOS_GET_EVENT:
+            return RC_OK, self.eos_events(), []
+        if code == OC_EOS_SET_DEVICE_PROP_VALUE_EX:
+            return self.set_eos_property(data_in), None, []
+        if code == OC_EOS_GET_STORAGE_IDS:
+            return RC_OK, u32_array([STORAGE_ID]), []
+        if code == OC_EOS_GET_STORAGE_INFO:
+            return RC_OK, self.storage_info(), []
+        if code == OC_GET_PARTIAL_OBJECT:
+            handle, offset, size = (params + [0, 0, 0])[:3]
+            if handle not in self.objects:
+                return RC_INVALID_OBJECT_HANDLE, None, []
+            part = self.objects[handle][1][offset:offset + size]
+            return RC_OK, part, [len(part)]
+        if code == OC_EOS_TRANSFER_COMPLETE:
+            self.objects.pop(params[0] if params else 0, None)
+            return RC_OK, None, []
+        if code == OC_EOS_GET_VIEWFINDER_DATA:
+            frame = self.viewfinder_frame()
+            return (RC_OK, frame, []) if frame is not None else (RC_EOS_NOT_READY, None, [])
+        if code == OC_EOS_REMOTE_RELEASE:
+            if self.fault == "busy":
+                return RC_DEVICE_BUSY, None, []
+            self.captures += 1
+            say("capture %d" % self.captures)
+            if self.fault == "noshot":  # the body does not release: "no focus"
+                return RC_OK, None, [1]
+            threading.Thread(target=self.expose_eos, args=(self.command,), daemon=True).start()
+            return RC_OK, None, [0]
+        return None
+
+    def expose_eos(self, command):
+        time.sleep(self.shutter_ms / 1000.0)
+        with self.lock:
+            if command is not self.command:
+                return
+            handle = self.next_handle
+            self.next_handle += 1
+            name = "IMG_%04d.JPG" % handle
+            self.objects[handle] = (name, self.picture)
+            size = len(self.picture)
+            if self.eos_props[EOS_CAPTURE_DESTINATION].value == EOS_DEST_HOST:
+                body = u32(handle) + u32(FORMAT_EXIF_JPEG) + u32(0) + u32(size) + u32(0) + name.encode() + b"\x00"
+                self.pending += u32(8 + len(body)) + u32(EOS_EC_REQUEST_OBJECT_TRANSFER) + body
+            else:
+                body = (u32(handle) + u32(STORAGE_ID) + u32(FORMAT_EXIF_JPEG) + u32(0) + u32(0) + u32(size)
+                        + u32(0) + u32(0) + name.encode() + b"\x00")
+                self.pending += u32(8 + len(body)) + u32(EOS_EC_OBJECT_ADDED_EX) + body
 
     def expose(self, transid, events):
         time.sleep(self.shutter_ms / 1000.0)
@@ -407,17 +589,17 @@ class Peer:
             kind, payload = read_packet(sock)
             if kind != OPERATION_REQUEST:
                 continue
-            code, transid = struct.unpack("<HI", payload[4:10])
+            dataphase, code, transid = struct.unpack("<IHI", payload[:10])
             params = list(struct.unpack("<%dI" % ((len(payload) - 10) // 4), payload[10:10 + (len(payload) - 10) // 4 * 4]))
             data_in = b""
-            if code == OC_SET_DEVICE_PROP_VALUE:
+            if dataphase == 2:  # the host sends data
                 data_in = self.read_data(sock)
             if camera.fault == "silent":
                 continue
             with camera.lock:
                 rc, data, rparams = camera.handle(code, transid, params, data_in)
             if data is not None:
-                self.send_data(sock, transid, data, drop=(code == OC_GET_OBJECT and camera.fault == "drop"))
+                self.send_data(sock, transid, data, drop=(code in (OC_GET_OBJECT, OC_GET_PARTIAL_OBJECT) and camera.fault == "drop"))
             sock.sendall(packet(OPERATION_RESPONSE, u16(rc) + u32(transid) + b"".join(u32(p) for p in rparams)))
 
     def read_data(self, sock):
@@ -450,11 +632,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--picture", required=True)
     parser.add_argument("--port", type=int, default=0)
-    parser.add_argument("--model", default="Velano PTP/IP Camera")
+    parser.add_argument("--preview")
+    parser.add_argument("--model")
+    parser.add_argument("--eos", action="store_true")
     args = parser.parse_args()
     with open(args.picture, "rb") as f:
         picture = f.read()
-    camera = Camera(picture, args.model)
+    preview = None
+    if args.preview:
+        with open(args.preview, "rb") as f:
+            preview = f.read()
+    model = args.model or ("Canon EOS 5D Mark III" if args.eos else "Velano PTP/IP Camera")
+    camera = Camera(picture, model, eos=args.eos, preview=preview)
     peer = Peer(camera, args.port)
     peer.up()
     say("ready %d" % peer.port)
