@@ -403,6 +403,7 @@ private:
     {
         for (const std::string &candidate : widgetNames(id)) {
             CameraWidget *raw = nullptr;
+            const auto start = std::chrono::steady_clock::now();
             const int result = gp_camera_get_single_config(m_camera.get(), candidate.c_str(), &raw, m_context.get());
             if (result >= GP_OK && raw) {
                 widget.reset(raw);
@@ -411,6 +412,10 @@ private:
             }
             if (lostCamera(result))
                 return failed(result);
+            // libgphoto2 reports a property it could not read as one the camera lacks; on
+            // the network, a "no" that took a whole read time-out is a camera gone silent.
+            if (m_network && std::chrono::steady_clock::now() - start >= kNetworkReadTimeout)
+                return failed(GP_ERROR_TIMEOUT);
         }
         return EDS_ERR_NOT_SUPPORTED;
     }
@@ -548,6 +553,8 @@ private:
             raiseStateEvent(kEdsStateEvent_CaptureError, static_cast<EdsUInt32>(-GP_ERROR_TIMEOUT));
     }
 
+    // libgphoto2's PTP/IP driver gives up on a read after 2.5 s (fixed in the library).
+    static constexpr std::chrono::milliseconds kNetworkReadTimeout{2400};
     // From the shutter to the picture announced, at most.
     static constexpr std::chrono::seconds kPictureWait{15};
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 namespace velano::testing {
 namespace {
@@ -41,6 +42,8 @@ public:
         case Fault::Drop:
             m_script.fault = eds::simulator::Fault::DropMidTransfer;
             break;
+        case Fault::Silent:
+            throw std::logic_error("the simulator has no silent camera");
         }
         reconfigure();
     }
@@ -80,9 +83,10 @@ public:
 
     void fault(Fault fault) override
     {
-        static const char *const kWords[] = {"none", "noshot", "held", "drop"};
+        static const char *const kWords[] = {"none", "noshot", "held", "drop", "silent"};
         m_camera.command(std::string("fault=") + kWords[static_cast<int>(fault)]);
     }
+    bool plays(Fault) const override { return true; }
     void shutterMs(int ms) override { m_camera.command("shutter=" + std::to_string(ms)); }
     void unplug() override { m_camera.command("down"); }
     void plug() override { m_camera.command("up"); }

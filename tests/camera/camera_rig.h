@@ -20,7 +20,10 @@ public:
         NoShot, // the picture never comes
         Held,   // another program or host holds the camera: no session opens
         Drop,   // the connection drops halfway through the next transfer (once)
+        Silent, // requests are taken and never answered (a body gone to sleep on the network)
     };
+    // Whether the rig can play the fault (the simulator has no silent camera).
+    virtual bool plays(Fault fault) const { return fault != Fault::Silent; }
 
     virtual ~CameraRig() = default;
     // Set before the driver connects (the simulator re-plugs its camera for it).

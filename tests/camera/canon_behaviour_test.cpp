@@ -7,10 +7,12 @@
 #include "booth_capture.h"
 #include "booth_capture_canon.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 namespace velano::testing {
 namespace {
@@ -167,6 +169,35 @@ TEST_P(CanonBehaviour, ConnectionDroppedMidTransferHealsWithoutARestart)
     ASSERT_TRUE(waitFor([&] { return seen("after"); }, 10000));
     EXPECT_EQ(canon.NewFile(), planned("healed.jpg"));
     EXPECT_TRUE(fs::exists(planned("healed.jpg")));
+}
+
+// A network body that stops answering (asleep, out of reach): the booth's next call gives
+// up after libgphoto2's read time-out, the session is closed, and the poll finds the
+// camera again once it answers, without a restart.
+TEST_P(CanonBehaviour, SilentCameraIsClosedAndFoundAgain)
+{
+    if (!m_rig->plays(CameraRig::Fault::Silent))
+        GTEST_SKIP() << "the simulator has no silent camera";
+    TCanon &canon = connected();
+    m_rig->fault(CameraRig::Fault::Silent);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_NE(canon.ReadProperty(kEdsPropID_ISOSpeed), 0u);
+    ASSERT_TRUE(waitFor([&] { return seen("connect:0"); }, 12000)) << ::testing::PrintToString(m_events);
+    // A read time-out (2.5 s in libgphoto2) for the call, up to three more while the
+    // library ends the session (the EOS code polls the body first).
+    EXPECT_LT(clock.elapsed(), 10500) << "the silence is noticed within a few read time-outs";
+    std::cout << "closed " << clock.elapsed() << " ms after the camera went silent\n";
+
+    m_events.clear();
+    m_rig->fault(CameraRig::Fault::None);
+    clock.restart();
+    ASSERT_TRUE(waitFor([&] { return seen("connect:1") && canon.IsConnect(); }, 20000));
+    std::cout << "found again " << clock.elapsed() << " ms after it answers again\n";
+    canon.SetFileName("awake.jpg");
+    EXPECT_EQ(canon.TakePicture(), 0u);
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }, 10000));
+    EXPECT_EQ(canon.NewFile(), planned("awake.jpg"));
 }
 
 TEST_P(CanonBehaviour, LiveViewFramesReachTheDriver)
