@@ -14,6 +14,8 @@
 #include "fakes/fake_shell.h"
 #include "image.h"
 #include "settings.h"
+#include "eds/sim_jpeg.h"
+#include "support/ptpip_camera.h"
 #include "support/temp_home.h"
 #include "support/web_camera_setup.h"
 #include "video_capture.h"
@@ -375,6 +377,55 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     EXPECT_LE(watchdog.worstStallMs(), 100)
         << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
         << trace(w);
+}
+
+// Four shots through libgphoto2 on the PTP/IP camera peer (a Canon EOS body), whose
+// connection drops halfway through the second picture's transfer: the booth notices, finds
+// the camera again, takes the second shot again and finishes the visit, and its event
+// loop never stands still for more than a tenth of a second meanwhile.
+TEST_F(BoothVisitTest, FourShotsThroughTheCameraPeerSurviveADroppedConnection)
+{
+    const fs::path picture = home.root() / "camera-picture.jpg";
+    std::ofstream(picture, std::ios::binary) << eds::detail::makePhotoLikeJpeg(1200, 800, 5);
+    testing::PtpipCamera camera(picture.string(), {true, ""});
+    unsetenv("VELANO_CAMERA");
+    setenv("VELANO_CAMERA_PORT", camera.address().c_str(), 1);
+    camera.command("dropat=2");
+    std::string morePhotos;
+    for (int k = 2; k <= 4; ++k)
+        morePhotos += "X" + std::to_string(k) + "=10\r\nY" + std::to_string(k) + "=10\r\nW" + std::to_string(k) +
+                      "=60\r\nH" + std::to_string(k) + "=40\r\nR" + std::to_string(k) + "=0\r\n";
+    configure("", morePhotos);
+
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    EventLoopWatchdog watchdog([&w] {
+        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+        const QStringList lines = memo->toPlainText().split('\n');
+        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
+    });
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 180000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+    EXPECT_GE(camera.reported("dropped"), 1) << "the second picture's transfer dropped the connection";
+    EXPECT_GE(camera.reported("session"), 2) << "the booth opened a new session after the drop";
+    EXPECT_GE(camera.captures(), 5) << "the second shot was taken again";
+    std::set<std::string> shots;
+    for (const auto &entry : fs::directory_iterator(home.file("arc")))
+        for (int k = 1; k <= 4; ++k)
+            if (entry.path().filename().string().find("_" + std::to_string(k) + ".jpg") != std::string::npos)
+                shots.insert(std::to_string(k));
+    EXPECT_EQ(shots.size(), 4u) << trace(w);
+    RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
+    RecordProperty("worst_stall_at", watchdog.worstPlace());
+    EXPECT_LE(watchdog.worstStallMs(), 100)
+        << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
+        << trace(w);
+    unsetenv("VELANO_CAMERA_PORT");
 }
 
 } // namespace

@@ -25,6 +25,7 @@ The test drives it through standard input, one command a line:
                     "device busy") | held (another host holds the camera: the handshake
                     fails) | drop (the connection drops halfway through the next picture's
                     transfer) | silent (requests are read and never answered)
+    dropat=N        the connection drops halfway through the transfer of the N-th picture (once)
     down            the camera goes away: connections closed, nothing listens
     up              the camera is back on the same port
     quit            the process ends
@@ -254,6 +255,7 @@ class Camera:
         self.lock = threading.Lock()
         self.shutter_ms = 0
         self.fault = "none"
+        self.drop_at = 0  # the picture (its handle) whose transfer drops the connection
         self.objects = {}  # handle -> (name, bytes)
         self.next_handle = 1
         self.captures = 0
@@ -599,7 +601,11 @@ class Peer:
             with camera.lock:
                 rc, data, rparams = camera.handle(code, transid, params, data_in)
             if data is not None:
-                self.send_data(sock, transid, data, drop=(code in (OC_GET_OBJECT, OC_GET_PARTIAL_OBJECT) and camera.fault == "drop"))
+                transfer = code in (OC_GET_OBJECT, OC_GET_PARTIAL_OBJECT)
+                drop_here = transfer and params and params[0] == camera.drop_at
+                if drop_here:
+                    camera.drop_at = 0
+                self.send_data(sock, transid, data, drop=transfer and (camera.fault == "drop" or drop_here))
             sock.sendall(packet(OPERATION_RESPONSE, u16(rc) + u32(transid) + b"".join(u32(p) for p in rparams)))
 
     def read_data(self, sock):
@@ -654,6 +660,8 @@ def main():
                 camera.shutter_ms = int(command[8:])
             elif command.startswith("fault="):
                 camera.fault = command[6:]
+            elif command.startswith("dropat="):
+                camera.drop_at = int(command[7:])
         if command == "down":
             peer.down()
         elif command == "up":
