@@ -70,6 +70,10 @@ void boothKeys(Rows &r)
 void cameraKeys(Rows &r)
 {
     r.add("czas_picture", "2", S::Integer, "Seconds the booth waits for each attempt at a shot", kBooth);
+    r.add("CanonKeepAwake", "1", S::Integer,
+          "Minutes between the booth's light reads of the Canon camera while no guest shoots: they keep the body "
+          "from powering itself off and notice a camera that stopped answering (0: off)",
+          kBooth);
     r.add("offshow_m", "80", S::Decimal, "Width of the live picture, percent of the screen's width", kBooth);
     r.add("offshow_x", "0", S::Integer, "Live picture's offset from the centre, pixels to the right", kBooth);
     r.add("offshow_y", "0", S::Integer, "Live picture's offset from the centre, pixels down", kBooth);

@@ -8,6 +8,7 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -44,6 +45,7 @@ CaptureSettings CaptureSettings::read()
     s.offsetX = parseInt(getfieldbyini("offshow_x", "0"));
     s.offsetY = parseInt(getfieldbyini("offshow_y", "0"));
     s.widthFraction = parseDecimal(getfieldbyini("offshow_m", "80")) / 100.0;
+    s.keepAwake = std::chrono::minutes(std::max(0, parseInt(getfieldbyini("CanonKeepAwake", "1"))));
     return s;
 }
 

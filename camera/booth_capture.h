@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,8 @@ struct CaptureSettings {
     bool showLive = false; // "showpodg": the web camera overlay on the count-down page
     int offsetX = 0;       // "offshow_x", "offshow_y": offsets from centred, pixels
     int offsetY = 0;
-    double widthFraction = 0.8; // "offshow_m" percent of the window's width, as a fraction
+    double widthFraction = 0.8;        // "offshow_m" percent of the window's width, as a fraction
+    std::chrono::minutes keepAwake{1}; // "CanonKeepAwake": the Canon's light read between visits, 0 = off
 
     // Reads them (writing missing keys with their defaults).
     static CaptureSettings read();

@@ -12,8 +12,9 @@ namespace {
 // live-view size) get no handler.
 class CanonShotCamera final : public ShotCamera {
 public:
-    explicit CanonShotCamera(QObject *owner) : m_canon(new TCanon(owner))
+    CanonShotCamera(QObject *owner, std::chrono::milliseconds keepAwake) : m_canon(new TCanon(owner))
     {
+        m_canon->SetKeepAwake(keepAwake);
         m_canon->OnConnect = [this](TCanon *, bool connected) {
             if (onConnect)
                 onConnect(connected);
@@ -47,9 +48,11 @@ private:
 
 } // namespace
 
-BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner)
+BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner, std::chrono::milliseconds keepAwake)
 {
-    return [owner]() -> std::unique_ptr<ShotCamera> { return std::make_unique<CanonShotCamera>(owner); };
+    return [owner, keepAwake]() -> std::unique_ptr<ShotCamera> {
+        return std::make_unique<CanonShotCamera>(owner, keepAwake);
+    };
 }
 
 } // namespace velano

@@ -84,6 +84,8 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
     m_liveViewRenewal = new QTimer(this);
     m_liveViewRenewal->setInterval(kLiveViewRenewal);
     connect(m_liveViewRenewal, &QTimer::timeout, this, [this] { renewLiveView(); });
+    m_keepAwake = new QTimer(this);
+    connect(m_keepAwake, &QTimer::timeout, this, [this] { keepAwake(); });
     g_instance = this;
     m_lastError = 0;
 }
@@ -588,6 +590,28 @@ void TCanon::SetLiveViewAsync(bool On)
 void TCanon::SetLiveViewRenewal(std::chrono::milliseconds Interval)
 {
     m_liveViewRenewal->setInterval(Interval);
+}
+
+void TCanon::SetKeepAwake(std::chrono::milliseconds Interval)
+{
+    if (Interval.count() <= 0) {
+        m_keepAwake->stop();
+        return;
+    }
+    m_keepAwake->start(Interval);
+}
+
+void TCanon::keepAwake()
+{
+    if (!m_isConnect || !m_camera)
+        return;
+    EdsRetain(m_camera);
+    auto camera = std::make_shared<RefGuard>(m_camera);
+    // A lost camera answers with its shut-down event, and the poll takes it from there.
+    m_worker->post([camera] {
+        EdsUInt32 level = 0;
+        EdsGetPropertyData(camera->get(), kEdsPropID_BatteryLevel, 0, sizeof level, &level);
+    });
 }
 
 void TCanon::keepLiveView(bool On)

@@ -165,6 +165,13 @@ public:
     // cameras end it by themselves after 30 minutes (25 minutes unless set).
     void SetLiveViewRenewal(std::chrono::milliseconds Interval);
 
+    // ---- Between visits ----
+    // While connected, the camera is read lightly at this interval (on the worker, after
+    // any job before it), which keeps a body from powering itself off (an EOS body also
+    // gets its keep-alive) and notices a camera that stopped answering without waiting for
+    // the next visit. Zero: off (the default until set).
+    void SetKeepAwake(std::chrono::milliseconds Interval);
+
     // ---- Exposure properties ----
     // 0xFFFF: AE mode, Tv, Av and ISO in that order, stopping at the first failure.
     eds::EdsError ReadPropertyDesc(eds::EdsPropertyID PropertyId);
@@ -193,6 +200,7 @@ private:
     void PollCameras();
     void keepLiveView(bool On);
     void renewLiveView();
+    void keepAwake();
     void postMessage(unsigned message, quintptr wParam, quintptr lParam);
     eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
     uint32_t *valueSlot(eds::EdsPropertyID id);
@@ -220,6 +228,7 @@ private:
     QTimer *m_pollTimer = nullptr;
     static constexpr std::chrono::minutes kLiveViewRenewal{25};
     QTimer *m_liveViewRenewal = nullptr; // runs while live view is on
+    QTimer *m_keepAwake = nullptr;       // runs while an interval is set
     int m_lastCameraCount = 0;
     static constexpr int kMaxRetryTicks = 8;
     int m_retryGap = 1;        // poll ticks between tries at a camera present but not connected

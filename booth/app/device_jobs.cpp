@@ -256,7 +256,7 @@ int DeviceJobs::initCamera(bool canon)
             });
     }
     m_capture->setOverlay(m_overlay.get());
-    m_capture->setCanonFactory(canonShotCameraFactory(this));
+    m_capture->setCanonFactory(canonShotCameraFactory(this, settings.keepAwake));
     m_capture->onTrace = m_trace;
     m_capture->onShotFinished = [this](const ShotOutcome &outcome) {
         if (auto done = std::exchange(m_shotDone, nullptr))

@@ -91,6 +91,7 @@ public:
     void unplug() override { m_camera.command("down"); }
     void plug() override { m_camera.command("up"); }
     int shots() override { return m_camera.captures(); }
+    int keepAlives() override { return m_camera.reported("keepalive"); }
     // libgphoto2 names a camera at a PTP/IP address by its driver's model.
     std::string model() const override { return "PTP/IP Camera"; }
     // An EOS body tells its battery in steps; the peer's is at "75%".

@@ -33,6 +33,8 @@ public:
     virtual void unplug() = 0;
     virtual void plug() = 0;
     virtual int shots() = 0;
+    // The keep-alives an EOS body was sent (0 where the camera does not tell).
+    virtual int keepAlives() { return 0; }
 
     virtual std::string model() const = 0;
     virtual uint32_t batteryPercent() const = 0;

@@ -200,6 +200,26 @@ TEST_P(CanonBehaviour, SilentCameraIsClosedAndFoundAgain)
     EXPECT_EQ(canon.NewFile(), planned("awake.jpg"));
 }
 
+// Between visits nobody calls the camera; the keep-awake read does, so a body that went
+// silent is noticed (and found again) before the next guest, and an EOS body gets its
+// keep-alive.
+TEST_P(CanonBehaviour, KeepAwakeReadsTheCameraBetweenVisits)
+{
+    TCanon &canon = connected();
+    const int keepAlives = m_rig->keepAlives();
+    canon.SetKeepAwake(std::chrono::milliseconds(300));
+    waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(canon.IsConnect());
+    if (GetParam() == RigKind::Eos)
+        EXPECT_GE(m_rig->keepAlives() - keepAlives, 2) << "libgphoto2 sends the EOS keep-alive with the read";
+    if (!m_rig->plays(CameraRig::Fault::Silent))
+        return;
+    m_rig->fault(CameraRig::Fault::Silent);
+    EXPECT_TRUE(waitFor([&] { return seen("connect:0"); }, 12000)) << "noticed without a visit";
+    m_rig->fault(CameraRig::Fault::None);
+    EXPECT_TRUE(waitFor([&] { return seen("connect:1") && canon.IsConnect(); }, 20000));
+}
+
 TEST_P(CanonBehaviour, LiveViewFramesReachTheDriver)
 {
     if (m_rig->liveViewSize().isEmpty())
