@@ -7,8 +7,10 @@
 #include "canon_page.h"
 #include "codecs.h"
 #include "eds/eds_simulator.h"
+#include "eds/sim_jpeg.h"
 #include "picture_view.h"
 #include "settings.h"
+#include "support/ptpip_camera.h"
 #include "support/run.h"
 #include "video_capture.h"
 #include "video_config.h"
@@ -301,6 +303,53 @@ TEST_F(CameraPagesTest, CanonLiveViewIsoAndTestPhoto)
     ASSERT_TRUE(rig.waitUntil([&] { return !canon().savingResult(); }));
     const imaging::Image converted = imaging::loadPicture(rig.home.file("test_conv.bmp").string());
     EXPECT_EQ(converted.width(), 1200);
+}
+
+// The same page on a Canon EOS body through libgphoto2 (the PTP/IP camera peer): the
+// camera's name, its ISO list and a change, live view, the test photo.
+TEST_F(CameraPagesTest, CanonPageOnACameraThroughLibgphoto2)
+{
+    const fs::path folder = rig.home.root() / "peer";
+    fs::create_directories(folder);
+    std::ofstream(folder / "picture.jpg", std::ios::binary) << eds::detail::makePhotoLikeJpeg(1200, 800, 3);
+    std::ofstream(folder / "preview.jpg", std::ios::binary) << eds::detail::makePhotoLikeJpeg(320, 240, 4);
+    testing::PtpipCamera camera((folder / "picture.jpg").string(), {true, (folder / "preview.jpg").string()});
+    unsetenv("VELANO_CAMERA");
+    setenv("VELANO_CAMERA_PORT", camera.address().c_str(), 1);
+    struct Restore {
+        ~Restore()
+        {
+            unsetenv("VELANO_CAMERA_PORT");
+            setenv("VELANO_CAMERA", "simulator", 1);
+        }
+    } restore;
+
+    open("canon=1\r\n");
+    rig.window->showPage("TabSheet23");
+    ASSERT_TRUE(rig.waitUntil([&] { return canon().connected(); }, 15000)) << logText();
+    EXPECT_EQ(control<QLabel>("lCameraName")->text(), "PTP/IP Camera");
+    QComboBox *iso = control<QComboBox>("ComboBox11");
+    ASSERT_TRUE(rig.waitUntil([&] { return iso->count() > 0; }));
+    EXPECT_EQ(iso->count(), 7);
+    choose("ComboBox11", "800");
+    iso->setCurrentIndex(0);
+    ASSERT_TRUE(rig.waitUntil([&] { return iso->currentText() == "800"; }));
+
+    control<QPushButton>("Button12")->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return view("cap_img")->image().width() > 1; }, 10000));
+    EXPECT_EQ(view("cap_img")->image().size(), QSize(320, 240));
+    EXPECT_GE(camera.reported("frame"), 1);
+
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    control<QPushButton>("Button13")->click();
+    ASSERT_TRUE(rig.waitUntil([&] { return !canon().photoUnderWay() && showsPicture("ImageEn3"); }, 20000))
+        << logText();
+    EXPECT_EQ(view("ImageEn3")->image().size(), QSize(1200, 800));
+    EXPECT_TRUE(fs::exists(rig.home.file("patterns/test.jpg")));
+    EXPECT_EQ(camera.captures(), 1);
+    EXPECT_GT(heartbeat.beats, static_cast<int>(clock.elapsed() / 50) / 2); // the window kept running
 }
 
 TEST_F(CameraPagesTest, CanonWithoutAPictureReportsWithinTheWaitAndStaysUsable)
