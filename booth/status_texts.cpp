@@ -1,5 +1,6 @@
 #include "status_texts.h"
 
+#include "eds/camera_holder.h"
 #include "langtext.h"
 #include "status_messages.h"
 
@@ -54,7 +55,12 @@ std::string statusHint(int code)
     // Sending and connection faults clear themselves; the others wait for the operator.
     if (isSendingFault(code) || code == NoInternet)
         return getlangtext(kBoothLanguage, "kvmessagehint2", "Za chwilę wrócisz do wyboru - spróbuj ponownie");
-    return getlangtext(kBoothLanguage, "kvmessagehint1", "Prosimy o kontakt z obsługą");
+    const std::string operatorHint = getlangtext(kBoothLanguage, "kvmessagehint1", "Prosimy o kontakt z obsługą");
+    // The Canon camera held by the desktop: the operator sees who holds it and the cure.
+    if (code == 8)
+        if (const auto holder = desktopCameraHolder())
+            return operatorHint + "\n" + holder->program + ": " + holder->freeCommand;
+    return operatorHint;
 }
 
 void readStartupStatusTexts()

@@ -14,7 +14,8 @@ std::string statusMessage(int code, const std::string &printerStateWords = {});
 
 // The panel's second line, telling the guest what to do: a language text with a
 // default, one for the faults that clear themselves and one for those that need the
-// operator; 0 gives "".
+// operator; 0 gives "". For the Canon's fault (8), while the desktop's volume monitor
+// runs, a second line names it and the command that frees the camera.
 std::string statusHint(int code);
 
 // Start-up reads the texts of the status keys so that a fresh language file receives

@@ -3,6 +3,7 @@
 #include "known_settings.h"
 
 #include "atomic_file.h"
+#include "eds/camera_holder.h"
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"
@@ -15,7 +16,6 @@
 #include "printer_health.h"
 #include "printer_setup.h"
 #include "printer_state.h"
-#include "processes.h"
 #include "registry.h"
 #include "secret_box.h"
 #include "settings.h"
@@ -235,12 +235,6 @@ void checkPages(Checklist &list)
                   "set skin to a folder of patterns/lang_pol (velano-tool ini set skin demo)");
 }
 
-// A desktop's camera volume monitor claims a USB camera before the booth can.
-bool volumeMonitorRuns()
-{
-    return makeProcesses()->isRunning("gvfs-gphoto2-volume-monitor");
-}
-
 // The demo's launcher starts the booth with the simulated camera unless VELANO_CAMERA says
 // otherwise; the doctor checks the camera the booth will use.
 bool demoLauncherChoosesSimulator()
@@ -279,10 +273,10 @@ void checkCanon(Checklist &list)
         list.ok("camera", "Canon camera found: " + model);
         return;
     }
-    if (volumeMonitorRuns())
+    if (const auto holder = desktopCameraHolder())
         list.fail("camera",
                   "no Canon camera found; the desktop's camera volume monitor (gvfs) is running and claims it",
-                  "systemctl --user mask --now gvfs-gphoto2-volume-monitor.service, then unplug and plug the camera");
+                  holder->freeCommand + ", then unplug and plug the camera");
     else
         list.fail("camera", "no Canon camera found (canon = 1)",
                   "connect the camera by USB, switch it on, add the booth's user to plugdev; or set canon 0 for a web "

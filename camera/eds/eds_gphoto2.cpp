@@ -1,5 +1,6 @@
 // The camera layer over libgphoto2: Canon EOS bodies over USB (PTP), or one camera at a
 // PTP/IP address named by VELANO_CAMERA_PORT ("ptpip:HOST[:PORT]", e.g. a Wi-Fi body).
+#include "camera_holder.h"
 #include "device_thread.h"
 #include "eds_backend.h"
 #include "gphoto2_mapping.h"
@@ -175,11 +176,13 @@ public:
                 camera.reset();
                 restoreStandardInput();
                 const EdsError status = statusFromResult(result);
-                if (status == EDS_ERR_COMM_PORT_IS_IN_USE)
+                if (status == EDS_ERR_COMM_PORT_IS_IN_USE) {
+                    const auto holder = desktopCameraHolder();
                     logLine("Camera " + m_model + " on " + m_port + " is held by another program (" +
-                            gp_result_as_string(result) +
-                            "): close the desktop's camera access (gvfs-gphoto2-volume-monitor) and unplug it once");
-                else
+                            gp_result_as_string(result) + "): " +
+                            (holder ? cameraHolderAdvice(*holder)
+                                    : std::string("close the program that uses the camera and unplug it once")));
+                } else
                     logLine("Camera " + m_model + " on " + m_port +
                             " cannot be opened: " + gp_result_as_string(result));
                 return status;

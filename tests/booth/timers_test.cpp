@@ -4,11 +4,17 @@
 #include "status_texts.h"
 
 #include "clock.h"
+#include "eds/camera_holder.h"
 #include "inifile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 
 namespace velano::booth::testing {
 namespace {
@@ -93,6 +99,32 @@ TEST(StatusCodes, MessagesWithLanguageKeysAndDefaults)
     EXPECT_EQ(statusHint(20), statusHint(25));
     // The language file now holds the texts, in Windows-1250.
     EXPECT_EQ(IniFile(home.file("lang_pol/defaults.txt")).read("options", "kvmessage012"), "Błąd wysyłania - facebook");
+}
+
+// The desktop's camera volume monitor (here a stand-in of that name) holds the camera:
+// the Canon's fault panel names it with the command that frees the camera.
+TEST(StatusCodes, CanonFaultNamesTheVolumeMonitorThatHoldsTheCamera)
+{
+    velano::testing::TempHome home;
+    const std::string plain = statusHint(8);
+    const std::filesystem::path monitor = home.root() / "gvfs-gphoto2-volume-monitor";
+    std::filesystem::copy_file("/bin/sleep", monitor);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(monitor.c_str(), monitor.c_str(), "30", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 100 && !velano::desktopCameraHolder(); ++i)
+        usleep(10000);
+    const std::string held = statusHint(8);
+    const std::string webCamera = statusHint(2);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(held, plain + "\ngvfs-gphoto2-volume-monitor: systemctl --user mask --now "
+                            "gvfs-gphoto2-volume-monitor.service");
+    EXPECT_EQ(webCamera, plain) << "only the Canon's fault names it";
+    EXPECT_EQ(statusHint(8), plain) << "once it is gone, the panel says nothing of it";
 }
 
 TEST(StatusCodes, StartUpWritesTheShorterDefaultsFirst)
