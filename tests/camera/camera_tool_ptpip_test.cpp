@@ -1,4 +1,5 @@
-// velano-tool camera ... on the PTP/IP camera peer, through libgphoto2.
+// velano-tool camera ... on the PTP/IP camera peer (a plain PTP camera and a Canon EOS
+// body), through libgphoto2.
 #include "camera_rig.h"
 #include "camera_test_support.h"
 
@@ -11,19 +12,19 @@
 namespace velano::testing {
 namespace {
 
-class CameraToolOnPtpip : public SimulatedCameraTest {
+class CameraToolOnPtpip : public SimulatedCameraTest, public ::testing::WithParamInterface<RigKind> {
 protected:
     void SetUp() override
     {
         SimulatedCameraTest::SetUp();
-        m_rig = makeRig(RigKind::Ptpip, m_home->root() / "rig");
+        m_rig = makeRig(GetParam(), m_home->root() / "rig");
     }
     std::string folder() const { return (m_home->home() / "shots").string(); }
 
     std::unique_ptr<CameraRig> m_rig;
 };
 
-TEST_F(CameraToolOnPtpip, ListShootIsoAndTv)
+TEST_P(CameraToolOnPtpip, ListShootIsoAndTv)
 {
     const std::string address = std::getenv("VELANO_CAMERA_PORT");
     const std::string port = address.substr(address.rfind(':') + 1);
@@ -34,8 +35,11 @@ TEST_F(CameraToolOnPtpip, ListShootIsoAndTv)
 
     result = runTool({"camera", "shoot", folder()});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, folder() + "/Canon_1.JPG\n");
-    EXPECT_EQ(QImageReader(QString::fromStdString(folder() + "/Canon_1.JPG")).size(), m_rig->pictureSize());
+    // The extension is the camera's: libgphoto2 names a picture an EOS body hands to the
+    // host "capt0000.jpg", a plain camera's keeps its own "IMG_0001.JPG".
+    const std::string shot = folder() + (GetParam() == RigKind::Eos ? "/Canon_1.jpg" : "/Canon_1.JPG");
+    EXPECT_EQ(result.out, shot + "\n");
+    EXPECT_EQ(QImageReader(QString::fromStdString(shot)).size(), m_rig->pictureSize());
 
     result = runTool({"camera", "iso", "--set", "800"});
     ASSERT_EQ(result.status, 0) << result.err;
@@ -54,6 +58,9 @@ TEST_F(CameraToolOnPtpip, ListShootIsoAndTv)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "No Camera Detected!\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CameraToolOnPtpip, ::testing::Values(RigKind::Ptpip, RigKind::Eos),
+                         [](const auto &info) { return std::string(rigName(info.param)); });
 
 } // namespace
 } // namespace velano::testing
