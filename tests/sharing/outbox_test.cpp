@@ -7,6 +7,7 @@
 #include "share_jobs.h"
 
 #include "peer_process.h"
+#include "support/http_peer.h"
 #include "support/run.h"
 #include "support/temp_home.h"
 
@@ -51,13 +52,8 @@ protected:
 
     void startHttp(const QJsonObject &routes)
     {
-        const fs::path routesFile = m_home.root() / "routes.json";
-        std::ofstream(routesFile) << QJsonDocument(routes).toJson().toStdString();
-        m_http = std::make_unique<PeerProcess>(Strings{velano::testing::kSystemPython,
-                                                       velano::testing::peerScript("http_peer.py"), "--out",
-                                                       m_httpOut.string(), "--routes", routesFile.string()},
-                                               std::chrono::seconds(20));
-        const std::string base = "http://127.0.0.1:" + m_http->readyLine().substr(6);
+        m_http = std::make_unique<velano::testing::HttpPeer>(m_httpOut, routes);
+        const std::string &base = m_http->base();
         setfieldbyini("gallery_server", base, false);
         // The upload scripts' defaults followed the server when first read: set them too.
         setfieldbyini("www", base + "/imageupload.php", false);
@@ -101,7 +97,7 @@ protected:
     fs::path m_httpOut;
     fs::path m_smtpOut;
     int m_smtpPort = 0;
-    std::unique_ptr<PeerProcess> m_http;
+    std::unique_ptr<velano::testing::HttpPeer> m_http;
     std::unique_ptr<PeerProcess> m_smtp;
 };
 
