@@ -200,7 +200,7 @@ void DeviceJobs::startSharingServices()
     const sharing::OutboxSettings outbox = sharing::OutboxSettings::read();
     if (outbox.enabled) {
         m_send->setOutbox(outbox);
-        auto *worker = new sharing::OutboxWorker(sharing::Outbox::installed(), outbox, std::chrono::seconds(15), this);
+        auto *worker = new sharing::OutboxWorker(sharing::Outbox::installed(), outbox, outbox.passInterval(), this);
         connect(worker, &sharing::OutboxWorker::passed, this, [this](const sharing::PassResult &result) {
             if (m_trace)
                 for (const std::string &line : result.lines)
