@@ -296,10 +296,13 @@ DownloadServer::~DownloadServer()
 
 std::string DownloadServer::publish(const std::vector<fs::path> &files, std::chrono::system_clock::time_point now)
 {
-    Visit visit{newToken(), files, now + std::chrono::hours(m_settings.hours)};
-    const std::string url = m_base + "/p/" + visit.token;
     std::lock_guard lock(m_mutex);
     std::erase_if(m_visits, [now](const Visit &v) { return v.expires <= now; });
+    for (const Visit &v : m_visits)
+        if (v.files == files)
+            return m_base + "/p/" + v.token;
+    Visit visit{newToken(), files, now + std::chrono::hours(m_settings.hours)};
+    const std::string url = m_base + "/p/" + visit.token;
     m_visits.push_back(std::move(visit));
     return url;
 }

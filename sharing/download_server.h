@@ -47,6 +47,7 @@ public:
     DownloadServer &operator=(const DownloadServer &) = delete;
 
     // Makes a visit's files reachable under a new token; returns the URL for the QR code.
+    // The same files again (the send page, then the thank-you page) keep their token.
     std::string publish(const std::vector<std::filesystem::path> &files, std::chrono::system_clock::time_point now);
     int port() const { return m_port; }
     // "http://<host>:<port>"

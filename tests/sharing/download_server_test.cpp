@@ -127,6 +127,11 @@ TEST_F(DownloadServerTest, TokensExpireAndOnlyGetIsAnswered)
     EXPECT_EQ(m_server->answer("GET", "/p/" + m_token + "/1", later).status, 404);
     EXPECT_EQ(m_server->answer("POST", "/p/" + m_token, std::chrono::system_clock::now()).status, 405);
     EXPECT_EQ(m_server->visits(), 1);
+    // The same visit again (the thank-you page after the send page) keeps its token.
+    EXPECT_EQ(m_server->publish({m_home.file("arc/Img1_print.jpg"), m_home.file("arc/Img1_anim.gif")},
+                                std::chrono::system_clock::now()),
+              m_url);
+    EXPECT_NE(m_server->publish({m_home.file("arc/Img1_print.jpg")}, std::chrono::system_clock::now()), m_url);
     EXPECT_EQ(withoutToken("/p/" + m_token + "/1"), "/p/*/1");
     EXPECT_EQ(withoutToken("/p/" + m_token), "/p/*");
 }
