@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -206,6 +208,42 @@ TEST_F(OutboxPeers, AKillMidSendLosesNothingAndSendsNothingTwice)
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(requestPaths().size(), 1u);
     EXPECT_TRUE(Outbox::installed().list().empty());
+}
+
+TEST_F(OutboxPeers, AGuestsSendDoesNotWaitBehindABackgroundRetry)
+{
+    // The outbox's e-mail goes through the gallery's "/imageupload.php", which hangs (until
+    // the server goes); the guest's upload goes to "/imageuploadl.php", which answers.
+    startHttp({{"/imageupload.php", QJsonObject{{"hang", true}}}, {"/imageuploadl.php", linkAnswer()}});
+    setfieldbyini("http_timeout_ms", "60000", false);
+    const std::string photo = writePhoto("p.jpg");
+    const OutboxSettings settings = OutboxSettings::read();
+    Outbox::installed().add(ShareChannel::Email, photo, "guest@y.example", "no route",
+                            std::chrono::system_clock::now() - std::chrono::hours(1), settings);
+
+    std::atomic<bool> passDone{false};
+    std::thread pass([&] {
+        runOutboxPass(Outbox::installed(), settings, {true, ""}, std::chrono::system_clock::now());
+        passDone = true;
+    });
+    // The retry's request is at the gallery and hangs there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (requestPaths().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(requestPaths(), Strings{"/imageupload.php"});
+
+    // The retry cannot end while the server holds it, and the guest's send is done meanwhile.
+    std::future<ShareOutcome> upload = std::async(std::launch::async, [&] { return send(ShareChannel::Www, photo); });
+    const bool doneMeanwhile = upload.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(doneMeanwhile) << "the guest's send waits for the retry";
+    EXPECT_FALSE(passDone);
+    m_http.reset(); // the hanging request ends with the server
+    pass.join();
+    if (doneMeanwhile) {
+        const ShareOutcome out = upload.get();
+        EXPECT_EQ(out.result, 0);
+        EXPECT_FALSE(out.queued);
+    }
 }
 
 } // namespace
