@@ -97,10 +97,10 @@ protected:
                                                               {"sound_on", "1"},
                                                               {"canon", "1"},
                                                               {"licznik", "100"},
-                 // short waits between the visit's pages
-                 {"delay_odlicz", "1"},
-                 {"time_ustaw", "1"},
-                 {"TimePrepare", "1"},
+                                                              // short waits between the visit's pages
+                                                              {"delay_odlicz", "1"},
+                                                              {"time_ustaw", "1"},
+                                                              {"TimePrepare", "1"},
                                                               {"is_email", "1"},
                                                               {"is_www", "1"},
                                                               {"email_hosti", "127.0.0.1"},
