@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -133,7 +134,7 @@ protected:
     bool guest(const std::string &page, const std::string &action, std::string *out = nullptr,
                const std::string &expect = "")
     {
-        Strings argv{"/usr/bin/python3", std::string(VELANO_SOURCE_DIR) + "/tests/e2e/guest/cdp_guest.py",
+        Strings argv{testing::kSystemPython, std::string(VELANO_SOURCE_DIR) + "/tests/e2e/guest/cdp_guest.py",
                      std::to_string(m_debugPort), page};
         if (!action.empty())
             argv.push_back(action);
