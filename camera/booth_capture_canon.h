@@ -2,12 +2,12 @@
 
 #include "booth_capture.h"
 
-class QObject;
+#include <memory>
 
 namespace velano {
 
-// A factory for the booth's shots on the Canon driver TCanon, owned by the given object
-// (the main window); each call makes a new driver.
-BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner);
+// The booth's shots on the Canon driver TCanon: one driver, made here, for the program's
+// whole run.
+std::unique_ptr<ShotCamera> makeCanonShotCamera();
 
 } // namespace velano

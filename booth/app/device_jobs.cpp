@@ -256,7 +256,8 @@ int DeviceJobs::initCamera(bool canon)
             });
     }
     m_capture->setOverlay(m_overlay.get());
-    m_capture->setCanonFactory(canonShotCameraFactory(this));
+    if (canon)
+        m_capture->setCanon(makeCanonShotCamera()); // one driver for the whole run
     m_capture->onTrace = m_trace;
     m_capture->onShotFinished = [this](const ShotOutcome &outcome) {
         if (auto done = std::exchange(m_shotDone, nullptr))

@@ -75,7 +75,7 @@ protected:
     BoothCameraTest()
     {
         home.write("config.ini", "[options]\r\nTimePrint=20\r\nTimePrintCopy=20\r\nofftime=0\r\nmin=1\r\n");
-        capture.setCanonFactory(velano::testing::fakeCanonFactory(script, log));
+        capture.setCanon(velano::testing::fakeCanon(script, log));
         effects.flow = &flow;
         effects.camera = &camera;
         effects.useFiles(files);

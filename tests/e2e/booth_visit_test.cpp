@@ -186,6 +186,16 @@ protected:
         return text;
     }
 
+    // Watches the event loop, naming the page and the last trace line at the worst stall.
+    static std::function<std::string()> where(booth::BoothWindow &w)
+    {
+        return [&w] {
+            auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+            const QStringList lines = memo->toPlainText().split('\n');
+            return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
+        };
+    }
+
     // The page the booth has shown last.
     static bool showing(booth::BoothWindow &w, const std::string &page)
     {
@@ -346,11 +356,7 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
     // From the guest's first touch to the thank-you page, no handler holds the UI thread
     // longer than a tenth of a second.
-    EventLoopWatchdog watchdog([&w] {
-        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
-        const QStringList lines = memo->toPlainText().split('\n');
-        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
-    });
+    EventLoopWatchdog watchdog(where(w));
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
     guest(w, "SelectPattern", "SelectedPattern-patt0");
@@ -370,6 +376,32 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     EXPECT_EQ(trace(w).find("Edit failed"), std::string::npos) << trace(w);
     EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
     // Kept in the XML report (--gtest_output=xml), so a passing run shows how close it came.
+    RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
+    RecordProperty("worst_stall_at", watchdog.worstPlace());
+    EXPECT_LE(watchdog.worstStallMs(), 100)
+        << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
+        << trace(w);
+}
+
+TEST_F(BoothVisitTest, ThirdShotAttemptOnASlowCameraNeverHoldsTheEventLoop)
+{
+    // The camera takes 1.5 s to open a session and its first two shutter presses give no
+    // picture: the shot's third attempt connects the camera again, and the visit goes on
+    // with the picture of that attempt.
+    setenv("VELANO_CAMERA_SIM", "size=1200x800;open=1500;misses=2", 1);
+    configure("", "");
+    setfieldbyini("czas_picture", "1", false);
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    EventLoopWatchdog watchdog(where(w));
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString() << "\n" << trace(w);
+    EXPECT_NE(trace(w).find("InitCanon"), std::string::npos) << trace(w);
     RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
     RecordProperty("worst_stall_at", watchdog.worstPlace());
     EXPECT_LE(watchdog.worstStallMs(), 100)
