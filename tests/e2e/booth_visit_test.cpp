@@ -10,6 +10,7 @@
 #include "signpad_client.h"
 #include "codecs.h"
 #include "device_jobs.h"
+#include "eds/eds_simulator.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_shell.h"
 #include "image.h"
@@ -388,7 +389,8 @@ TEST_F(BoothVisitTest, ThirdShotAttemptOnASlowCameraNeverHoldsTheEventLoop)
     // The camera takes 1.5 s to open a session and its first two shutter presses give no
     // picture: the shot's third attempt connects the camera again, and the visit goes on
     // with the picture of that attempt.
-    setenv("VELANO_CAMERA_SIM", "size=1200x800;open=1500;misses=2", 1);
+    // The simulator lives as long as the test program: the script is set anew.
+    eds::simulator::configure(eds::simulator::parseScript("size=1200x800;open=1500;misses=2"));
     configure("", "");
     setfieldbyini("czas_picture", "1", false);
     booth::BoothWindow &w = start();
