@@ -139,7 +139,6 @@ void BoothFlow::writePageData(const std::string &page)
 
 void BoothFlow::closeSignaturePad()
 {
-    m_effects.hideDrawingPanel();
     m_state.SignatureRunning = false;
     m_effects.endSignaturePad();
 }
@@ -226,7 +225,6 @@ void BoothFlow::arrivalActions(Context &c)
     const std::string &p = c.page;
     if (p == "StartAnimation") {
         m_state.PageIndex = StartAnimation;
-        m_effects.hideDrawingPanel();
         m_state.SignatureRunning = false;
         disableTimer(TimerId::Out);
         m_effects.endSignaturePad();
@@ -281,25 +279,21 @@ void BoothFlow::arrivalActions(Context &c)
     };
     for (const auto &[name, index] : sharingPages) {
         if (c.page == name) {
-            m_effects.hideDrawingPanel();
             restartInactivityTimer();
             m_state.PageIndex = index;
         }
     }
     if (c.page == "EditFinishPhoto") {
         restartInactivityTimer();
-        m_effects.hideDrawingPanel();
     }
     if (c.page == "PrepareToPhotos" || c.page == "PrintFinishPhoto") {
         disableTimer(TimerId::Out);
-        m_effects.hideDrawingPanel();
     }
     if (c.page == "TakePhoto") {
         m_state.PhotoOnEdit = 0;
         if (m_settings.showPodg)
             m_effects.showLivePreview(false);
         disableTimer(TimerId::Out);
-        m_effects.hideDrawingPanel();
         m_effects.deleteFile(kFinishedPhoto);
         trace(std::string("delete ") + kFinishedPhoto);
         // A new visit's shots begin: the finishing page must be loaded afresh for it,
@@ -375,7 +369,7 @@ void BoothFlow::nextPageRules(Context &c)
     if (c.effective == "EditFinishPhoto") {
         if (o.editPhoto && !c.first.empty()) {
             ++m_editsRunning;
-            m_effects.applyEdits(s.photo(s.PhotoOnEdit), c.first, c.rest);
+            m_effects.applyEdits({s.photo(s.PhotoOnEdit), c.rest, s.IconCategories});
         }
         if (s.PageIndex != SendWww)
             s.PageIndex = TakePhoto + (s.SignPage ? 0 : 1);
@@ -607,7 +601,7 @@ void BoothFlow::takePhoto()
     }
     s.NextRequested = false;
     s.Busy = true;
-    m_effects.takePhoto(s.PhotoNumber);
+    m_effects.takePhoto({s.PhotoNumber, s.SelectedFrame});
 }
 
 void BoothFlow::shotFinished(const ShotResult &result)

@@ -153,6 +153,8 @@ private:
     void exitGateTimer();
     void sendTimer(TimerId id, SendChannel channel);
     // The next send's share composition, when nothing else composes or prints.
+    // The composition of the visit's photo as the flow's state asks for it.
+    ComposeRequest composeRequest(ComposeKind kind) const;
     void composeNextShare();
     // The settings switch the channel on ("is_email", "is_sms", "is_www", "is_face").
     bool channelOn(SendChannel channel) const;

@@ -179,7 +179,6 @@ void BoothFlow::inactivityTick()
     s.EditIndex = s.PhotoOnEdit;
     m_effects.endSignaturePad();
     restartInactivityTimer();
-    m_effects.hideDrawingPanel();
     writePageData(pageName(s.PageIndex));
     m_effects.navigate(pageUrl(TimeOut));
 }
@@ -196,7 +195,7 @@ void BoothFlow::prepareTimer()
     }
     trace("Prepare image");
     m_state.Composing = true;
-    m_effects.compose(ComposeKind::Preview, m_state.PrintFile);
+    m_effects.compose(composeRequest(ComposeKind::Preview));
 }
 
 void BoothFlow::editsFinished(bool ok)
@@ -295,7 +294,6 @@ void BoothFlow::printTimer()
     request.printFile = m_state.PrintFile;
     request.greyscale = m_state.Greyscale;
     const HelperCommand helper = printHelperCommand(m_folders.program);
-    request.helperCommandLine = helper.commandLine;
     request.id = ++m_lastJobId;
     m_printJob = request.id;
     trace(helper.commandLine);
@@ -339,7 +337,7 @@ void BoothFlow::signaturePadTimer()
     const HelperCommand pad = signaturePadCommand(m_folders.program, m_state.SelectedFrame);
     trace(pad.commandLine);
     if (!m_effects.isSignaturePadRunning())
-        m_effects.startSignaturePad(pad.commandLine, pad.arguments.front(), m_state.SignArea);
+        m_effects.startSignaturePad({pad.arguments.front(), m_state.SignArea});
 }
 
 // Each send is a job of its own: the photo at the sharing resolution ("dpi_share") is
@@ -365,13 +363,21 @@ void BoothFlow::sendTimer(TimerId id, SendChannel channel)
 
 // The share compositions run one at a time, never beside the preview composition or a
 // print: they all write "tmp/tmp.jpg" or the archive file.
+ComposeRequest BoothFlow::composeRequest(ComposeKind kind) const
+{
+    ComposeRequest request{kind, m_state.PrintFile, m_state.SelectedFrame, {}, m_state.Greyscale};
+    for (size_t k = 1; k < m_state.Photos.size(); ++k)
+        request.shots.push_back(m_state.Photos[k]);
+    return request;
+}
+
 void BoothFlow::composeNextShare()
 {
     if (m_state.Composing || m_shareComposing || m_printJob || m_sharesWaiting.empty())
         return;
     m_shareComposing = m_sharesWaiting.front();
     m_sharesWaiting.pop_front();
-    m_effects.compose(ComposeKind::Share, m_state.PrintFile);
+    m_effects.compose(composeRequest(ComposeKind::Share));
 }
 
 void BoothFlow::sendFinished(const SendResult &result)

@@ -36,15 +36,39 @@ enum class ComposeKind {
     Share,   // before sending: screen resolution, written to PrintFile, no print
 };
 
+// One guest shot: the photo number it fills, and the pattern chosen (its preview is
+// prepared as soon as the shot is stored).
+struct ShotRequest {
+    int photoNumber = 0;
+    std::string selectedFrame; // thumbnail path of the chosen pattern
+};
+
+// One composition of the finished photo: the pattern, the shots in its slots (entries 1
+// to 9 of Photos, "" where none) and the guest's black-and-white choice.
+struct ComposeRequest {
+    ComposeKind kind = ComposeKind::Preview;
+    std::string printFile; // archive path of the print layout ("" for none)
+    std::string selectedFrame;
+    std::vector<std::string> shots;
+    bool greyscale = false;
+};
+
+// The guest's stickers on one photo, as the drawing page sends them ("|" between
+// stickers), with the sticker categories that page was given.
+struct EditRequest {
+    std::string photo;
+    std::string stickers;
+    std::vector<std::string> categories;
+};
+
 // A print job as the print timer hands it over (the fields of "param.dat").
 struct PrintRequest {
     std::string selectedFrame;       // thumbnail path of the chosen pattern
     std::vector<std::string> photos; // entries 1 to 9 of Photos, "" where none
     int copies = 1;
-    std::string printFile;         // archive path of the print layout
-    std::string helperCommandLine; // the print helper's command line (see helpers.h)
-    bool greyscale = false;        // the guest chose black-and-white
-    int id = 0;                    // the job's own id, carried back by its result
+    std::string printFile;  // archive path of the print layout
+    bool greyscale = false; // the guest chose black-and-white
+    int id = 0;             // the job's own id, carried back by its result
 };
 
 // The program folder (ending with "/"), and its pages folder ("patterns", as spelled on
@@ -70,6 +94,14 @@ struct PrinterReading {
     std::string stateWords;
 };
 
+// The signature pad for one visit: the file name of the chosen pattern's thumbnail it
+// shows, and the signing area the signature page reported in its own pixels (the pad is
+// fitted there).
+struct PadRequest {
+    std::string thumbnail;
+    std::optional<PageArea> area;
+};
+
 struct SendRequest {
     SendChannel channel = SendChannel::Email;
     std::string address;    // e-mail address, phone number or Facebook login; "" for WWW
@@ -92,19 +124,16 @@ public:
     // the completed navigation with BoothFlow::navigateComplete(url).
     virtual void navigate(const std::string &target) = 0;
 
-    // Camera: one guest shot for photo number n, with "canon" deciding the device.
+    // Camera: one guest shot, with "canon" deciding the device.
     // Completion: BoothFlow::shotFinished.
-    virtual void takePhoto(int photoNumber) = 0;
+    virtual void takePhoto(const ShotRequest &request) = 0;
     // The web camera's live overlay; a request for the current visibility does nothing.
     virtual void showLivePreview(bool visible) = 0;
 
     // Imaging. Completion: BoothFlow::compositionFinished(kind, ok).
-    virtual void compose(ComposeKind kind, const std::string &printFile) = 0;
-    // The guest's drawing on a photo (first argument and rest of the EditFinishPhoto
-    // notification), applied to the file. Completion: BoothFlow::editsFinished(ok).
-    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) = 0;
-    // Hides the drawing panel and its image.
-    virtual void hideDrawingPanel() = 0;
+    virtual void compose(const ComposeRequest &request) = 0;
+    // The guest's stickers applied to the photo's file. Completion: BoothFlow::editsFinished(ok).
+    virtual void applyEdits(const EditRequest &request) = 0;
 
     // Printing: the print job of the print timer. Completion: BoothFlow::printFinished
     // with the request's id.
@@ -113,12 +142,9 @@ public:
     // BoothFlow::sendFinished with the request's id.
     virtual void startSend(const SendRequest &request) = 0;
 
-    // Signature pad ("kvsign"). startSignaturePad runs the command line hidden without
-    // waiting; argument is the thumbnail file name it carries, area the signing area the
-    // signature page reported in its own pixels (the pad is fitted there).
+    // Signature pad ("kvsign"), started hidden without waiting.
     virtual bool isSignaturePadRunning() = 0;
-    virtual void startSignaturePad(const std::string &commandLine, const std::string &argument,
-                                   const std::optional<PageArea> &area) = 0;
+    virtual void startSignaturePad(const PadRequest &request) = 0;
     // A close message to the pad's window "kvsignt": the pad saves and exits.
     virtual void closeSignaturePadWindow() = 0;
     // Ends every running pad process.

@@ -134,8 +134,9 @@ public:
         print("navigate " + relative(target));
         later([this, target] { m_flow.navigateComplete(target); });
     }
-    void takePhoto(int photoNumber) override
+    void takePhoto(const ShotRequest &request) override
     {
+        const int photoNumber = request.photoNumber;
         print("shot " + std::to_string(photoNumber));
         const std::string path = resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" +
                                  std::to_string(photoNumber) + ".jpg";
@@ -157,8 +158,10 @@ public:
         m_previewVisible = visible;
         print(visible ? "preview on" : "preview off");
     }
-    void compose(ComposeKind kind, const std::string &printFile) override
+    void compose(const ComposeRequest &request) override
     {
+        const ComposeKind kind = request.kind;
+        const std::string printFile = request.printFile;
         print(kind == ComposeKind::Preview ? "compose preview" : "compose share");
         later([this, kind, printFile] {
             writeSample(resolvePath("tmp/tmp.jpg").string());
@@ -167,12 +170,11 @@ public:
             m_flow.compositionFinished(kind, true);
         });
     }
-    void applyEdits(const std::string &photo, const std::string &, const std::string &) override
+    void applyEdits(const EditRequest &request) override
     {
-        trace("edits on " + photo);
+        trace("edits on " + request.photo);
         later([this] { m_flow.editsFinished(true); });
     }
-    void hideDrawingPanel() override {}
     void startPrint(const PrintRequest &request) override
     {
         print(request.greyscale ? "print black-and-white" : "print");
@@ -197,9 +199,10 @@ public:
         m_sendsRunning.push_back({m_clock->now() + m_sendTime, result});
     }
     bool isSignaturePadRunning() override { return m_padRunning; }
-    void startSignaturePad(const std::string &, const std::string &argument,
-                           const std::optional<PageArea> &area) override
+    void startSignaturePad(const PadRequest &request) override
     {
+        const std::string &argument = request.thumbnail;
+        const std::optional<PageArea> &area = request.area;
         print("signpad start " + argument +
               (area ? " area " + std::to_string(area->left) + "," + std::to_string(area->top) + "," +
                           std::to_string(area->width) + "," + std::to_string(area->height)

@@ -84,6 +84,19 @@ BoothCapture::BoothCapture(const CaptureSettings &settings, QObject *parent) : Q
 
 BoothCapture::~BoothCapture() = default;
 
+void BoothCapture::setCanon(std::unique_ptr<ShotCamera> canon)
+{
+    m_canon = std::move(canon);
+    if (!m_canon)
+        return;
+    m_canon->onConnect = [this](bool connected) { m_canonConnected = connected; };
+    m_canon->onProgress = [this](uint32_t percent) {
+        // Only a download that reports exactly 100 percent counts as arrived.
+        if (percent == 100)
+            pictureArrived();
+    };
+}
+
 void BoothCapture::setWebCamera(TVideoCapture *cap)
 {
     m_cap = cap;
@@ -128,26 +141,23 @@ void BoothCapture::StartCanon()
 
 void BoothCapture::InitCanon(bool AtStartUp)
 {
-    m_canon.reset();
-    m_canonConnected = false;
-    if (!m_canonFactory)
+    if (!m_canon)
         throw std::runtime_error("no Canon driver is available to the booth");
-    m_canon = m_canonFactory();
-    m_canon->onConnect = [this](bool connected) { m_canonConnected = connected; };
-    m_canon->onProgress = [this](uint32_t percent) {
-        // Only a download that reports exactly 100 percent counts as arrived.
-        if (percent == 100)
-            pictureArrived();
-    };
+    m_canonStarted = true;
+    m_canonConnected = false;
     m_canonConnecting = true;
     // The driver reports only while this object owns it.
-    m_canon->connectCamera([this, AtStartUp](bool connected) {
+    auto done = [this, AtStartUp](bool connected) {
         m_canonConnecting = false;
         if (!connected)
             setStatus(AtStartUp ? kStatusNoCanonPicture : kStatusCameraFailure);
         if (auto step = std::exchange(m_afterConnect, nullptr))
             step();
-    });
+    };
+    if (AtStartUp)
+        m_canon->connectCamera(std::move(done));
+    else
+        m_canon->reconnect(std::move(done));
 }
 
 void BoothCapture::takePhoto(int PhotoNumber)
@@ -223,7 +233,7 @@ void BoothCapture::TakeCanonShot(int PhotoNumber)
         beginShot(PhotoNumber);
         m_pictureArrived = false;
         if (!m_canon)
-            InitCanon(false);
+            throw std::runtime_error("no Canon driver is available to the booth");
         // A shot asked for while the camera still connects fires once it has.
         afterConnect([this] { canonAttempt1(); });
     });
@@ -451,7 +461,7 @@ void BoothCapture::ShowLiveOverlay(bool Visible)
 
 void BoothCapture::shutDown()
 {
-    if (!m_settings.canon || !m_canon)
+    if (!m_settings.canon || !m_canon || !m_canonStarted)
         return;
     m_canon->release();
 }

@@ -56,6 +56,8 @@ public:
     // Connects to the first camera without this thread waiting; done gets the result
     // later on this thread, and never once the camera is destroyed.
     virtual void connectCamera(std::function<void(bool connected)> done) = 0;
+    // The same after closing the session held now (a camera that stopped answering).
+    virtual void reconnect(std::function<void(bool connected)> done) = 0;
     virtual uint32_t lastError() const = 0;
     virtual void setFilePath(const std::string &folder) = 0;
     virtual void setFileName(const std::string &name) = 0; // with a point: the next download's exact name
@@ -106,14 +108,12 @@ struct ShotOutcome {
 class BoothCapture : public QObject {
     Q_OBJECT
 public:
-    using CameraFactory = std::function<std::unique_ptr<ShotCamera>()>;
-
     explicit BoothCapture(const CaptureSettings &settings, QObject *parent = nullptr);
     ~BoothCapture() override;
 
-    // The devices, set before start-up: a factory for a new Canon driver (InitCanon makes
-    // a fresh one each time) and the web camera control, with the overlay it is shown in.
-    void setCanonFactory(CameraFactory factory) { m_canonFactory = std::move(factory); }
+    // The devices, set before start-up: the Canon, kept for the whole run (InitCanon
+    // connects it again), and the web camera control, with the overlay it is shown in.
+    void setCanon(std::unique_ptr<ShotCamera> canon);
     void setWebCamera(TVideoCapture *cap);
     void setOverlay(LiveOverlay *overlay) { m_overlay = overlay; }
 
@@ -129,8 +129,8 @@ public:
     void start();
     void StartCanon();
     void StartWebCamera();
-    // A new driver and its connection; a failed one is a fault (start-up: no Canon). Then
-    // what waits for the connection runs.
+    // The Canon's connection (at start-up) or its reconnection; a failed one is a fault
+    // (start-up: no Canon). Then what waits for the connection runs.
     void InitCanon(bool AtStartUp);
 
     // One shot for the photo number, by camera kind. Ignored (and logged) while a shot runs.
@@ -178,11 +178,11 @@ private:
     void trace(const std::string &line);
 
     CaptureSettings m_settings;
-    CameraFactory m_canonFactory;
     std::unique_ptr<ShotCamera> m_canon;
     TVideoCapture *m_cap = nullptr;
     LiveOverlay *m_overlay = nullptr;
 
+    bool m_canonStarted = false; // InitCanon ran: there is a camera to let go at closing
     bool m_canonConnected = false;
     bool m_canonConnecting = false;
     std::function<void()> m_afterConnect;

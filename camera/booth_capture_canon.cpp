@@ -2,7 +2,7 @@
 
 #include "canon.h"
 
-#include <QPointer>
+#include <memory>
 
 namespace velano {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // live-view size) get no handler.
 class CanonShotCamera final : public ShotCamera {
 public:
-    CanonShotCamera(QObject *owner, std::chrono::milliseconds keepAwake) : m_canon(new TCanon(owner))
+    explicit CanonShotCamera(std::chrono::milliseconds keepAwake)
     {
         m_canon->SetKeepAwake(keepAwake);
         m_canon->OnConnect = [this](TCanon *, bool connected) {
@@ -24,10 +24,8 @@ public:
                 onProgress(percent);
         };
     }
-    // The driver is also a child of its owner, which may have freed it already.
-    ~CanonShotCamera() override { delete m_canon.data(); }
-
     void connectCamera(std::function<void(bool)> done) override { m_canon->ConnectCameraAsync(0, std::move(done)); }
+    void reconnect(std::function<void(bool)> done) override { m_canon->ReconnectAsync(std::move(done)); }
     uint32_t lastError() const override { return m_canon->LastError(); }
     void setFilePath(const std::string &folder) override { m_canon->SetFilePath(folder); }
     void setFileName(const std::string &name) override { m_canon->SetFileName(name); }
@@ -43,16 +41,14 @@ public:
     void release() override { m_canon->ReleaseAsync(true); }
 
 private:
-    QPointer<TCanon> m_canon;
+    std::unique_ptr<TCanon> m_canon = std::make_unique<TCanon>();
 };
 
 } // namespace
 
-BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner, std::chrono::milliseconds keepAwake)
+std::unique_ptr<ShotCamera> makeCanonShotCamera(std::chrono::milliseconds keepAwake)
 {
-    return [owner, keepAwake]() -> std::unique_ptr<ShotCamera> {
-        return std::make_unique<CanonShotCamera>(owner, keepAwake);
-    };
+    return std::make_unique<CanonShotCamera>(keepAwake);
 }
 
 } // namespace velano

@@ -2,14 +2,12 @@
 
 #include "booth_capture.h"
 
-class QObject;
+#include <memory>
 
 namespace velano {
 
-// A factory for the booth's shots on the Canon driver TCanon, owned by the given object
-// (the main window); each call makes a new driver, which keeps the camera awake between
-// visits at the interval given (zero: not).
-BoothCapture::CameraFactory canonShotCameraFactory(QObject *owner,
-                                                   std::chrono::milliseconds keepAwake = std::chrono::milliseconds(0));
+// The booth's shots on the Canon driver TCanon: one driver, made here, for the program's
+// whole run, which keeps the camera awake between visits at the interval given (zero: not).
+std::unique_ptr<ShotCamera> makeCanonShotCamera(std::chrono::milliseconds keepAwake = std::chrono::milliseconds(0));
 
 } // namespace velano

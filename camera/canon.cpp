@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -25,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TCanon *g_instance = nullptr;
 std::mutex g_unitMutex;
 std::string g_filePath; // the last download folder set on any driver
 std::string g_newFile;  // the last NewFile of any driver
@@ -64,7 +62,7 @@ std::string canonNewFile()
 
 // ---- Creation and destruction ----
 
-TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
+TCanon::TCanon(QObject *Owner) : QObject(Owner)
 {
     m_sdkInitialised = EdsInitializeSDK() == EDS_ERR_OK;
     m_isConnect = false;
@@ -86,7 +84,6 @@ TCanon::TCanon(QObject *Owner) : QObject(Owner), m_owner(Owner)
     connect(m_liveViewRenewal, &QTimer::timeout, this, [this] { renewLiveView(); });
     m_keepAwake = new QTimer(this);
     connect(m_keepAwake, &QTimer::timeout, this, [this] { keepAwake(); });
-    g_instance = this;
     m_lastError = 0;
 }
 
@@ -95,6 +92,8 @@ TCanon::~TCanon()
     // First: a job in progress finishes, the ones not started are dropped, none runs later.
     m_worker.reset();
     m_pollTimer->stop();
+    // Events the camera raises from now on find no handler that points here.
+    RemoveEventHandlers();
     if (m_sdkInitialised && m_isConnect && m_camera)
         EdsCloseSession(m_camera);
     if (m_camera)
@@ -102,13 +101,6 @@ TCanon::~TCanon()
     m_camera = nullptr;
     if (m_sdkInitialised)
         EdsTerminateSDK();
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-TCanon *TCanon::instance()
-{
-    return g_instance;
 }
 
 // ---- Property writers ----
@@ -227,17 +219,30 @@ void TCanon::LogError(const std::string &Step, EdsError Status)
 
 // ---- Connection ----
 
-int TCanon::CameraCount()
+namespace {
+
+// The cameras present; any thread. last gets the status of the last call.
+int countCameras(EdsError &last)
 {
     RefGuard list;
     EdsError status = EdsGetCameraList(list.out());
-    LogError("EdsGetCameraList", status);
+    logCameraError("EdsGetCameraList", last = status);
     if (status != EDS_ERR_OK)
         return 0;
     EdsUInt32 count = 0;
     status = EdsGetChildCount(list.get(), &count);
-    LogError("EdsGetChildCount", status);
+    logCameraError("EdsGetChildCount", last = status);
     return status == EDS_ERR_OK ? static_cast<int>(count) : 0;
+}
+
+} // namespace
+
+int TCanon::CameraCount()
+{
+    EdsError last = EDS_ERR_OK;
+    const int count = countCameras(last);
+    m_lastError = last;
+    return count;
 }
 
 std::string TCanon::CameraName() const
@@ -251,6 +256,7 @@ std::string TCanon::CameraName() const
 // the driver, and the driver takes it over on its own thread.
 struct TCanon::Found {
     enum Stage { NoList, NoCamera, NoReference, Opened } stage = NoList;
+    int count = -1;                // cameras present (-1: the list could not be read)
     EdsCameraRef camera = nullptr; // retained until the driver takes it
     EdsDeviceInfo info;
     bool legacy = false;
@@ -282,6 +288,7 @@ void TCanon::FindAndOpen(int Index, Found &f)
     EdsUInt32 count = 0;
     status = EdsGetChildCount(list.get(), &count);
     f.log("EdsGetChildCount", status);
+    f.count = static_cast<int>(count);
     if (count == 0) {
         f.stage = Found::NoCamera;
         return;
@@ -330,6 +337,10 @@ void TCanon::OpenCameraSession(Found &f)
 bool TCanon::TakeOver(Found &f)
 {
     m_lastError = f.lastError;
+    // Whoever connected, the poll compares the next count with this one: a connection just
+    // made is not made again on the poll's next tick.
+    if (f.count >= 0)
+        m_lastCameraCount = f.count;
     if (f.stage == Found::NoList)
         return false;
     if (f.stage == Found::NoCamera) {
@@ -337,7 +348,8 @@ bool TCanon::TakeOver(Found &f)
         return false;
     }
     // The reference of an earlier connection is given back, so a re-plugged body is not
-    // held twice.
+    // held twice, and its events no longer come here.
+    RemoveEventHandlers();
     if (m_camera)
         EdsRelease(m_camera);
     m_camera = std::exchange(f.camera, nullptr);
@@ -370,7 +382,23 @@ bool TCanon::ConnectCamera(int Index)
 
 void TCanon::ConnectCameraAsync(int Index, TConnectDoneEvent Done)
 {
+    connectOnWorker(Index, false, std::move(Done));
+}
+
+void TCanon::ReconnectAsync(TConnectDoneEvent Done)
+{
+    connectOnWorker(0, true, std::move(Done));
+}
+
+void TCanon::connectOnWorker(int Index, bool closeFirst, TConnectDoneEvent Done)
+{
     ++m_connectsPending;
+    // The session to close before connecting again, held by the job.
+    if (closeFirst && m_isConnect && m_camera)
+        EdsRetain(m_camera);
+    else
+        closeFirst = false;
+    auto previous = std::make_shared<RefGuard>(closeFirst ? m_camera : nullptr);
     auto found = std::make_shared<Found>();
     found->legacy = m_legacy;
     auto finish = [this, Done = std::move(Done)](bool connected) {
@@ -380,9 +408,11 @@ void TCanon::ConnectCameraAsync(int Index, TConnectDoneEvent Done)
     };
     // Two trips to the worker: the handlers must be installed on this thread between
     // opening the session and pointing the pictures to the host, whose change they report.
-    m_worker->post([this, Index, found, finish] {
+    m_worker->post([this, Index, found, finish, previous] {
         bool failed = false;
         try {
+            if (previous->get())
+                EdsCloseSession(previous->get());
             FindAndOpen(Index, *found);
         } catch (...) {
             failed = true;
@@ -443,14 +473,24 @@ EdsError TCanon::InstallEventHandlers()
 {
     if (!m_camera)
         return EDS_ERR_OK;
-    EdsError status = EdsSetPropertyEventHandler(m_camera, kEdsPropertyEvent_All, handlePropertyEvent, m_owner);
+    EdsError status = EdsSetPropertyEventHandler(m_camera, kEdsPropertyEvent_All, handlePropertyEvent, this);
     if (status == EDS_ERR_OK)
-        status = EdsSetObjectEventHandler(m_camera, kEdsObjectEvent_All, handleObjectEvent, m_owner);
+        status = EdsSetObjectEventHandler(m_camera, kEdsObjectEvent_All, handleObjectEvent, this);
     if (status == EDS_ERR_OK)
-        status = EdsSetCameraStateEventHandler(m_camera, kEdsStateEvent_All, handleStateEvent, m_owner);
+        status = EdsSetCameraStateEventHandler(m_camera, kEdsStateEvent_All, handleStateEvent, this);
     if (status == EDS_ERR_OK)
-        status = EdsSetProgressCallback(m_camera, handleProgress, kEdsProgressOption_Periodically, m_owner);
+        status = EdsSetProgressCallback(m_camera, handleProgress, kEdsProgressOption_Periodically, this);
     return status;
+}
+
+void TCanon::RemoveEventHandlers()
+{
+    if (!m_camera)
+        return;
+    EdsSetPropertyEventHandler(m_camera, kEdsPropertyEvent_All, nullptr, nullptr);
+    EdsSetObjectEventHandler(m_camera, kEdsObjectEvent_All, nullptr, nullptr);
+    EdsSetCameraStateEventHandler(m_camera, kEdsStateEvent_All, nullptr, nullptr);
+    EdsSetProgressCallback(m_camera, nullptr, kEdsProgressOption_NoReport, nullptr);
 }
 
 EdsError TCanon::SaveToHost(EdsCameraRef camera, bool legacy)
@@ -475,9 +515,28 @@ EdsError TCanon::SaveToHost(EdsCameraRef camera, bool legacy)
 void TCanon::PollCameras()
 {
     // A connection under way reports for itself; the count is looked at again after it.
+    // The count itself asks the camera layer, so it runs on the worker.
+    if (m_connectsPending > 0 || m_pollCounting)
+        return;
+    m_pollCounting = true;
+    m_worker->post([this] {
+        EdsError last = EDS_ERR_OK;
+        const int count = countCameras(last);
+        QMetaObject::invokeMethod(
+            this,
+            [this, count, last] {
+                m_pollCounting = false;
+                m_lastError = last;
+                pollCounted(count);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TCanon::pollCounted(int count)
+{
     if (m_connectsPending > 0)
         return;
-    const int count = CameraCount();
     // A camera still there but not connected (it stopped answering, or its connection
     // dropped) is tried again without a restart: after a tick, then less often, at most
     // every kMaxRetryTicks, so that a camera held by another program does not fill the log.
@@ -488,7 +547,6 @@ void TCanon::PollCameras()
         return;
     ConnectCameraAsync(0, [this](bool connected) {
         SetIsConnect(connected);
-        m_lastCameraCount = CameraCount();
         m_retryGap = connected ? 1 : std::min(m_retryGap * 2, kMaxRetryTicks);
         m_retryTicks = m_retryGap;
     });
@@ -548,7 +606,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
         {
             RefGuard streamGuard(stream); // released also when the download throws
             if (status == EDS_ERR_OK)
-                status = EdsSetProgressCallback(stream, handleProgress, kEdsProgressOption_Periodically, m_owner);
+                status = EdsSetProgressCallback(stream, handleProgress, kEdsProgressOption_Periodically, this);
             if (status == EDS_ERR_OK)
                 status = EdsDownload(Item, info.size, stream);
         }
@@ -904,15 +962,9 @@ EdsError TCanon::SetTvByName(const std::string &Name)
 
 // ---- Camera callbacks (on the driver's thread) ----
 
-void TCanon::postMessage(unsigned message, quintptr wParam, quintptr lParam)
+EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID property, EdsUInt32 param, EdsVoid *context)
 {
-    QMetaObject::invokeMethod(
-        this, [this, message, wParam, lParam] { emit ownerMessage(message, wParam, lParam); }, Qt::QueuedConnection);
-}
-
-EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID property, EdsUInt32 param, EdsVoid *)
-{
-    TCanon *self = instance();
+    TCanon *self = driverOf(context);
     if (!self)
         return EDS_ERR_OK;
     if (event == kEdsPropertyEvent_PropertyChanged) {
@@ -944,27 +996,13 @@ EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID prope
             } catch (...) {
             }
         }
-        self->postMessage(kMsgProperty, event, property);
-    } else if (event == kEdsPropertyEvent_PropertyDescChanged) {
-        switch (property) {
-        case kEdsPropID_ImageQuality:
-        case kEdsPropID_WhiteBalance:
-        case kEdsPropID_AEMode:
-        case kEdsPropID_ISOSpeed:
-        case kEdsPropID_Av:
-        case kEdsPropID_Tv:
-            self->postMessage(kMsgProperty, event, property);
-            break;
-        default:
-            break;
-        }
     }
     return EDS_ERR_OK;
 }
 
-EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsVoid *)
+EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsVoid *context)
 {
-    TCanon *self = instance();
+    TCanon *self = driverOf(context);
     if (!self || event != kEdsObjectEvent_DirItemRequestTransfer) {
         EdsRelease(object);
         return EDS_ERR_OK;
@@ -981,58 +1019,34 @@ EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsV
         } catch (...) {
         }
     }
-    self->postMessage(kMsgObject, event, reinterpret_cast<quintptr>(object));
     return EDS_ERR_OK;
 }
 
-EdsError TCanon::handleProgress(EdsUInt32 percent, EdsVoid *, EdsBool *cancel)
+EdsError TCanon::handleProgress(EdsUInt32 percent, EdsVoid *context, EdsBool *)
 {
-    TCanon *self = instance();
-    if (!self)
-        return EDS_ERR_OK;
-    if (self->OnProgress)
+    TCanon *self = driverOf(context);
+    if (self && self->OnProgress)
         self->OnProgress(self, percent);
-    self->postMessage(kMsgProgress, percent, cancel ? static_cast<quintptr>(*cancel) : 0);
     return EDS_ERR_OK;
 }
 
-EdsError TCanon::handleStateEvent(EdsStateEvent event, EdsUInt32 data, EdsVoid *)
+EdsError TCanon::handleStateEvent(EdsStateEvent event, EdsUInt32, EdsVoid *context)
 {
-    TCanon *self = instance();
+    TCanon *self = driverOf(context);
     if (!self)
         return EDS_ERR_OK;
     try {
-        switch (event) {
-        case kEdsStateEvent_Shutdown:
+        // The body went away, or tells it is still there (its shut-down timer moved).
+        if (event == kEdsStateEvent_Shutdown)
             self->SetIsConnect(false);
-            self->m_stateText = "Camera disconnected.";
-            break;
-        case kEdsStateEvent_WillSoonShutDown: {
-            char text[64];
-            std::snprintf(text, sizeof text, "The camera will shutdown in %d seconds.", static_cast<int>(data));
-            self->m_stateText = text;
-            break;
-        }
-        case kEdsStateEvent_ShutDownTimerUpdate:
+        else if (event == kEdsStateEvent_ShutDownTimerUpdate)
             self->SetIsConnect(true);
-            self->m_stateText = "The camera connected.";
-            break;
-        case kEdsStateEvent_CaptureError:
-            self->m_stateText = "Capture error " + std::to_string(data);
-            break;
-        case kEdsStateEvent_InternalError:
-            self->m_stateText = "Internal EOS SDK error.";
-            break;
-        default:
-            return EDS_ERR_OK;
-        }
     } catch (const std::exception &error) {
         try {
             addtolog(std::string("Camera: connection handler failed: ") + error.what());
         } catch (...) {
         }
     }
-    self->postMessage(kMsgState, event, data);
     return EDS_ERR_OK;
 }
 

@@ -10,6 +10,10 @@
 // The driver lives on one thread (in the booth, the UI thread), which must run a Qt event
 // loop: its poll timer and the camera's events (download, progress, state) run there, and
 // so do the downloads, which only write out bytes the camera's thread already fetched.
+// The camera's events find their driver through the context the driver hands the camera
+// layer with its handlers; the driver takes its handlers back before it lets a camera go.
+// One driver serves a program for its whole run: the camera layer starts with it once,
+// and a connection lost or refused is made again by a connect, not by a new driver.
 // The calls that wait for the camera come in two forms. The plain ones (ConnectCamera,
 // TakePicture, SetLiveView, GrabLiveViewFrame, the properties) wait, for hosts off the UI
 // thread or that may wait. The ...Async ones (the connection, the poll's reconnection, the
@@ -58,27 +62,16 @@ struct TPropListItem {
     const TPropList *Row;
 };
 
-// The notifications the driver posts to its owner (ownerMessage): kept as the component's
-// outward contract; the hosts of this system do not act on them.
-inline constexpr unsigned WM_USER = 0x400;
-inline constexpr unsigned kMsgProperty = WM_USER + 1; // wParam event, lParam property id
-inline constexpr unsigned kMsgObject = WM_USER + 2;   // wParam event, lParam item reference
-inline constexpr unsigned kMsgProgress = WM_USER + 3; // wParam percent, lParam cancel word
-inline constexpr unsigned kMsgState = WM_USER + 4;    // wParam event, lParam event data
-
 inline constexpr const char *kNoCameraDetected = "No Camera Detected!";
 inline constexpr const char *kDownloadError = "Download error!";
 
 class TCanon : public QObject {
     Q_OBJECT
 public:
-    // The owner is the host's main window (any QObject of the driver's thread will do).
-    // Initialises the camera layer; does not connect (call ConnectCamera(0)).
-    explicit TCanon(QObject *Owner);
+    // The owner is any QObject of the driver's thread (or none). Initialises the camera
+    // layer; does not connect (call ConnectCamera(0)).
+    explicit TCanon(QObject *Owner = nullptr);
     ~TCanon() override;
-
-    // The most recently created driver: the camera callbacks work on it.
-    static TCanon *instance();
 
     // ---- Properties ----
     uint32_t AEMode() const { return m_aeMode; }
@@ -114,9 +107,6 @@ public:
     // The last values ReadProperty read.
     uint32_t LastIntValue() const { return m_lastInt; }
     const std::string &LastStringValue() const { return m_lastString; }
-    // The text composed for the last camera-state event ("Camera disconnected.", ...);
-    // neither program shows or logs it.
-    const std::string &LastStateText() const { return m_stateText; }
 
     // ---- Events (run on the driver's thread) ----
     TConnectEvent OnConnect;
@@ -134,6 +124,9 @@ public:
     // The same with the camera's calls on the driver's worker: returns at once, and Done
     // gets the result later on the driver's thread (never once the driver is gone).
     void ConnectCameraAsync(int Index, TConnectDoneEvent Done);
+    // The camera connected again without this thread waiting: the session closed and the
+    // first camera found and opened anew on the worker; Done as for ConnectCameraAsync.
+    void ReconnectAsync(TConnectDoneEvent Done);
     void DisconnectCamera();
     // Disconnects at once; live view off (when asked) and the session closed on the worker.
     void ReleaseAsync(bool LiveViewOff);
@@ -184,10 +177,6 @@ public:
     eds::EdsError SetIsoByName(const std::string &Name); // 0 and nothing done for an unknown name
     eds::EdsError SetTvByName(const std::string &Name);
 
-signals:
-    // The owner notifications (kMsgProperty ... kMsgState), delivered queued.
-    void ownerMessage(unsigned message, quintptr wParam, quintptr lParam);
-
 private:
     struct Found;
     void LogError(const std::string &Step, eds::EdsError Status);
@@ -197,15 +186,18 @@ private:
     static eds::EdsError SaveToHost(eds::EdsCameraRef camera, bool legacy);
     bool TakeOver(Found &f);
     eds::EdsError InstallEventHandlers();
+    void RemoveEventHandlers();
+    void connectOnWorker(int Index, bool closeFirst, TConnectDoneEvent Done);
     void PollCameras();
+    void pollCounted(int count);
     void keepLiveView(bool On);
     void renewLiveView();
     void keepAwake();
-    void postMessage(unsigned message, quintptr wParam, quintptr lParam);
     eds::EdsPropertyDesc *descSlot(eds::EdsPropertyID id);
     uint32_t *valueSlot(eds::EdsPropertyID id);
     std::vector<TPropListItem> listFor(eds::EdsPropertyID id, std::span<const TPropList> table);
 
+    static TCanon *driverOf(eds::EdsVoid *context) { return static_cast<TCanon *>(context); }
     static eds::EdsError handlePropertyEvent(eds::EdsPropertyEvent event, eds::EdsPropertyID property,
                                              eds::EdsUInt32 param, eds::EdsVoid *context);
     static eds::EdsError handleObjectEvent(eds::EdsObjectEvent event, eds::EdsBaseRef object, eds::EdsVoid *context);
@@ -224,12 +216,12 @@ private:
     eds::EdsDeviceInfo m_deviceInfo;
     bool m_legacy = false;
     bool m_sdkInitialised = false;
-    QObject *m_owner = nullptr; // the context handed to the camera callbacks
     QTimer *m_pollTimer = nullptr;
+    bool m_pollCounting = false; // the poll's count runs on the worker
     static constexpr std::chrono::minutes kLiveViewRenewal{25};
     QTimer *m_liveViewRenewal = nullptr; // runs while live view is on
     QTimer *m_keepAwake = nullptr;       // runs while an interval is set
-    int m_lastCameraCount = 0;
+    int m_lastCameraCount = 0;           // cameras present at the last poll or connection
     static constexpr int kMaxRetryTicks = 8;
     int m_retryGap = 1;        // poll ticks between tries at a camera present but not connected
     int m_retryTicks = 1;      // ticks left before the next such try
@@ -238,7 +230,6 @@ private:
     eds::EdsPropertyDesc m_aeModeDesc, m_tvDesc, m_avDesc, m_isoDesc, m_batteryDesc, m_jpegQualityDesc, m_wbDesc;
     uint32_t m_lastInt = 0;
     std::string m_lastString;
-    std::string m_stateText;
     QImage m_liveViewBitmap;
     std::unique_ptr<eds::detail::DeviceThread> m_worker; // the shots' device calls, one at a time
 };

@@ -23,14 +23,11 @@ public:
     virtual bool findDefaultPrinter() = 0;
     virtual int initCamera(bool canon) = 0;
 
-    virtual void takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done) = 0;
-    // The web camera's live picture over the browser; overlay is the booth window.
-    virtual void showLivePreview(bool visible, QWidget &overlay) = 0;
-    virtual void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
-                         std::function<void(bool ok)> done) = 0;
-    // The gadgets take their categories from the list the drawing page got (visit.IconCategories).
-    virtual void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
-                            const VisitState &visit, std::function<void(bool ok)> done) = 0;
+    virtual void takePhoto(const ShotRequest &request, std::function<void(ShotResult)> done) = 0;
+    // The camera's live picture over the browser.
+    virtual void showLivePreview(bool visible) = 0;
+    virtual void compose(const ComposeRequest &request, std::function<void(bool ok)> done) = 0;
+    virtual void applyEdits(const EditRequest &request, std::function<void(bool ok)> done) = 0;
     // The result carries the request's id.
     virtual void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) = 0;
     // Several sends may run at once; each call's done gets its own send's statusCode (as

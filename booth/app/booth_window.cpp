@@ -209,10 +209,10 @@ void BoothWindow::navigate(const std::string &target)
     m_browser->navigate(target);
 }
 
-void BoothWindow::takePhoto(int photoNumber)
+void BoothWindow::takePhoto(const ShotRequest &request)
 {
     clearShotPreview(PageDataWriter::scriptFolder());
-    m_jobs->takePhoto(photoNumber, m_flow.state(), [this, photoNumber](const ShotResult &result) {
+    m_jobs->takePhoto(request, [this, photoNumber = request.photoNumber](const ShotResult &result) {
         if (!result.statusCode && !result.path.empty())
             showShot(result.path, photoNumber);
         m_flow.shotFinished(result);
@@ -237,24 +237,21 @@ void BoothWindow::showShot(const std::string &path, int photoNumber)
 
 void BoothWindow::showLivePreview(bool visible)
 {
-    m_jobs->showLivePreview(visible, *this);
+    m_jobs->showLivePreview(visible);
 }
 
-void BoothWindow::compose(ComposeKind kind, const std::string &printFile)
+void BoothWindow::compose(const ComposeRequest &request)
 {
     // The composition reads the signature the pad is still saving: it waits for its answer.
-    m_pad->afterClose([this, kind, printFile] {
-        m_jobs->compose(kind, printFile, m_flow.state(),
-                        [this, kind](bool ok) { m_flow.compositionFinished(kind, ok); });
+    m_pad->afterClose([this, request] {
+        m_jobs->compose(request, [this, kind = request.kind](bool ok) { m_flow.compositionFinished(kind, ok); });
     });
 }
 
-void BoothWindow::applyEdits(const std::string &photo, const std::string &first, const std::string &rest)
+void BoothWindow::applyEdits(const EditRequest &request)
 {
-    m_jobs->applyEdits(photo, first, rest, m_flow.state(), [this](bool ok) { m_flow.editsFinished(ok); });
+    m_jobs->applyEdits(request, [this](bool ok) { m_flow.editsFinished(ok); });
 }
-
-void BoothWindow::hideDrawingPanel() {}
 
 void BoothWindow::startPrint(const PrintRequest &request)
 {
@@ -284,16 +281,16 @@ bool BoothWindow::isSignaturePadRunning()
     return m_pad->running();
 }
 
-void BoothWindow::startSignaturePad(const std::string &, const std::string &argument,
-                                    const std::optional<PageArea> &area)
+void BoothWindow::startSignaturePad(const PadRequest &request)
 {
     // The page measures its signing area in its own pixels; the pad places itself on the screen.
+    const std::optional<PageArea> &area = request.area;
     std::optional<signpad::SigningArea> onScreen;
     if (area) {
         const QPoint topLeft = m_browser->widget()->mapToGlobal(QPoint(area->left, area->top));
         onScreen = signpad::SigningArea{topLeft.x(), topLeft.y(), area->width, area->height};
     }
-    m_pad->start(argument, onScreen);
+    m_pad->start(request.thumbnail, onScreen);
 }
 
 void BoothWindow::closeSignaturePadWindow()

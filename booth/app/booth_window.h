@@ -76,16 +76,14 @@ public:
 
     // BoothEffects
     void navigate(const std::string &target) override;
-    void takePhoto(int photoNumber) override;
+    void takePhoto(const ShotRequest &request) override;
     void showLivePreview(bool visible) override;
-    void compose(ComposeKind kind, const std::string &printFile) override;
-    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest) override;
-    void hideDrawingPanel() override;
+    void compose(const ComposeRequest &request) override;
+    void applyEdits(const EditRequest &request) override;
     void startPrint(const PrintRequest &request) override;
     void startSend(const SendRequest &request) override;
     bool isSignaturePadRunning() override;
-    void startSignaturePad(const std::string &commandLine, const std::string &argument,
-                           const std::optional<booth::PageArea> &area) override;
+    void startSignaturePad(const PadRequest &request) override;
     void closeSignaturePadWindow() override;
     void endSignaturePad() override;
     void statusCodeChanged(int code) override;

@@ -67,14 +67,6 @@ struct EditOutcome {
     std::vector<std::string> trace;
 };
 
-std::vector<std::string> shotsOf(const VisitState &visit)
-{
-    std::vector<std::string> shots;
-    for (int k = 1; k < static_cast<int>(visit.Photos.size()); ++k)
-        shots.push_back(visit.Photos[k]);
-    return shots;
-}
-
 QImage toImage(const TCapturedBitmap &frame)
 {
     QImage image(frame.width, frame.height, QImage::Format_RGB888);
@@ -256,7 +248,8 @@ int DeviceJobs::initCamera(bool canon)
             });
     }
     m_capture->setOverlay(m_overlay.get());
-    m_capture->setCanonFactory(canonShotCameraFactory(this, settings.keepAwake));
+    if (canon) // one driver for the whole run
+        m_capture->setCanon(makeCanonShotCamera(settings.keepAwake));
     m_capture->onTrace = m_trace;
     m_capture->onShotFinished = [this](const ShotOutcome &outcome) {
         if (auto done = std::exchange(m_shotDone, nullptr))
@@ -275,9 +268,10 @@ int DeviceJobs::initCamera(bool canon)
     return fault;
 }
 
-void DeviceJobs::takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done)
+void DeviceJobs::takePhoto(const ShotRequest &request, std::function<void(ShotResult)> done)
 {
-    m_shotDone = [this, frame = visit.SelectedFrame, photoNumber, done = std::move(done)](ShotResult result) {
+    const int photoNumber = request.photoNumber;
+    m_shotDone = [this, frame = request.selectedFrame, photoNumber, done = std::move(done)](ShotResult result) {
         if (!result.statusCode && !result.path.empty())
             prefetchPreview(frame, photoNumber, result.path);
         done(std::move(result));
@@ -307,33 +301,31 @@ imaging::Size DeviceJobs::screenSize() const
     return size.isEmpty() ? imaging::kReferenceScreen : imaging::Size{size.width(), size.height()};
 }
 
-void DeviceJobs::showLivePreview(bool visible, QWidget &)
+void DeviceJobs::showLivePreview(bool visible)
 {
     if (m_capture)
         m_capture->ShowLiveOverlay(visible);
 }
 
-void DeviceJobs::compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
-                         std::function<void(bool)> done)
+void DeviceJobs::compose(const ComposeRequest &request, std::function<void(bool)> done)
 {
-    const bool share = kind == ComposeKind::Share;
-    imaging::ComposeRequest request =
-        imaging::makeComposeRequest(visit.SelectedFrame, shotsOf(visit), true, share, printFile, !share, screenSize());
-    request.greyscale = visit.Greyscale;
+    const bool share = request.kind == ComposeKind::Share;
+    imaging::ComposeRequest job = imaging::makeComposeRequest(request.selectedFrame, request.shots, true, share,
+                                                              request.printFile, !share, screenSize());
+    job.greyscale = request.greyscale;
     runOffThread<bool>(
-        this, "Compose", [request] { return imaging::Compose(request).composed; }, false, std::move(done));
+        this, "Compose", [job] { return imaging::Compose(job).composed; }, false, std::move(done));
 }
 
 // The stickers go on the photo on a worker thread (a big shot takes a while); the flow
 // hears of it by done.
-void DeviceJobs::applyEdits(const std::string &photo, const std::string &, const std::string &rest,
-                            const VisitState &visit, std::function<void(bool ok)> done)
+void DeviceJobs::applyEdits(const EditRequest &request, std::function<void(bool ok)> done)
 {
     runOffThread<EditOutcome>(
         this, "addgadget",
-        [photo, categories = visit.IconCategories, rest] {
+        [request] {
             EditOutcome outcome;
-            imaging::ApplyGadgets(photo, categories, rest,
+            imaging::ApplyGadgets(request.photo, request.categories, request.stickers,
                                   [&outcome](const std::string &line) { outcome.trace.push_back(line); });
             outcome.ok = true;
             return outcome;

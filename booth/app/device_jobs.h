@@ -42,12 +42,10 @@ public:
 
     bool findDefaultPrinter() override;
     int initCamera(bool canon) override;
-    void takePhoto(int photoNumber, const VisitState &visit, std::function<void(ShotResult)> done) override;
-    void showLivePreview(bool visible, QWidget &overlay) override;
-    void compose(ComposeKind kind, const std::string &printFile, const VisitState &visit,
-                 std::function<void(bool ok)> done) override;
-    void applyEdits(const std::string &photo, const std::string &first, const std::string &rest,
-                    const VisitState &visit, std::function<void(bool ok)> done) override;
+    void takePhoto(const ShotRequest &request, std::function<void(ShotResult)> done) override;
+    void showLivePreview(bool visible) override;
+    void compose(const ComposeRequest &request, std::function<void(bool ok)> done) override;
+    void applyEdits(const EditRequest &request, std::function<void(bool ok)> done) override;
     void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) override;
     void startSend(const SendRequest &request, std::function<void(std::optional<int>)> done) override;
     void shutdown() override;

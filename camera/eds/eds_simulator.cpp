@@ -121,7 +121,11 @@ public:
 
     EdsError openSession() override
     {
+        const int openMs = simulator::script().openMs;
         return m_thread.call([&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(openMs);
+            while (std::chrono::steady_clock::now() < until && !m_thread.stopping())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!m_alive)
                 return EDS_ERR_DEVICE_NOT_FOUND;
             if (simulator::script().fault == simulator::Fault::Busy)
@@ -234,13 +238,17 @@ public:
             return ready;
         simulator::Script script;
         int picture;
+        bool missed;
         {
             World &w = world();
             std::lock_guard lock(w.mutex);
+            missed = w.shots < w.script.misses;
             ++w.shots;
             script = w.script;
             picture = w.nextPicture++;
         }
+        if (missed)
+            return EDS_ERR_OK; // the body took the command and made no picture
         // The picture is made meanwhile, as a body works after the shutter while it still
         // answers the host.
         auto self = std::static_pointer_cast<SimDevice>(shared_from_this());
@@ -448,6 +456,10 @@ Script parseScript(const std::string &text)
             script.delayMs = number(value, "delay");
         } else if (key == "shutter") {
             script.shutterMs = number(value, "shutter time");
+        } else if (key == "open") {
+            script.openMs = number(value, "session open time");
+        } else if (key == "misses") {
+            script.misses = number(value, "missed shots");
         } else if (key == "evflimit") {
             script.liveViewLimitMs = number(value, "live-view limit");
         } else if (key == "model") {

@@ -9,6 +9,9 @@
 //   size=WxH         picture size (default 6000x4000)
 //   delay=MS         from the shutter to the announced picture (default 300)
 //   shutter=MS       how long the body takes to answer a shutter command (default 0)
+//   open=MS          how long the body takes to open a session (default 0); its other
+//                    calls wait meanwhile, as a body busy with the host does
+//   misses=N         the first N shutter presses give no picture (default 0)
 //   fail=KIND        none | noshot (the picture never arrives) | progress[:P] (progress
 //                    stops at P percent, default 60) | download (the download fails) |
 //                    unplug (the camera is unplugged when it is told to shoot) |
@@ -34,6 +37,8 @@ struct Script {
     int height = 4000;
     int delayMs = 300;
     int shutterMs = 0;
+    int openMs = 0;
+    int misses = 0;
     Fault fault = Fault::None;
     int progressStop = 60;
     int liveViewLimitMs = 0;

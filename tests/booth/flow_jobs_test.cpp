@@ -27,11 +27,10 @@ public:
         lines.push_back("navigate " + target.substr(programFolder().size()));
         reports.push_back(target);
     }
-    void takePhoto(int n) override { lines.push_back("shot " + std::to_string(n)); }
+    void takePhoto(const ShotRequest &r) override { lines.push_back("shot " + std::to_string(r.photoNumber)); }
     void showLivePreview(bool) override {}
-    void compose(ComposeKind, const std::string &) override { lines.push_back("compose"); }
-    void applyEdits(const std::string &, const std::string &, const std::string &) override {}
-    void hideDrawingPanel() override {}
+    void compose(const ComposeRequest &) override { lines.push_back("compose"); }
+    void applyEdits(const EditRequest &) override {}
     void startPrint(const PrintRequest &r) override
     {
         lines.push_back("print");
@@ -46,7 +45,7 @@ public:
     std::vector<int> printIds, sendIds;
     SendRequest lastSend;
     bool isSignaturePadRunning() override { return false; }
-    void startSignaturePad(const std::string &, const std::string &, const std::optional<PageArea> &) override {}
+    void startSignaturePad(const PadRequest &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int code) override { lines.push_back("status " + std::to_string(code)); }

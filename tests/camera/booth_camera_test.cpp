@@ -36,19 +36,18 @@ public:
     {
         QTimer::singleShot(0, [this, target] { flow->navigateComplete(target); });
     }
-    void takePhoto(int photoNumber) override
+    void takePhoto(const ShotRequest &request) override
     {
-        shots.push_back(photoNumber);
-        camera->takePhoto(photoNumber);
+        shots.push_back(request.photoNumber);
+        camera->takePhoto(request.photoNumber);
     }
     void showLivePreview(bool visible) override { camera->showLivePreview(visible); }
-    void compose(ComposeKind, const std::string &) override {}
-    void applyEdits(const std::string &, const std::string &, const std::string &) override {}
-    void hideDrawingPanel() override {}
+    void compose(const ComposeRequest &) override {}
+    void applyEdits(const EditRequest &) override {}
     void startPrint(const PrintRequest &) override {}
     void startSend(const SendRequest &) override {}
     bool isSignaturePadRunning() override { return false; }
-    void startSignaturePad(const std::string &, const std::string &, const std::optional<PageArea> &) override {}
+    void startSignaturePad(const PadRequest &) override {}
     void closeSignaturePadWindow() override {}
     void endSignaturePad() override {}
     void statusCodeChanged(int) override {}
@@ -75,7 +74,7 @@ protected:
     BoothCameraTest()
     {
         home.write("config.ini", "[options]\r\nTimePrint=20\r\nTimePrintCopy=20\r\nofftime=0\r\nmin=1\r\n");
-        capture.setCanonFactory(velano::testing::fakeCanonFactory(script, log));
+        capture.setCanon(velano::testing::fakeCanon(script, log));
         effects.flow = &flow;
         effects.camera = &camera;
         effects.useFiles(files);

@@ -35,7 +35,7 @@ protected:
     void make(const CaptureSettings &settings)
     {
         capture = std::make_unique<BoothCapture>(settings, &owner);
-        capture->setCanonFactory(canonShotCameraFactory(&owner));
+        capture->setCanon(makeCanonShotCamera());
         capture->onShotFinished = [this](const ShotOutcome &o) { outcomes.push_back(o); };
         capture->onStatusCode = [this](int code) { codes.push_back(code); };
         capture->onTrace = [this](const std::string &line) { traces.push_back(line); };

@@ -45,7 +45,7 @@ protected:
 
     void bind()
     {
-        capture->setCanonFactory(testing::fakeCanonFactory(script, log));
+        capture->setCanon(testing::fakeCanon(script, log));
         capture->onShotFinished = [this](const ShotOutcome &o) { outcomes.push_back(o); };
         capture->onStatusCode = [this](int code) { codes.push_back(code); };
         capture->onTrace = [this](const std::string &line) { traces.push_back(line); };
@@ -109,10 +109,10 @@ TEST_F(BoothCaptureTest, PictureOnTheSecondAttemptEndsTheShotWithoutAFault)
     EXPECT_FALSE(outcomes[0].statusCode);
     EXPECT_EQ(log->takePictures, 1);
     EXPECT_EQ(log->pressShutters, 1);
-    EXPECT_EQ(log->drivers, 1) << "no re-initialisation";
+    EXPECT_EQ(log->reconnects, 0) << "no re-initialisation";
 }
 
-TEST_F(BoothCaptureTest, ThirdAttemptReinitialisesTheDriver)
+TEST_F(BoothCaptureTest, ThirdAttemptConnectsTheSameDriverAgain)
 {
     withWait(100);
     script->arriveOnShot = 3;
@@ -121,9 +121,10 @@ TEST_F(BoothCaptureTest, ThirdAttemptReinitialisesTheDriver)
     capture->takePhoto(1);
     ASSERT_TRUE(shotEnded());
     EXPECT_FALSE(outcomes[0].statusCode);
-    EXPECT_EQ(log->drivers, 2);
+    EXPECT_EQ(log->connects, 1);
+    EXPECT_EQ(log->reconnects, 1);
     EXPECT_EQ(log->pressShutters, 2);
-    EXPECT_EQ(log->names.back(), "Img20240101120005_1.jpg") << "the new driver gets the same name";
+    EXPECT_EQ(log->names.back(), "Img20240101120005_1.jpg") << "the reconnected camera gets the same name";
     const std::string text = logText();
     EXPECT_NE(text.find("; InitCanon\r\n"), std::string::npos);
     EXPECT_NE(text.find("; Canon 4 ERROR:7"), std::string::npos);

@@ -257,7 +257,7 @@ TEST_P(CanonBehaviour, BoothShotTriesThreeTimesThenStatus8)
     CaptureSettings settings;
     settings.waitMs = 300;
     BoothCapture capture(settings, &owner);
-    capture.setCanonFactory(canonShotCameraFactory(&owner));
+    capture.setCanon(makeCanonShotCamera());
     std::vector<ShotOutcome> outcomes;
     capture.onShotFinished = [&](const ShotOutcome &o) { outcomes.push_back(o); };
     capture.start();

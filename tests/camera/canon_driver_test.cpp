@@ -103,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanonAsyncConnect,
                                            AsyncConnectCase{"NoCamera", 0, false, "connect:0"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The shot's last attempt connects the same driver again: the session is closed and
+// opened anew on the worker, while the event loop runs on.
+TEST_F(CanonDriver, ReconnectOpensTheSessionAgainWithoutHoldingTheLoop)
+{
+    auto s = smallScript();
+    s.openMs = 800;
+    script(s);
+    TCanon &canon = connected();
+    LoopWatch watch;
+    std::vector<bool> results;
+    canon.ReconnectAsync([&](bool connected) { results.push_back(connected); });
+    ASSERT_TRUE(waitFor([&] { return !results.empty(); }, 5000));
+    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_TRUE(canon.IsConnect());
+    EXPECT_LT(watch.longestGapMs(), 300);
+
+    m_events.clear();
+    EXPECT_EQ(canon.TakePicture(), 0u);
+    ASSERT_TRUE(waitFor([&] { return seen("after"); }));
+    EXPECT_EQ(canon.NewFile(), planned("Canon_1.JPG"));
+}
+
 TEST_F(CanonDriver, DefaultsAfterCreation)
 {
     TCanon &canon = makeDriver();
@@ -112,7 +134,6 @@ TEST_F(CanonDriver, DefaultsAfterCreation)
     EXPECT_EQ(canon.FileNameProc().Prefix(), "Canon");
     EXPECT_EQ(canon.FilePath(), m_home->home().string() + "/");
     EXPECT_EQ(canon.NewFile(), "");
-    EXPECT_EQ(TCanon::instance(), &canon);
     EXPECT_TRUE(m_events.empty()); // creation does not connect
 }
 
@@ -319,8 +340,10 @@ TEST_F(CanonDriver, NoCamera)
 TEST_F(CanonDriver, UnplugAndReconnectThroughThePoll)
 {
     TCanon &canon = connected();
-    // The first tick sees a count different from the 0 it starts with and connects again.
-    ASSERT_TRUE(waitFor([&] { return countOf("connect:1") >= 2; }));
+    // The connection counted the cameras: the poll's ticks find nothing new and leave the
+    // camera alone (connecting again would close the session under a shot).
+    waitFor([] { return false; }, 2500);
+    EXPECT_TRUE(m_events.empty()) << m_events.front();
 
     m_events.clear();
     simulator::unplug();
@@ -412,37 +435,47 @@ TEST_F(CanonDriver, PropertyReadsAndDescriptions)
 TEST_F(CanonDriver, PropertyEventsUpdateTheCacheAndNotify)
 {
     TCanon &canon = connected();
-    std::vector<std::pair<unsigned, quintptr>> messages;
-    QObject::connect(&canon, &TCanon::ownerMessage,
-                     [&](unsigned message, quintptr, quintptr lParam) { messages.emplace_back(message, lParam); });
     simulator::raisePropertyChanged(kEdsPropID_WhiteBalance, 4);
     simulator::raisePropertyChanged(kEdsPropID_JpegQuality, 5); // not one of the cached five
-    ASSERT_TRUE(waitFor([&] { return messages.size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return countOf("params") >= 2; }));
     EXPECT_EQ(canon.WB(), 4u);
     EXPECT_EQ(canon.JpegQuality(), 0u);
-    EXPECT_EQ(countOf("params"), 2);
-    EXPECT_EQ(messages[0], std::make_pair(kMsgProperty, quintptr{kEdsPropID_WhiteBalance}));
-    EXPECT_EQ(messages[1], std::make_pair(kMsgProperty, quintptr{kEdsPropID_JpegQuality}));
+}
+
+// Each driver gets the events of its own camera: a driver made later (which holds no
+// camera) takes none of them, and once the connected one is gone its camera's events reach
+// nobody.
+TEST_F(CanonDriver, EventsReachTheDriverThatHoldsTheCamera)
+{
+    TCanon &canon = connected();
+    int laterParams = 0;
+    auto later = std::make_unique<TCanon>();
+    later->OnChangeParams = [&](TCanon *) { ++laterParams; };
+    simulator::raisePropertyChanged(kEdsPropID_WhiteBalance, 4);
+    ASSERT_TRUE(waitFor([&] { return countOf("params") >= 1; }));
+    EXPECT_EQ(canon.WB(), 4u);
+    EXPECT_EQ(laterParams, 0);
+    EXPECT_EQ(later->WB(), 0u);
+
+    m_canon.reset();
+    simulator::raisePropertyChanged(kEdsPropID_WhiteBalance, 2);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(laterParams, 0);
 }
 
 TEST_F(CanonDriver, CameraStateEvents)
 {
     TCanon &canon = connected();
+    // Warnings and errors of the body change nothing of the connection.
     simulator::raiseStateEvent(kEdsStateEvent_WillSoonShutDown, 5);
-    ASSERT_TRUE(waitFor([&] { return canon.LastStateText() == "The camera will shutdown in 5 seconds."; }));
     simulator::raiseStateEvent(kEdsStateEvent_CaptureError, 7);
-    ASSERT_TRUE(waitFor([&] { return canon.LastStateText() == "Capture error 7"; }));
     simulator::raiseStateEvent(kEdsStateEvent_InternalError, 0);
-    ASSERT_TRUE(waitFor([&] { return canon.LastStateText() == "Internal EOS SDK error."; }));
-    EXPECT_TRUE(m_events.empty());
-
     simulator::raiseStateEvent(kEdsStateEvent_Shutdown, 0);
     ASSERT_TRUE(waitFor([&] { return seen("connect:0"); }));
+    EXPECT_EQ(m_events, std::vector<std::string>{"connect:0"});
     EXPECT_FALSE(canon.IsConnect());
-    EXPECT_EQ(canon.LastStateText(), "Camera disconnected.");
     simulator::raiseStateEvent(kEdsStateEvent_ShutDownTimerUpdate, 0);
     ASSERT_TRUE(waitFor([&] { return canon.IsConnect(); }));
-    EXPECT_EQ(canon.LastStateText(), "The camera connected.");
 }
 
 TEST_F(CanonDriver, CameraHeldElsewhereIsLogged)
@@ -521,12 +554,9 @@ TEST_F(CanonDriver, AutoSaveOffLeavesPicturesOnTheCamera)
 {
     TCanon &canon = connected();
     canon.SetAutoSave(false);
-    std::vector<unsigned> messages;
-    QObject::connect(&canon, &TCanon::ownerMessage,
-                     [&](unsigned message, quintptr, quintptr) { messages.push_back(message); });
     EXPECT_EQ(canon.TakePicture(), 0u);
-    ASSERT_TRUE(waitFor([&] { return !messages.empty(); }));
-    EXPECT_EQ(messages.front(), kMsgObject);
+    EXPECT_EQ(simulator::shotsTaken(), 1);
+    waitFor([] { return false; }, 500); // the picture is announced meanwhile
     EXPECT_TRUE(downloadEvents().empty());
 }
 

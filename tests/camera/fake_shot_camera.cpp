@@ -18,6 +18,13 @@ void FakeShotCamera::connectCamera(std::function<void(bool)> done)
     });
 }
 
+void FakeShotCamera::reconnect(std::function<void(bool)> done)
+{
+    ++m_log->reconnects;
+    --m_log->connects;
+    connectCamera(std::move(done));
+}
+
 void FakeShotCamera::shoot(Shutter shutter, bool liveViewOff, std::function<void(uint32_t)> done)
 {
     if (liveViewOff)

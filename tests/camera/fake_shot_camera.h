@@ -13,7 +13,7 @@ namespace velano::testing {
 // What the fake Canon does when told to shoot.
 struct FakeCanonScript {
     bool connects = true;
-    int arriveOnShot = 1;        // the shutter command (1, 2, 3, ... across drivers) whose picture arrives; 0 never
+    int arriveOnShot = 1;        // the shutter command (1, 2, 3, ...) whose picture arrives; 0 never
     uint32_t finalPercent = 100; // what the download's progress reports last
     uint32_t takePictureStatus = 0;
     uint32_t pressShutterStatus = 0;
@@ -22,10 +22,10 @@ struct FakeCanonScript {
     int reportMs = 0;      // from the shutter to its status coming back (the picture takes 10 ms)
 };
 
-// Everything the fakes were told, shared by all drivers the factory made.
+// Everything the fake was told.
 struct FakeCanonLog {
-    int drivers = 0;
     int connects = 0;
+    int reconnects = 0;
     int takePictures = 0;
     int pressShutters = 0;
     int shots = 0;
@@ -39,9 +39,9 @@ public:
     FakeShotCamera(std::shared_ptr<FakeCanonScript> script, std::shared_ptr<FakeCanonLog> log)
         : m_script(std::move(script)), m_log(std::move(log))
     {
-        ++m_log->drivers;
     }
     void connectCamera(std::function<void(bool)> done) override;
+    void reconnect(std::function<void(bool)> done) override;
     uint32_t lastError() const override { return m_script->lastError; }
     void setFilePath(const std::string &folder) override
     {
@@ -75,10 +75,9 @@ private:
     QObject m_events; // a freed driver's pending events never arrive
 };
 
-inline BoothCapture::CameraFactory fakeCanonFactory(std::shared_ptr<FakeCanonScript> script,
-                                                    std::shared_ptr<FakeCanonLog> log)
+inline std::unique_ptr<ShotCamera> fakeCanon(std::shared_ptr<FakeCanonScript> script, std::shared_ptr<FakeCanonLog> log)
 {
-    return [script, log]() -> std::unique_ptr<ShotCamera> { return std::make_unique<FakeShotCamera>(script, log); };
+    return std::make_unique<FakeShotCamera>(std::move(script), std::move(log));
 }
 
 } // namespace velano::testing

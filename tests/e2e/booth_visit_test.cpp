@@ -10,6 +10,7 @@
 #include "signpad_client.h"
 #include "codecs.h"
 #include "device_jobs.h"
+#include "eds/eds_simulator.h"
 #include "download_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_shell.h"
@@ -194,6 +195,16 @@ protected:
         return text;
     }
 
+    // Watches the event loop, naming the page and the last trace line at the worst stall.
+    static std::function<std::string()> where(booth::BoothWindow &w)
+    {
+        return [&w] {
+            auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+            const QStringList lines = memo->toPlainText().split('\n');
+            return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
+        };
+    }
+
     // The page the booth has shown last.
     static bool showing(booth::BoothWindow &w, const std::string &page)
     {
@@ -354,11 +365,7 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
     // From the guest's first touch to the thank-you page, no handler holds the UI thread
     // longer than a tenth of a second.
-    EventLoopWatchdog watchdog([&w] {
-        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
-        const QStringList lines = memo->toPlainText().split('\n');
-        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
-    });
+    EventLoopWatchdog watchdog(where(w));
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
     guest(w, "SelectPattern", "SelectedPattern-patt0");
@@ -378,6 +385,37 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     EXPECT_EQ(trace(w).find("Edit failed"), std::string::npos) << trace(w);
     EXPECT_EQ(trace(w).find("kvsignt:"), std::string::npos) << trace(w);
     // Kept in the XML report (--gtest_output=xml), so a passing run shows how close it came.
+    RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
+    RecordProperty("worst_stall_at", watchdog.worstPlace());
+    EXPECT_LE(watchdog.worstStallMs(), 100)
+        << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
+        << trace(w);
+}
+
+TEST_F(BoothVisitTest, ThirdShotAttemptOnASlowCameraNeverHoldsTheEventLoop)
+{
+    // The camera takes 1.5 s to open a session and its first two shutter presses give no
+    // picture: the shot's third attempt connects the camera again, and the visit goes on
+    // with the picture of that attempt.
+    // The simulator lives as long as the test program: the script is set anew, and the
+    // usual one is back for the tests after this one.
+    eds::simulator::configure(eds::simulator::parseScript("size=1200x800;open=1500;misses=2"));
+    struct UsualCamera {
+        ~UsualCamera() { eds::simulator::configure(eds::simulator::parseScript("size=1200x800")); }
+    } usualCamera;
+    configure("", "");
+    setfieldbyini("czas_picture", "1", false);
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    EventLoopWatchdog watchdog(where(w));
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString() << "\n" << trace(w);
+    EXPECT_NE(trace(w).find("InitCanon"), std::string::npos) << trace(w);
     RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
     RecordProperty("worst_stall_at", watchdog.worstPlace());
     EXPECT_LE(watchdog.worstStallMs(), 100)
@@ -447,11 +485,7 @@ TEST_F(BoothVisitTest, AVisitWhileTheDownloadServerIsFloodedNeverHoldsTheEventLo
     const std::string state = sharing::downloadServerState();
     ASSERT_EQ(state.rfind("on http://127.0.0.1:", 0), 0u) << state;
 
-    EventLoopWatchdog watchdog([&w] {
-        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
-        const QStringList lines = memo->toPlainText().split('\n');
-        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
-    });
+    EventLoopWatchdog watchdog(where(w));
     DownloadFlood flood(state.substr(3), 200);
     guest(w, "StartAnimation", "GoToNextPage");
     ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));

@@ -156,7 +156,7 @@ TEST_F(BoothWindowTest, ExceptionInASlotEndsThereAndIsTraced)
     fs::remove_all(home.file("logs"));
     home.write("logs", "not a folder");
     // No pad program in this installation: its start fails, reported by a signal.
-    w.startSignaturePad("", "img1.jpg", std::nullopt);
+    w.startSignaturePad({"img1.jpg", std::nullopt});
     auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
     ASSERT_NE(memo, nullptr);
     EXPECT_TRUE(waitUntil([&] { return memo->toPlainText().contains("exprocedure:kvsign"); }, 10000))

@@ -7,11 +7,11 @@
 
 namespace velano::testing {
 
-void FakeJobs::takePhoto(int photoNumber, const booth::VisitState &, std::function<void(booth::ShotResult)> done)
+void FakeJobs::takePhoto(const booth::ShotRequest &request, std::function<void(booth::ShotResult)> done)
 {
     ++shots;
-    const std::string path =
-        resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" + std::to_string(photoNumber) + ".jpg";
+    const std::string path = resolvePath("tmp").string() + "/Img" + formatStamp(clock().now()) + "_" +
+                             std::to_string(request.photoNumber) + ".jpg";
     QTimer::singleShot(0, [path, done] {
         ensureFolder(resolvePath("tmp"));
         writeFileAtomically(path, booth::sampleJpeg());
@@ -19,11 +19,10 @@ void FakeJobs::takePhoto(int photoNumber, const booth::VisitState &, std::functi
     });
 }
 
-void FakeJobs::compose(booth::ComposeKind, const std::string &printFile, const booth::VisitState &,
-                       std::function<void(bool)> done)
+void FakeJobs::compose(const booth::ComposeRequest &request, std::function<void(bool)> done)
 {
     ++compositions;
-    QTimer::singleShot(0, [printFile, done] {
+    QTimer::singleShot(0, [printFile = request.printFile, done] {
         ensureFolder(resolvePath("tmp"));
         writeFileAtomically(resolvePath("tmp/tmp.jpg"), booth::sampleJpeg());
         if (!printFile.empty())
@@ -32,8 +31,7 @@ void FakeJobs::compose(booth::ComposeKind, const std::string &printFile, const b
     });
 }
 
-void FakeJobs::applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &,
-                          std::function<void(bool)> done)
+void FakeJobs::applyEdits(const booth::EditRequest &, std::function<void(bool)> done)
 {
     ++edits;
     QTimer::singleShot(0, [done] { done(true); });

@@ -12,12 +12,10 @@ class FakeJobs final : public booth::BoothJobs {
 public:
     bool findDefaultPrinter() override { return hasPrinter; }
     int initCamera(bool) override { return cameraFault; }
-    void takePhoto(int photoNumber, const booth::VisitState &, std::function<void(booth::ShotResult)> done) override;
-    void showLivePreview(bool visible, QWidget &) override { previewVisible = visible; }
-    void compose(booth::ComposeKind kind, const std::string &printFile, const booth::VisitState &,
-                 std::function<void(bool)> done) override;
-    void applyEdits(const std::string &, const std::string &, const std::string &, const booth::VisitState &,
-                    std::function<void(bool)> done) override;
+    void takePhoto(const booth::ShotRequest &request, std::function<void(booth::ShotResult)> done) override;
+    void showLivePreview(bool visible) override { previewVisible = visible; }
+    void compose(const booth::ComposeRequest &request, std::function<void(bool)> done) override;
+    void applyEdits(const booth::EditRequest &, std::function<void(bool)> done) override;
     void startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done) override;
     void startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done) override;
     void shutdown() override { ++shutdowns; }
