@@ -208,11 +208,7 @@ void logCameraError(const std::string &Step, EdsError Status)
 {
     if (Status == EDS_ERR_OK)
         return;
-    try {
-        addtolog("Cannon err:" + Step + ",  " + std::to_string(Status));
-    } catch (...) {
-        // A log that cannot be written must not stop the camera.
-    }
+    addtolog("Cannon err:" + Step + ",  " + std::to_string(Status));
 }
 
 } // namespace
@@ -560,10 +556,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
         if (OnAfterDownload)
             OnAfterDownload(this);
     } catch (const std::exception &error) {
-        try {
-            addtolog("#Exeption GetImageData : " + std::to_string(status) + ", " + error.what());
-        } catch (...) {
-        }
+        addtolog("#Exeption GetImageData : " + std::to_string(status) + ", " + error.what());
     }
     return status;
 }
@@ -649,10 +642,7 @@ QImage decodeLiveViewJpeg(const QByteArray &bytes)
 
 void logLiveViewFailure(const std::exception &error)
 {
-    try {
-        addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
-    } catch (...) {
-    }
+    addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
 }
 
 } // namespace
@@ -915,10 +905,7 @@ EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID prope
             if (self->OnChangeParams)
                 self->OnChangeParams(self);
         } catch (const std::exception &error) {
-            try {
-                addtolog(std::string("Camera: property change handler failed: ") + error.what());
-            } catch (...) {
-            }
+            addtolog(std::string("Camera: property change handler failed: ") + error.what());
         }
         self->postMessage(kMsgProperty, event, property);
     } else if (event == kEdsPropertyEvent_PropertyDescChanged) {
@@ -952,10 +939,7 @@ EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsV
             EdsRelease(object);
     } catch (...) {
         // Nothing may escape into the event loop; the booth sees the missing picture by its time-out.
-        try {
-            addtolog("Camera: the download of a picture failed");
-        } catch (...) {
-        }
+        addtolog("Camera: the download of a picture failed");
     }
     self->postMessage(kMsgObject, event, reinterpret_cast<quintptr>(object));
     return EDS_ERR_OK;
@@ -1003,10 +987,7 @@ EdsError TCanon::handleStateEvent(EdsStateEvent event, EdsUInt32 data, EdsVoid *
             return EDS_ERR_OK;
         }
     } catch (const std::exception &error) {
-        try {
-            addtolog(std::string("Camera: connection handler failed: ") + error.what());
-        } catch (...) {
-        }
+        addtolog(std::string("Camera: connection handler failed: ") + error.what());
     }
     self->postMessage(kMsgState, event, data);
     return EDS_ERR_OK;
