@@ -28,9 +28,6 @@ struct CaptureSettings {
     int offsetX = 0;       // "offshow_x", "offshow_y": offsets from centred, pixels
     int offsetY = 0;
     double widthFraction = 0.8; // "offshow_m" percent of the window's width, as a fraction
-
-    // Reads them (writing missing keys with their defaults).
-    static CaptureSettings read();
 };
 
 // Where the live picture goes over the browser.
