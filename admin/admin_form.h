@@ -24,39 +24,35 @@ public:
     // The operator's keypad for the product key; true when the code was accepted.
     virtual bool runGate(const std::string &languageFolder, const std::string &product) = 0;
     // The gate refused: the window closes itself after a second.
-    virtual void closeSoon() {}
+    virtual void closeSoon() = 0;
 
-    // Hooks of the pages built elsewhere. Each does nothing until its page exists.
+    // The work of the pages built elsewhere; a host without those pages (the command
+    // line, a test) says so by doing nothing in its own override.
     // Window captions into the admin language (load step 1).
-    virtual void translateWindow(const std::string &adminLanguageFolder, FormModel &) { (void)adminLanguageFolder; }
+    virtual void translateWindow(const std::string &adminLanguageFolder, FormModel &) = 0;
     // The system's printer names for the layout page (load step 3).
-    virtual void loadPrinterNames(FormModel &) {}
+    virtual void loadPrinterNames(FormModel &) = 0;
     // Pattern section counts and template list (step 5), pattern list (step 7).
-    virtual void loadPatternLibrary(FormModel &) {}
-    virtual void loadPatternList(FormModel &) {}
+    virtual void loadPatternLibrary(FormModel &) = 0;
+    virtual void loadPatternList(FormModel &) = 0;
     // The gadget tiles of the "Gadżety" page from the things folder (step 6).
-    virtual void loadGadgets(const std::string &thingsFolder, FormModel &) { (void)thingsFolder; }
+    virtual void loadGadgets(const std::string &thingsFolder, FormModel &) = 0;
     // The five text styles of a booth language: into the "Napisy" page, and back.
-    virtual void loadTextStyles(const std::string &languageFolder, FormModel &) { (void)languageFolder; }
-    virtual void saveTextStyles(const std::string &languageFolder, const FormModel &) { (void)languageFolder; }
+    virtual void loadTextStyles(const std::string &languageFolder, FormModel &) = 0;
+    virtual void saveTextStyles(const std::string &languageFolder, const FormModel &) = 0;
     // The autostart entry of the booth product; false when it could not be written.
-    // Returns true without doing anything until the autostart page exists.
-    virtual bool writeAutostart(bool on)
-    {
-        (void)on;
-        return true;
-    }
+    virtual bool writeAutostart(bool on) = 0;
     // The window was translated into another admin language: captions that the pages set
     // themselves follow.
-    virtual void adminLanguageChanged() {}
+    virtual void adminLanguageChanged() = 0;
     // Store the edited pattern library (closing with unsaved pattern edits).
-    virtual void storePatterns(FormModel &) {}
+    virtual void storePatterns(FormModel &) = 0;
     // Entering the "Kamera" (web camera) or "Canon" page starts that page's camera.
-    virtual void startCamera(const std::string &page, FormModel &) { (void)page; }
+    virtual void startCamera(const std::string &page, FormModel &) = 0;
     // Closing: stop and release whichever camera a page created; errors are swallowed.
-    virtual void releaseCameras() {}
+    virtual void releaseCameras() = 0;
     // Opens a help page with the desktop's viewer.
-    virtual void openHelp(const std::string &path) { (void)path; }
+    virtual void openHelp(const std::string &path) = 0;
 };
 
 // The field a new access code is typed again in ("Edit2" → "Edit2repeat").

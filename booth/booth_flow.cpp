@@ -54,11 +54,7 @@ void BoothFlow::guarded(const std::function<void()> &body)
     try {
         body();
     } catch (const std::exception &e) {
-        try {
-            log(std::string("exprocedure:") + e.what() + ", " + typeid(e).name());
-        } catch (...) {
-            // A log that cannot be written must not reach the event loop either.
-        }
+        log(std::string("exprocedure:") + e.what() + ", " + typeid(e).name());
     }
 }
 

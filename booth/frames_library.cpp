@@ -39,11 +39,7 @@ std::vector<std::string> FramesLibrary::listActivePatterns()
         if (countSlots(entry) >= 1)
             return false;
         if (m_reportedSlotless.insert(entry).second) {
-            try {
-                AddLog("Wzorzec bez zdjec: " + thumbnail + " - left off the pattern list", true);
-            } catch (const std::exception &) {
-                // A log that cannot be written must not stop the pattern list.
-            }
+            AddLog("Wzorzec bez zdjec: " + thumbnail + " - left off the pattern list", true);
         }
         return true;
     });

@@ -126,11 +126,11 @@ std::string VisitFileEffects::localStamp()
 
 void VisitFileEffects::log(const std::string &line)
 {
-    try {
-        AddLog(line, true);
-    } catch (const std::exception &e) {
-        trace(std::string("log: ") + e.what());
-    }
+    const unsigned long failedBefore = logFailures().count;
+    AddLog(line, true);
+    const LogFailures failures = logFailures();
+    if (failures.count != failedBefore)
+        trace("log: " + failures.lastReason);
 }
 
 } // namespace velano::booth

@@ -10,11 +10,7 @@ VisitLog::VisitLog(Log log, Stamp stamp) : m_log(std::move(log)), m_stamp(std::m
 
 void VisitLog::log(const std::string &line) const
 {
-    try {
-        m_log(line);
-    } catch (const std::exception &) {
-        // A log that cannot be written must not stop a visit.
-    }
+    m_log(line);
 }
 
 std::string cameraFaultReason(int code)

@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "log.h"
 #include "paths.h"
-#include "settings.h"
 #include "text.h"
 
 #include <QMetaObject>
@@ -19,11 +18,7 @@ namespace {
 
 void forcedLog(const std::string &line)
 {
-    try {
-        AddLog(line, true);
-    } catch (const std::exception &) {
-        // A log that cannot be written must not stop a shot.
-    }
+    AddLog(line, true);
 }
 
 std::string withSlash(const fs::path &folder)
@@ -35,19 +30,6 @@ std::string withSlash(const fs::path &folder)
 }
 
 } // namespace
-
-CaptureSettings CaptureSettings::read()
-{
-    CaptureSettings s;
-    s.canon = isOn(getfieldbyini("canon", "1"));
-    s.waitMs = parseInt(getfieldbyini("czas_picture", "2")) * 1000;
-    s.showLive = isOn(getfieldbyini("showpodg", "0"));
-    s.offsetX = parseInt(getfieldbyini("offshow_x", "0"));
-    s.offsetY = parseInt(getfieldbyini("offshow_y", "0"));
-    s.widthFraction = parseDecimal(getfieldbyini("offshow_m", "80")) / 100.0;
-    s.keepAwake = std::chrono::minutes(std::max(0, parseInt(getfieldbyini("CanonKeepAwake", "1"))));
-    return s;
-}
 
 OverlayGeometry liveOverlayGeometry(int windowWidth, int windowHeight, int frameWidth, int frameHeight,
                                     const CaptureSettings &settings)

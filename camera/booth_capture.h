@@ -30,9 +30,6 @@ struct CaptureSettings {
     int offsetY = 0;
     double widthFraction = 0.8;        // "offshow_m" percent of the window's width, as a fraction
     std::chrono::minutes keepAwake{1}; // "CanonKeepAwake": the Canon's light read between visits, 0 = off
-
-    // Reads them (writing missing keys with their defaults).
-    static CaptureSettings read();
 };
 
 // Where the live picture goes over the browser.

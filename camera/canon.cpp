@@ -202,11 +202,7 @@ void logCameraError(const std::string &Step, EdsError Status)
 {
     if (Status == EDS_ERR_OK)
         return;
-    try {
-        addtolog("Cannon err:" + Step + ",  " + std::to_string(Status));
-    } catch (...) {
-        // A log that cannot be written must not stop the camera.
-    }
+    addtolog("Cannon err:" + Step + ",  " + std::to_string(Status));
 }
 
 } // namespace
@@ -620,10 +616,7 @@ EdsError TCanon::DownloadImage(EdsDirectoryItemRef Item, const std::string &)
         if (OnAfterDownload)
             OnAfterDownload(this);
     } catch (const std::exception &error) {
-        try {
-            addtolog("#Exeption GetImageData : " + std::to_string(status) + ", " + error.what());
-        } catch (...) {
-        }
+        addtolog("#Exeption GetImageData : " + std::to_string(status) + ", " + error.what());
     }
     return status;
 }
@@ -731,10 +724,7 @@ QImage decodeLiveViewJpeg(const QByteArray &bytes)
 
 void logLiveViewFailure(const std::exception &error)
 {
-    try {
-        addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
-    } catch (...) {
-    }
+    addtolog(std::string("#Exeption GetImageData : 999, ") + error.what());
 }
 
 } // namespace
@@ -991,10 +981,7 @@ EdsError TCanon::handlePropertyEvent(EdsPropertyEvent event, EdsPropertyID prope
             if (self->OnChangeParams)
                 self->OnChangeParams(self);
         } catch (const std::exception &error) {
-            try {
-                addtolog(std::string("Camera: property change handler failed: ") + error.what());
-            } catch (...) {
-            }
+            addtolog(std::string("Camera: property change handler failed: ") + error.what());
         }
     }
     return EDS_ERR_OK;
@@ -1014,10 +1001,7 @@ EdsError TCanon::handleObjectEvent(EdsObjectEvent event, EdsBaseRef object, EdsV
             EdsRelease(object);
     } catch (...) {
         // Nothing may escape into the event loop; the booth sees the missing picture by its time-out.
-        try {
-            addtolog("Camera: the download of a picture failed");
-        } catch (...) {
-        }
+        addtolog("Camera: the download of a picture failed");
     }
     return EDS_ERR_OK;
 }
@@ -1042,10 +1026,7 @@ EdsError TCanon::handleStateEvent(EdsStateEvent event, EdsUInt32, EdsVoid *conte
         else if (event == kEdsStateEvent_ShutDownTimerUpdate)
             self->SetIsConnect(true);
     } catch (const std::exception &error) {
-        try {
-            addtolog(std::string("Camera: connection handler failed: ") + error.what());
-        } catch (...) {
-        }
+        addtolog(std::string("Camera: connection handler failed: ") + error.what());
     }
     return EDS_ERR_OK;
 }

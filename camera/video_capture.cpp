@@ -67,19 +67,6 @@ void GraphHooks::postFrameGrabbed() const
         target, [target, gen] { target->frameGrabbed(gen); }, Qt::QueuedConnection);
 }
 
-void GraphHooks::postFrameRendered() const
-{
-    TVideoCapture *target = owner;
-    const unsigned gen = generation;
-    QMetaObject::invokeMethod(
-        target,
-        [target, gen] {
-            if (gen == target->m_generation)
-                target->frameRendered();
-        },
-        Qt::QueuedConnection);
-}
-
 void GraphHooks::postError(const std::string &message, long code) const
 {
     TVideoCapture *target = owner;
@@ -130,10 +117,7 @@ void TVideoCapture::reportError(const std::string &text, long code, bool fatal)
         return;
     }
     // No message box is ever shown in the booth: the text goes to the log instead.
-    try {
-        addtolog(std::string(kErrorCaption) + ": " + formatted);
-    } catch (const std::exception &) {
-    }
+    addtolog(std::string(kErrorCaption) + ": " + formatted);
 }
 
 bool TVideoCapture::ensureBackend()
@@ -275,7 +259,6 @@ bool TVideoCapture::SetVideoCompressor(const std::string &displayName)
         enumerate(DeviceCategory::VideoCompressor);
     selection(DeviceCategory::VideoCompressor) = findDevice(list(DeviceCategory::VideoCompressor), displayName);
     m_videoCompressorState.clear();
-    emit OnChangeCompressor();
     return selection(DeviceCategory::VideoCompressor) >= 0;
 }
 
@@ -285,7 +268,6 @@ bool TVideoCapture::SetAudioCompressor(const std::string &displayName)
     if (list(DeviceCategory::AudioCompressor).empty())
         enumerate(DeviceCategory::AudioCompressor);
     selection(DeviceCategory::AudioCompressor) = findDevice(list(DeviceCategory::AudioCompressor), displayName);
-    emit OnChangeCompressor();
     return selection(DeviceCategory::AudioCompressor) >= 0;
 }
 
@@ -339,17 +321,14 @@ bool TVideoCapture::SetVideoFormatIndex(int index)
         m_videoFormatIndex = index;
         rebuildAfterChange();
     }
-    emit OnChangeVCapMode();
     return true;
 }
 
 bool TVideoCapture::SetVideoFormat(const TVideoFormat &format)
 {
     TVideoFormat current;
-    if (GetVideoFormat(current) && current.sameMode(format)) {
-        emit OnChangeVCapMode();
+    if (GetVideoFormat(current) && current.sameMode(format))
         return true;
-    }
     const auto formats = videoFormats();
     for (size_t i = 0; i < formats.size(); ++i)
         if (formats[i].sameMode(format))
@@ -384,17 +363,14 @@ bool TVideoCapture::SetAudioFormatIndex(int index)
         m_audioFormatIndex = index;
         rebuildAfterChange();
     }
-    emit OnChangeACapMode();
     return true;
 }
 
 bool TVideoCapture::SetAudioFormat(const TAudioFormat &format)
 {
     TAudioFormat current;
-    if (GetAudioFormat(current) && current.sameMode(format)) {
-        emit OnChangeACapMode();
+    if (GetAudioFormat(current) && current.sameMode(format))
         return true;
-    }
     const auto formats = audioFormats();
     for (size_t i = 0; i < formats.size(); ++i)
         if (formats[i].sameMode(format))
@@ -420,17 +396,6 @@ bool TVideoCapture::DialogOffered(DialogKind) const
 bool TVideoCapture::ShowDialog(DialogKind)
 {
     return false;
-}
-
-bool TVideoCapture::SetMasterStream(int stream)
-{
-    // The AVI writer here keeps its streams in step by their time stamps; only "none"
-    // and the two streams are accepted.
-    if (stream < -1 || stream > 1) {
-        reportError("SetMasterStream failed!", kErrorFail, false);
-        return false;
-    }
-    return true;
 }
 
 bool TVideoCapture::GraphBuilt() const
@@ -534,7 +499,6 @@ bool TVideoCapture::StartPreview()
     if (m_capturing) {
         m_captureStartMs = QDateTime::currentMSecsSinceEpoch();
         m_progressTimer.start();
-        emit OnStartCapture();
     }
     emit OnStartPreview();
     return true;
@@ -554,7 +518,6 @@ bool TVideoCapture::StopPreview()
         reportError("Error %x: Cannot stop preview graph!", code, false);
     if (wasCapturing)
         finishCapture();
-    emit OnStopPreview();
     return stopped;
 }
 
@@ -606,7 +569,6 @@ void TVideoCapture::progressTick()
             StartPreview();
         return;
     }
-    emit OnCaptureProgress();
 }
 
 bool TVideoCapture::GrabFrame()
@@ -636,11 +598,6 @@ void TVideoCapture::frameGrabbed(unsigned generation)
     }
 }
 
-void TVideoCapture::frameRendered()
-{
-    emit OnFrameRendered();
-}
-
 void TVideoCapture::graphError(unsigned generation, const std::string &message, long code)
 {
     if (generation != m_generation || !m_graph)
@@ -650,15 +607,11 @@ void TVideoCapture::graphError(unsigned generation, const std::string &message, 
         std::lock_guard lock(m_slot->mutex);
         anyFrame = m_slot->anyFrame;
     }
-    try {
-        addtolog("web camera: " + message);
-    } catch (const std::exception &) {
-    }
+    addtolog("web camera: " + message);
     const bool wasCapturing = m_capturing;
     TearDownGraph();
     if (wasCapturing)
         emit OnStopCapture();
-    emit OnStopPreview();
     if (anyFrame) {
         emit OnDeviceLost();
     } else {
@@ -716,7 +669,6 @@ void TVideoCapture::ApplyGraphConfig(const TGraphConfig &config)
     if (WantPreview && BuildGraph())
         StartPreview();
     emit OnChangeDevice();
-    emit OnChangeCompressor();
 }
 
 void TVideoCapture::GetGraphConfig(TGraphConfig &config) const

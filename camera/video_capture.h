@@ -131,8 +131,6 @@ public:
     // Device dialogs do not exist on this platform: none is offered, none opens.
     bool DialogOffered(DialogKind kind) const;
     bool ShowDialog(DialogKind kind);
-    // Admin build: the AVI multiplexer's master stream (-1 none, 0 video, 1 audio).
-    bool SetMasterStream(int stream);
 
     void ApplyGraphConfig(const TGraphConfig &config);
     void GetGraphConfig(TGraphConfig &config) const;
@@ -141,18 +139,10 @@ public:
     TCapturedBitmap LastFrame() const;
 
 signals:
-    void OnAborted();
     void OnDeviceLost();
     void OnChangeDevice();
-    void OnChangeCompressor();
-    void OnChangeVCapMode();
-    void OnChangeACapMode();
-    void OnCaptureProgress();
     void OnStopCapture();
-    void OnStopPreview();
-    void OnStartCapture();
     void OnStartPreview();
-    void OnFrameRendered();
     void OnBitmapGrabbed(const velano::TCapturedBitmap &CapturedImage);
     // Booth build: the unformatted text ("Error %x: ...") and the error code.
     void OnErrorEvent(const std::string &szMsg, long hr);
@@ -190,7 +180,6 @@ private:
 
     // On this object's thread, posted by the streaming thread.
     void frameGrabbed(unsigned generation);
-    void frameRendered();
     void graphError(unsigned generation, const std::string &message, long code);
     void progressTick();
     void finishCapture();

@@ -45,7 +45,6 @@ struct GraphHooks {
     unsigned generation = 0;
     std::shared_ptr<TVideoCapture::FrameSlot> slot;
     void postFrameGrabbed() const;
-    void postFrameRendered() const;
     void postError(const std::string &message, long code) const;
 };
 

@@ -758,7 +758,6 @@ GstFlowReturn GstGraph::onNewSample(GstAppSink *sink, gpointer self)
     gst_video_frame_unmap(&frame);
     if (grab)
         graph->m_hooks.postFrameGrabbed();
-    graph->m_hooks.postFrameRendered();
     return GST_FLOW_OK;
 }
 

@@ -49,11 +49,8 @@ void owe(int &owed, int sheets, const FileLockTimeout &busy)
         std::lock_guard guard(g_owedMutex);
         owed += sheets;
     }
-    try {
-        addtolog(std::string(busy.what()) + ": " + std::to_string(sheets) +
-                 " sheets not counted yet; they are added with the next count of this program");
-    } catch (const std::exception &) {
-    }
+    addtolog(std::string(busy.what()) + ": " + std::to_string(sheets) +
+             " sheets not counted yet; they are added with the next count of this program");
 }
 
 } // namespace
@@ -82,10 +79,7 @@ int UsageCounters::count(const IniDocument &doc, const std::string &section, con
     // A count past the limits stays at the limit rather than restarting; other text
     // counts as 0. Either way the operator finds the odd value in the log.
     const int result = !digits ? 0 : startsWith(text, "-") ? INT_MIN : INT_MAX;
-    try {
-        addtolog("Licznik [" + section + "] " + key + " = \"" + text + "\" odczytany jako " + std::to_string(result));
-    } catch (const std::exception &) {
-    }
+    addtolog("Licznik [" + section + "] " + key + " = \"" + text + "\" odczytany jako " + std::to_string(result));
     return result;
 }
 

@@ -427,10 +427,7 @@ void IniFile::save(const fs::path &target, const IniDocument &document) const
         static std::set<std::string> told;
         std::lock_guard guard(mutex);
         if (told.insert(m_path.string()).second) {
-            try {
-                addtolog(m_path.string() + " is a link: the settings are written to " + target.string());
-            } catch (const std::exception &) {
-            }
+            addtolog(m_path.string() + " is a link: the settings are written to " + target.string());
         }
     }
     writeFileAtomically(m_path, utf8ToCp1250(document.text()), FileDurability::Durable, FileAccess::Private);

@@ -4,6 +4,8 @@
 #include "paths.h"
 #include "text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -39,6 +41,8 @@ std::string printable(const std::string &message)
     return out;
 }
 
+LogFailures g_failures; // guarded by g_logMutex
+
 void appendLine(const std::string &line, std::chrono::system_clock::time_point now)
 {
     const auto folder = resolvePath("logs");
@@ -47,27 +51,56 @@ void appendLine(const std::string &line, std::chrono::system_clock::time_point n
     std::lock_guard lock(g_logMutex);
     std::ofstream out(file, std::ios::binary | std::ios::app);
     if (!out)
-        throw std::runtime_error("cannot open log " + file.string());
+        throw std::runtime_error("cannot open log " + file.string() + ": " + std::strerror(errno));
     out << utf8ToCp1250(printable(line)) << "\r\n";
     out.flush();
     if (!out)
-        throw std::runtime_error("cannot write log " + file.string());
+        throw std::runtime_error("cannot write log " + file.string() + ": " + std::strerror(errno));
+}
+
+// Every failure of a write ends here: the line is lost, the reason kept.
+void remember(const char *reason) noexcept
+{
+    try {
+        std::lock_guard lock(g_logMutex);
+        ++g_failures.count;
+        g_failures.lastReason = reason;
+    } catch (const std::exception &) {
+        // Out of memory for the reason too: the previous one stays.
+    }
+}
+
+template <typename Compose> void writeLine(Compose compose) noexcept
+{
+    try {
+        const auto now = clock().now();
+        appendLine(compose(now), now);
+    } catch (const std::exception &error) {
+        remember(error.what());
+    } catch (...) {
+        remember("unknown error");
+    }
 }
 
 } // namespace
 
-void addtolog(const std::string &message)
+void addtolog(const std::string &message) noexcept
 {
-    const auto now = clock().now();
-    appendLine(formatDate(now) + " " + formatTime(now) + " " + message, now);
+    writeLine([&](auto now) { return formatDate(now) + " " + formatTime(now) + " " + message; });
 }
 
-void AddLog(const std::string &message, bool force)
+void AddLog(const std::string &message, bool force) noexcept
 {
     if (!force)
         return;
-    const auto now = clock().now();
-    appendLine(formatDate(now) + "; " + formatTime(now) + "; " + programFilePath() + "; " + message, now);
+    writeLine(
+        [&](auto now) { return formatDate(now) + "; " + formatTime(now) + "; " + programFilePath() + "; " + message; });
+}
+
+LogFailures logFailures()
+{
+    std::lock_guard lock(g_logMutex);
+    return g_failures;
 }
 
 } // namespace velano

@@ -16,10 +16,7 @@ namespace {
 // "tmp/param.dat" as it stands; the booth then reads its first line.
 void logError(const std::exception &error)
 {
-    try {
-        velano::AddLog(std::string("kvDoIt: ") + error.what(), true);
-    } catch (...) {
-    }
+    velano::AddLog(std::string("kvDoIt: ") + error.what(), true);
 }
 
 } // namespace

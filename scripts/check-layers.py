@@ -18,6 +18,16 @@ counters (common/counters.h, common/print_limit.h), the log (common/log.h), lang
 texts (common/langtext.h, common/printer_state.h), files and folders (common/paths.h,
 common/atomic_file.h, <filesystem>, <fstream>) or the clock (common/clock.h).
 
+The libraries that take their settings as values (SETTINGS_BY_VALUE) read no setting by
+its key: no getfieldbyini, getintbyini or getoptionbyini, no "config.ini" of their own.
+The programs read the store once at their start and hand the values down as structs.
+
+Every C++ file of the tree (tests too) keeps its includes in one order: its own header
+first, then the project's headers ("..."), then the outside libraries' (<QObject>,
+<gtest/gtest.h>), then the C++ standard library's (<vector>). A C library's header
+(<jpeglib.h>, <unistd.h>) may also stand after the standard ones, since some need
+<cstdio> or <csetjmp> first. Includes under #if are left to their condition.
+
 Usage: scripts/check-layers.py [source root]. Prints one line per offence; exit 1 if any.
 """
 import pathlib
@@ -58,6 +68,12 @@ FLOW_NO_STANDARD = {"filesystem", "fstream", "cstdio", "stdio.h", "iostream", "c
 FLOW_NO_CALLS = re.compile(r"FlowSettings::load\b|\breadPrintsMade\b|_clock::now\b")
 SYSTEM_INCLUDE_RE = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
 FLOW_RULE = "the flow decides; settings, counters, the log, files and the clock go through booth/effects.h"
+
+
+# Libraries whose settings arrive as values from the program that uses them.
+SETTINGS_BY_VALUE = ["platform", "camera", "camera/eds", "signpadclient", "widgets"]
+SETTINGS_READ_RE = re.compile(r'\b(?:getfieldbyini|getintbyini|getoptionbyini)\s*\(|"config\.ini"')
+SETTINGS_RULE = "this library takes its settings as a struct; the program reads the key at its start"
 
 
 # CMake targets -> folder, for the link check (velano_X and its alias Velano::X).
@@ -216,20 +232,84 @@ def check_flow(root: pathlib.Path):
     return offences
 
 
+STANDARD_HEADERS = set("""
+    algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono cinttypes
+    climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp csignal cstdarg
+    cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception execution expected
+    filesystem format forward_list fstream functional future initializer_list iomanip ios iosfwd iostream
+    istream iterator latch limits list locale map memory memory_resource mutex new numbers numeric optional
+    ostream queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span
+    sstream stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
+    type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector version
+""".split())
+ANY_INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+CONDITION_OPEN_RE = re.compile(r"^\s*#\s*if")
+CONDITION_CLOSE_RE = re.compile(r"^\s*#\s*endif")
+INCLUDE_GROUPS = ["its own header", "a project header", "an outside library's header", "a standard header"]
+
+
+def include_group(path: pathlib.PurePosixPath, quote: str, name: str, first: bool, previous: int) -> int:
+    """0 own header, 1 project, 2 outside library, 3 standard; a C header keeps the group before it."""
+    if quote == '"':
+        own = first and path.suffix == ".cpp" and pathlib.PurePosixPath(name).stem == path.stem
+        return 0 if own else 1
+    if name.endswith(".h"):
+        return max(previous, 2)
+    return 3 if name in STANDARD_HEADERS else 2
+
+
+def check_include_order(root: pathlib.Path):
+    offences = []
+    for path in sorted(root.rglob("*")):
+        rel = path.relative_to(root).as_posix()
+        if path.suffix not in {".h", ".cpp"} or rel.startswith("build") or not path.is_file():
+            continue
+        depth, previous, first = 0, -1, True
+        for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").split("\n"), 1):
+            if CONDITION_OPEN_RE.match(line):
+                depth += 1
+            elif CONDITION_CLOSE_RE.match(line):
+                depth -= 1
+            match = ANY_INCLUDE_RE.match(line)
+            if not match or depth > 0:
+                continue
+            group = include_group(pathlib.PurePosixPath(rel), match.group(1), match.group(2), first, previous)
+            first = False
+            if group < previous:
+                offences.append(f"{rel}:{number}: {match.group(2)} is {INCLUDE_GROUPS[group]}, after "
+                                f"{INCLUDE_GROUPS[previous]} (own, project, outside, standard)")
+                break
+            previous = group
+    return offences
+
+
+def check_settings_reads(root: pathlib.Path):
+    offences = []
+    for rel, unit in source_files(root):
+        if unit not in SETTINGS_BY_VALUE:
+            continue
+        text = (root / rel).read_text(encoding="utf-8", errors="replace")
+        for match in SETTINGS_READ_RE.finditer(text):
+            line = text.count("\n", 0, match.start()) + 1
+            offences.append(f"{rel}:{line}: reads a setting by its key: {match.group(0)} ({SETTINGS_RULE})")
+    return offences
+
+
 def describe(unit: str) -> str:
     return f"program {unit}/" if unit in PROGRAMS else f"{unit}/, layer {LIBRARIES[unit]}"
 
 
 def main() -> int:
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
-    offences = check_includes(root) + check_links(root) + check_flow(root)
+    offences = check_includes(root) + check_links(root) + check_flow(root) + check_settings_reads(root) + check_include_order(root)
     for offence in offences:
         print(offence)
     if offences:
-        print(f"check-layers: {len(offences)} upward or sideways use(s) or impure flow file(s); "
-              "the layers are in the README's Architecture section", file=sys.stderr)
+        print(f"check-layers: {len(offences)} upward or sideways use(s), impure flow file(s), settings read by key "
+              "or includes out of order; the layers are in the README's Architecture section", file=sys.stderr)
         return 1
-    print("check-layers: every include and link points down, and the visit flow only decides")
+    print("check-layers: every include and link points down, the visit flow only decides, "
+          "the libraries that take settings as values read no key, includes keep their order")
     return 0
 
 

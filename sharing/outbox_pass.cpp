@@ -18,11 +18,7 @@ void note(PassResult &result, const OutboxEntry &e, const std::string &what)
 {
     const std::string line = "outbox " + what + ": " + e.id + " " + channelName(e.channel) + " " + e.address;
     result.lines.push_back(line);
-    try {
-        AddLog(line, true);
-    } catch (const std::exception &) {
-        // A full log folder does not stop the outbox.
-    }
+    AddLog(line, true);
 }
 
 } // namespace

@@ -22,11 +22,7 @@ std::string className(const std::exception &error)
 
 void writeLine(const std::string &line)
 {
-    try {
-        addtolog(line);
-    } catch (...) {
-        // Nowhere left to report it.
-    }
+    addtolog(line);
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace velano::signpad {
 // The log line for an error nobody caught: "exprocedure:" + message + ", " + class name.
 std::string exprocedureLine(const std::exception &error);
 
-// Writes that line with addtolog; a log that cannot be written is left alone, so
-// reporting an error never raises another.
+// Writes that line with addtolog, which never throws, so reporting an error never
+// raises another.
 void logUnhandled(const std::exception &error);
 void logUnhandledUnknown();
 

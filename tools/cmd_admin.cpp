@@ -37,6 +37,20 @@ public:
         admin::saveTextStyles(languageFolder, admin::loadTextStyles(languageFolder));
     }
 
+    // No window: nothing closes, and the pages' loads, stores and cameras do nothing.
+    void closeSoon() override {}
+    void translateWindow(const std::string &, admin::FormModel &) override {}
+    void loadPrinterNames(admin::FormModel &) override {}
+    void loadPatternLibrary(admin::FormModel &) override {}
+    void loadPatternList(admin::FormModel &) override {}
+    void loadGadgets(const std::string &, admin::FormModel &) override {}
+    void loadTextStyles(const std::string &, admin::FormModel &) override {}
+    void adminLanguageChanged() override {}
+    void storePatterns(admin::FormModel &) override {}
+    void startCamera(const std::string &, admin::FormModel &) override {}
+    void releaseCameras() override {}
+    void openHelp(const std::string &) override {}
+
     std::vector<std::string> messages;
 
 private:

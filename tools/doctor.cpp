@@ -7,6 +7,7 @@
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"
+#include "log.h"
 #include "outbox.h"
 #include "page_table.h"
 #include "paths.h"
@@ -371,6 +372,19 @@ void checkDisk(Checklist &list)
         list.ok("disk", text);
 }
 
+// A line written now shows whether the booth's lines still reach logs/; a write that
+// failed earlier in this run counts too.
+void checkLog(Checklist &list)
+{
+    addtolog("velano-tool doctor");
+    const LogFailures failures = logFailures();
+    if (failures.count)
+        list.fail("log", std::to_string(failures.count) + " line(s) not written: " + failures.lastReason,
+                  "make logs/ in the installation folder a folder the booth's user can write");
+    else
+        list.ok("log", "logs/ takes new lines");
+}
+
 void checkAccessCode(Checklist &list)
 {
     const std::string code = getfieldbyini("passd", "7259", true, kOptions, true, kBoothProduct, true);
@@ -428,6 +442,7 @@ std::vector<DoctorLine> runDoctor()
         checkAccessCode(list);
     }
     checkDisk(list);
+    checkLog(list);
     checkOutbox(list);
     checkClock(list);
     return list.take();

@@ -21,11 +21,7 @@ bool runGuarded(QWidget *parent, const std::string &where, const std::function<v
         reason = "unknown error";
     }
     const std::string line = where + ": " + reason;
-    try {
-        addtolog(line);
-    } catch (const std::exception &e) {
-        qWarning("%s (the log cannot be written: %s)", line.c_str(), e.what());
-    }
+    addtolog(line);
     QMessageBox box(QMessageBox::Warning, parent ? parent->window()->windowTitle() : QString(),
                     QString::fromStdString(reason), QMessageBox::Ok, parent);
     box.setObjectName("guardedError");

@@ -11,8 +11,7 @@ namespace velano::widgets {
 
 // Runs body where an exception must end in an operator's window: a slot, a button's
 // handler, a job's completion. What it throws becomes a log line ("where: what") and a
-// warning box over parent with the reason; the window stays. A log that cannot be written
-// is told to the program's standard error instead. False when body threw.
+// warning box over parent with the reason; the window stays. False when body threw.
 bool runGuarded(QWidget *parent, const std::string &where, const std::function<void()> &body);
 
 // A slot for connect() that runs slot under runGuarded, with the signal's arguments when

@@ -39,10 +39,7 @@ void CameraThread::finish(const std::function<void()> &stop, const std::string &
         delete m_worker;
         delete m_thread;
     } else {
-        try {
-            addtolog(stuckLog);
-        } catch (const std::exception &) {
-        }
+        addtolog(stuckLog);
         m_thread->setParent(nullptr);
     }
     m_worker = nullptr;

@@ -19,10 +19,7 @@ constexpr int kPicturePollMs = 50;
 
 void logLine(const std::string &line)
 {
-    try {
-        addtolog(line);
-    } catch (const std::exception &) {
-    }
+    addtolog(line);
 }
 
 std::vector<std::string> namesOf(const std::vector<TPropListItem> &items)

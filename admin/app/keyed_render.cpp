@@ -48,10 +48,7 @@ void KeyedRender::finished()
 {
     const Result result = m_watcher.result();
     if (!result.error.isEmpty()) {
-        try {
-            addtolog("ChromaKeyToColour: " + result.error.toStdString());
-        } catch (const std::exception &) {
-        }
+        addtolog("ChromaKeyToColour: " + result.error.toStdString());
     }
     if (m_next) {
         const Job next = *m_next;

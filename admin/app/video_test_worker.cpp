@@ -30,10 +30,7 @@ TGraphConfig previewOnly(TGraphConfig setup)
 
 void logLine(const std::string &line)
 {
-    try {
-        addtolog(line);
-    } catch (const std::exception &) {
-    }
+    addtolog(line);
 }
 
 } // namespace

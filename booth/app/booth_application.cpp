@@ -22,11 +22,7 @@ std::string className(const std::type_info &type)
 
 void logException(const std::string &message, const std::string &type)
 {
-    try {
-        AddLog("exprocedure:" + message + ", " + type, true);
-    } catch (...) {
-        // A log that cannot be written must not end the booth either.
-    }
+    AddLog("exprocedure:" + message + ", " + type, true);
 }
 
 } // namespace

@@ -73,9 +73,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     m_browser->setHandlers({[this](const std::string &url) { onNavigateComplete(url); },
                             [this](int x, int y) { return m_flow.browserClick(x, y); },
                             [this] { m_flow.userActivity(); },
-                            [this](const std::string &url) {
-                                runGuarded("Browser", traceLine(), [&] { AddLog("Browser refused " + url, true); });
-                            }});
+                            [this](const std::string &url) { log("Browser refused " + url); }});
 
     m_panel = new FaultPanel(this);
     m_panel->installEventFilter(this);
@@ -94,9 +92,8 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
                 if (outcome != signpad::CloseOutcome::Saved)
                     trace(std::string("kvsignt: ") + signpad::closeOutcomeName(outcome) + " " + detail.toStdString());
             });
-    connect(m_pad, &signpad::SignpadControl::startFailed, this, [this](const QString &commandLine) {
-        runGuarded("kvsign", traceLine(), [&] { AddLog("kvsign: cannot start " + commandLine.toStdString(), true); });
-    });
+    connect(m_pad, &signpad::SignpadControl::startFailed, this,
+            [this](const QString &commandLine) { log("kvsign: cannot start " + commandLine.toStdString()); });
 
     for (int i = 0; i < kTimerCount; ++i) {
         const auto id = static_cast<TimerId>(i);

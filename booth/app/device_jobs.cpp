@@ -2,6 +2,7 @@
 
 #include "booth_capture.h"
 #include "booth_capture_canon.h"
+#include "capture_settings.h"
 #include "clock.h"
 #include "compose.h"
 #include "download_server.h"
@@ -221,7 +222,7 @@ bool DeviceJobs::findDefaultPrinter()
 
 int DeviceJobs::initCamera(bool canon)
 {
-    CaptureSettings settings = CaptureSettings::read();
+    CaptureSettings settings = readCaptureSettings();
     settings.canon = canon;
     m_capture = new BoothCapture(settings, this);
     if (!canon) {

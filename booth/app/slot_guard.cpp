@@ -20,11 +20,7 @@ bool runGuarded(const std::string &where, const std::function<void(const std::st
     } catch (...) {
         line = "exprocedure:" + where + ": unknown error";
     }
-    try {
-        AddLog(line, true);
-    } catch (const std::exception &e) {
-        qWarning("%s (the log cannot be written: %s)", line.c_str(), e.what());
-    }
+    AddLog(line, true);
     if (report) {
         try {
             report(line);

@@ -162,10 +162,7 @@ std::unique_ptr<Backend> chooseBackend()
 #ifdef VELANO_HAVE_GPHOTO2
     return makeGphoto2Backend();
 #else
-    try {
-        addtolog("Camera: built without libgphoto2, no camera can be used (VELANO_CAMERA=simulator for the simulator)");
-    } catch (...) {
-    }
+    addtolog("Camera: built without libgphoto2, no camera can be used (VELANO_CAMERA=simulator for the simulator)");
     return nullptr;
 #endif
 }
@@ -179,10 +176,7 @@ EdsError EdsInitializeSDK()
         try {
             g_backend = chooseBackend();
         } catch (const std::exception &error) {
-            try {
-                addtolog(std::string("Camera: the camera layer cannot start: ") + error.what());
-            } catch (...) {
-            }
+            addtolog(std::string("Camera: the camera layer cannot start: ") + error.what());
             g_backend.reset();
         }
         if (!g_backend)

@@ -80,10 +80,7 @@ ListPtr newList()
 
 void logLine(const std::string &text)
 {
-    try {
-        addtolog(text);
-    } catch (...) {
-    }
+    addtolog(text);
 }
 
 bool lostCamera(int result)

@@ -54,10 +54,7 @@ void loadLocked(World &w)
         try {
             w.script = simulator::parseScript(text);
         } catch (const std::exception &error) {
-            try {
-                addtolog(std::string("Camera simulator: ") + error.what() + ", using the defaults");
-            } catch (...) {
-            }
+            addtolog(std::string("Camera simulator: ") + error.what() + ", using the defaults");
         }
     }
     for (int i = 0; i < w.script.cameras; ++i)

@@ -46,6 +46,15 @@ public:
     void storePatterns(FormModel &) override { ++patternStores; }
     void startCamera(const std::string &page, FormModel &) override { cameras.push_back(page); }
     void openHelp(const std::string &path) override { helpOpened.push_back(path); }
+    // The pages of the window are not here: their loads and stores do nothing.
+    void loadPrinterNames(FormModel &) override {}
+    void loadPatternLibrary(FormModel &) override {}
+    void loadPatternList(FormModel &) override {}
+    void loadGadgets(const std::string &, FormModel &) override {}
+    void loadTextStyles(const std::string &, FormModel &) override {}
+    void saveTextStyles(const std::string &, const FormModel &) override {}
+    void adminLanguageChanged() override {}
+    void releaseCameras() override {}
 
     std::vector<std::string> messages, texts, gateCalls, cameras, helpOpened, translated;
     std::vector<bool> autostart;

@@ -1,5 +1,6 @@
 // The pattern pages as widgets, offscreen: the design surface under the mouse, storing,
 // the list's thumbnails and boxes, and screenshots of both pages.
+#include "admin/admin_fixture.h"
 #include "adminapp/admin_window_rig.h"
 #include "admin_form.h"
 #include "area_shape.h"
@@ -43,19 +44,6 @@
 namespace velano::admin {
 namespace {
 namespace fs = std::filesystem;
-
-// Answers the pages' questions and records them.
-class AnsweringUi : public AdminUi {
-public:
-    bool showMessage(const std::string &key, const std::string &, bool yesNo) override
-    {
-        asked.push_back(key);
-        return yesNo && answerYes;
-    }
-    bool runGate(const std::string &, const std::string &) override { return true; }
-    std::vector<std::string> asked;
-    bool answerYes = true;
-};
 
 bool waitUntil(const std::function<bool()> &condition, int ms = 15000)
 {
@@ -122,7 +110,7 @@ protected:
     }
 
     testing::TempHome m_home;
-    AnsweringUi m_ui;
+    FakeUi m_ui; // answers the pages' questions and records them
     AdminForm m_form{m_ui};
     FormModel &m_model = m_form.model();
     QTabWidget *m_overlayPages = nullptr;
@@ -173,7 +161,7 @@ TEST_F(PatternPagesTest, ZoomAfterADragAsksBeforeTheDragIsLost)
 
     m_ui.answerYes = true; // store it (the small scale's question too)
     m_detail->toggleZoom();
-    EXPECT_EQ(m_ui.asked, (std::vector<std::string>{"message25", "message26"}));
+    EXPECT_EQ(m_ui.messages, (std::vector<std::string>{"message25", "message26"}));
     EXPECT_NE(ini("FRAMES1", "X1"), "5"); // the dragged place was stored
     EXPECT_EQ(m_detail->entry()->layout.scale(), kZoomScale);
 }
@@ -188,7 +176,7 @@ TEST_F(PatternPagesTest, GifLogoIsImportedAndDrawnIntoTheThumbnail)
     m_detail->chooseLogo(QString::fromStdString(chosen.string()));
     EXPECT_TRUE(m_detail->busy());
     ASSERT_TRUE(waitUntil([&] { return !m_detail->busy(); }));
-    EXPECT_TRUE(m_ui.asked.empty());
+    EXPECT_TRUE(m_ui.messages.empty());
     EXPECT_EQ(m_detail->entry()->logo.file, "logo.gif");
     EXPECT_EQ(m_detail->entry()->logo.width, 100);
     EXPECT_EQ(m_detail->entry()->logo.height, 50);
@@ -233,7 +221,7 @@ TEST_F(PatternPagesTest, StoringWritesTheKeysAndRefreshesTheGridThumbnail)
     EXPECT_EQ(m_detail->entry()->layout.areas().size(), 4u);
     m_ui.answerYes = true;
     m_detail->control<QPushButton>("Button20")->click(); // "Zapisz" at scale 4 asks first
-    EXPECT_EQ(m_ui.asked, std::vector<std::string>{"message26"});
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{"message26"});
     ASSERT_TRUE(waitUntil([&] { return !m_detail->control<QWidget>("PanelWait")->isVisible(); }));
     EXPECT_EQ(ini("FRAMES2", "W4"), "76");
     EXPECT_EQ(ini("FRAMES2", "X2"), "76");
@@ -252,7 +240,7 @@ TEST_F(PatternPagesTest, SaveAtTheSmallScaleIsNotStoredWhenTheOperatorSaysNo)
     m_detail->control<QPushButton>("Button20")->click();
     EXPECT_EQ(ini("FRAMES1", "X1"), "5");
     m_detail->control<QPushButton>("Image21")->click(); // zoom: the layout changed, "message25"
-    EXPECT_EQ(m_ui.asked.back(), "message25");
+    EXPECT_EQ(m_ui.messages.back(), "message25");
     EXPECT_EQ(m_detail->surface()->size(), QSize(1520, 1020));
 }
 
@@ -267,7 +255,7 @@ TEST_F(PatternPagesTest, ChoosingAnotherTemplateOffersToStoreTheEdits)
     ASSERT_GE(other, 0);
     templates->setCurrentIndex(other);
     emit templates->activated(other);
-    EXPECT_EQ(m_ui.asked, std::vector<std::string>{"message75"});
+    EXPECT_EQ(m_ui.messages, std::vector<std::string>{"message75"});
     EXPECT_EQ(ini("FRAMES1", "X4"), "25"); // the last area loaded was the one edited
     EXPECT_EQ(m_detail->entry()->name.section(), "FRAMES2");
     EXPECT_FALSE(m_model.patternsChanged());

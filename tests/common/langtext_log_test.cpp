@@ -99,6 +99,27 @@ TEST(DailyLog, LinesGoToTheDayFileAndANewDayStartsANewFile)
     EXPECT_EQ(cp1250ToUtf8(home.read("logs/020124.txt")), "02.01.2024 00:00:01 po północy\r\n");
 }
 
+// A log that cannot be written costs its line, never the caller: the reason stays for
+// the doctor and the booth's trace.
+TEST(DailyLog, AFailedWriteIsKeptNotThrown)
+{
+    const std::string line;
+    static_assert(noexcept(addtolog(line)));
+    static_assert(noexcept(AddLog(line, true)));
+    testing::TempHome home;
+    home.write("logs", "a file where the folder should be");
+    const LogFailures before = logFailures();
+    addtolog("lost");
+    AddLog("lost too", true);
+    const LogFailures after = logFailures();
+    EXPECT_EQ(after.count, before.count + 2);
+    EXPECT_NE(after.lastReason.find("logs"), std::string::npos) << after.lastReason;
+
+    std::filesystem::remove(home.file("logs"));
+    addtolog("written");
+    EXPECT_NE(home.read("logs/" + formatDdMmYy(clock().now()) + ".txt").find("written"), std::string::npos);
+}
+
 TEST(Clock, FormatsAndWindowsDayNumbers)
 {
     const auto t = fromLocal({2024, 1, 1, 9, 5, 7});

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -148,9 +149,9 @@ TEST_F(BoothWindowTest, StartUpWritesTheStatusTextsAndKeepsTheKioskOnTheStatusCh
     (void)w;
 }
 
-// A log that cannot be written ("logs" is a file here) must not carry its exception
-// through a slot: it ends at the slot, and the line reaches the trace memo.
-TEST_F(BoothWindowTest, ExceptionInASlotEndsThereAndIsTraced)
+// The log cannot throw: a line it cannot write in a slot ("logs" is a file here) costs
+// nothing but the line, and the trace memo tells why.
+TEST_F(BoothWindowTest, ALogLineThatCannotBeWrittenInASlotIsTraced)
 {
     booth::BoothWindow &w = start();
     fs::remove_all(home.file("logs"));
@@ -159,7 +160,8 @@ TEST_F(BoothWindowTest, ExceptionInASlotEndsThereAndIsTraced)
     w.startSignaturePad({"img1.jpg", std::nullopt});
     auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
     ASSERT_NE(memo, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return memo->toPlainText().contains("exprocedure:kvsign"); }, 10000))
+    const QRegularExpression traced("^log: .*logs", QRegularExpression::MultilineOption);
+    EXPECT_TRUE(waitUntil([&] { return memo->toPlainText().contains(traced); }, 10000))
         << memo->toPlainText().toStdString();
 }
 

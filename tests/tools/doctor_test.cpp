@@ -91,7 +91,7 @@ TEST_F(Doctor, HealthyDemoGivesOnlyOkLines)
         EXPECT_EQ(line.rfind("OK  ", 0), 0u) << line;
     EXPECT_EQ(result.out.back(), '\n');
     for (const char *subject :
-         {"settings:", "patterns:", "pages:", "camera:", "printer:", "paper:", "access:", "disk:", "clock:"})
+         {"settings:", "patterns:", "pages:", "camera:", "printer:", "paper:", "access:", "disk:", "log:", "clock:"})
         EXPECT_NE(result.out.find(subject), std::string::npos) << subject;
 }
 
@@ -198,7 +198,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const testing::TempHome &home) {
                      fs::permissions(home.file("config.ini"), fs::perms::others_read, fs::perm_options::add);
                  },
-                 "WARN", "config.ini can be read by every user of this machine; fix: chmod 600"}),
+                 "WARN", "config.ini can be read by every user of this machine; fix: chmod 600"},
+        Breakage{"LogNotWritable",
+                 [](const testing::TempHome &home) {
+                     fs::remove_all(home.file("logs"));
+                     home.write("logs", "a file where the folder should be");
+                 },
+                 "FAIL", "cannot"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
