@@ -43,6 +43,7 @@ struct FleetSnapshot {
     int outbox = 0;             // sends waiting for the network
     std::string outboxOldest;   // "YYYY-MM-DD HH:MM:SS" local time the oldest of them failed, "" when none
     std::string downloadServer; // "off", "on <address>" or "fault: <reason>"
+    int reprints = 0;           // sheets waiting to be printed again after an aborted job
     // The same state for the fleet: the disk free alone changing is no news.
     bool sameState(const FleetSnapshot &other) const;
 };

@@ -95,6 +95,7 @@ public:
     std::string lastPaperChoice() const override { return {}; }
     int lastJobId() const override { return 0; }
     JobReport job(const std::string &, int) override { return {}; }
+    std::string cancelJob(const std::string &, int) override { return "no print system"; }
 };
 
 // The virtual printer in front of the system's printers; it is the default.
@@ -133,6 +134,10 @@ public:
     }
     int lastJobId() const override { return m_lastPrinter ? m_lastPrinter->lastJobId() : 0; }
     JobReport job(const std::string &printer, int jobId) override { return route(printer).job(printer, jobId); }
+    std::string cancelJob(const std::string &printer, int jobId) override
+    {
+        return route(printer).cancelJob(printer, jobId);
+    }
 
 private:
     Printers &route(const std::string &printer) { return printer == kVirtualPrinterName ? *m_virtual : *m_system; }

@@ -164,6 +164,9 @@ public:
     // makes none (the virtual printer writes its sheet at once) or nothing was sent.
     virtual int lastJobId() const = 0;
     virtual JobReport job(const std::string &printer, int jobId) = 0;
+    // Cancels a job that has not ended (a stopped job would otherwise print once its queue
+    // runs again). "" when it was cancelled or had ended already, else why not.
+    virtual std::string cancelJob(const std::string &printer, int jobId) = 0;
 
     // Why the last PrintImage of this object sent nothing, for the log ("" after a sheet
     // was sent).

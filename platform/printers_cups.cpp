@@ -407,6 +407,23 @@ public:
         return report;
     }
 
+    std::string cancelJob(const std::string &name, int jobId) override
+    {
+        std::string error;
+        std::optional<OpenPrinter> printer = openPrinter(name, false, error);
+        if (!printer)
+            return error;
+        ipp_t *request = ippNewRequest(IPP_OP_CANCEL_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer->uri.c_str());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
+        // A job that ended meanwhile cannot be cancelled: nothing of it will print.
+        if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING || cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE)
+            return {};
+        return cupsLastErrorString();
+    }
+
 private:
     static std::vector<PrinterSupply> supplies(ipp_t *response)
     {

@@ -13,6 +13,7 @@
 #include "print_limit.h"
 #include "print_queues.h"
 #include "printer_health.h"
+#include "reprint_queue.h"
 #include "printer_setup.h"
 #include "printer_state.h"
 #include "processes.h"
@@ -354,6 +355,10 @@ void checkPrinter(Checklist &list)
                   "load paper soon, then velano-tool counters paper N");
     else
         list.ok("paper", std::to_string(paper) + " sheets left");
+    // Sheets the booth will print again once the printer is ready (it lists them while it runs).
+    if (const int reprints = booth::ReprintQueue::pendingInFile())
+        list.warn("printer", std::to_string(reprints) + " sheet(s) waiting to be printed again after an aborted job",
+                  "make the printer ready (paper, ribbon, door): the booth prints them then");
     if (readPrintLimit().reached())
         list.fail("paper", "the print limit is used up: the booth shows the limit message",
                   "raise the limit or reset the count in the admin program");

@@ -110,6 +110,7 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
         m_flow, [this] { return m_watch->printerWords(); }, this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
+    m_watch->setPrinterReady([this] { m_jobs->printerReady(); });
 }
 
 BoothWindow::~BoothWindow() = default;

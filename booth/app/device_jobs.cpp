@@ -223,6 +223,7 @@ void DeviceJobs::startSharingServices()
 
 bool DeviceJobs::findDefaultPrinter()
 {
+    m_printing->setTrace(m_trace);
     // The print limit is the flow's own start-up check.
     return !m_printing->start().noDefaultPrinter;
 }
@@ -359,7 +360,8 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
     m_printing->print(job, false, [this, done, id = request.id](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
-        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints});
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints,
+                         outcome.reprintQueued ? reprintNotice() : std::string()});
     });
 }
 
@@ -396,6 +398,11 @@ void DeviceJobs::showGalleryLink(const SendRequest &request)
     } catch (const std::exception &e) {
         AddLog(std::string("gallery link: ") + e.what(), true);
     }
+}
+
+void DeviceJobs::printerReady()
+{
+    m_printing->printerReady();
 }
 
 void DeviceJobs::shutdown()

@@ -75,6 +75,8 @@ void IdleWatch::tick()
         report.printer = health.reading();
         m_printerWords = report.printer->stateWords;
         m_flow.watchReport(report);
+        if (health.canPrint() && m_printerReady)
+            m_printerReady();
     });
     watcher->setFuture(
         QtConcurrent::run([printers = m_printers, queues = m_queues, printer = m_printer, resume = m_resume] {
