@@ -180,12 +180,15 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
                 said + "still " + jobStageName(job.stage) + " after " +
                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(request.settings.jobWait).count()) +
                 " s: not counted" + why;
-        // Nothing of an aborted or stopped job came out; a stopped one would print once its
-        // queue runs again, uncounted, so it is cancelled. The sheet may be printed again.
-        if (job.stage == JobStage::Aborted || job.stage == JobStage::Stopped) {
-            const std::string notCancelled =
-                job.stage == JobStage::Stopped ? printers.cancelJob(request.printerName, result.jobId) : "";
-            if (job.stage == JobStage::Stopped)
+        // Nothing of an aborted or stopped job came out, nor of one waiting on a printer in
+        // fault (a queue that stopped itself after paper ran out): those would print once
+        // the queue runs again, uncounted, so they are cancelled. The sheet may be printed
+        // again.
+        const bool waitsOnFault = followed.printerFault && !jobEnded(job.stage);
+        if (job.stage == JobStage::Aborted || job.stage == JobStage::Stopped || waitsOnFault) {
+            const bool cancel = job.stage != JobStage::Aborted;
+            const std::string notCancelled = cancel ? printers.cancelJob(request.printerName, result.jobId) : "";
+            if (cancel)
                 AddLog(said + (notCancelled.empty() ? "cancelled" : "not cancelled: " + notCancelled), true);
             if (notCancelled.empty())
                 result.reprint =

@@ -330,8 +330,9 @@ struct JobCase {
     std::optional<int> status;
     int counted;
     const char *logLine;
-    bool reprint = false;   // nothing came out: the sheet may be printed again
-    bool cancelled = false; // the stopped job was cancelled in its queue
+    bool reprint = false;      // nothing came out: the sheet may be printed again
+    bool cancelled = false;    // the stopped job was cancelled in its queue
+    std::uint32_t printer = 0; // the printer's state while the job is followed
 };
 class JobFollowing : public PrintStageTest, public ::testing::WithParamInterface<JobCase> {};
 
@@ -342,6 +343,7 @@ TEST_P(JobFollowing, CountsOnlyCompletedJobsWithTheirCopies)
                                    (c.follow ? "1" : "0") + "\r\n");
     m_printers.jobReports = c.reports;
     m_printers.keepLastJobReport = c.keepLast;
+    m_printers.printers["Photo"].state.status = c.printer;
     const auto begin = std::chrono::steady_clock::now();
     const PrintStageResult result = PrintStage(markedPage(300, 200), request(3));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
@@ -354,7 +356,7 @@ TEST_P(JobFollowing, CountsOnlyCompletedJobsWithTheirCopies)
     if (!c.follow)
         EXPECT_TRUE(m_printers.jobQuestions.empty());
     if (c.status == 4)
-        EXPECT_EQ(result.state, ps::Error);
+        EXPECT_EQ(result.state, c.printer ? c.printer : ps::Error);
     EXPECT_EQ(result.reprint.has_value(), c.reprint);
     if (result.reprint) {
         EXPECT_EQ(result.reprint->sheetPath, m_home.file("arc/Img_print.jpg").string());
@@ -392,6 +394,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "; Print job 1 on Photo stopped (job-stopped)",
                 true,
                 true},
+        JobCase{"pendingOnAPrinterWithoutPaper",
+                {{JobStage::Pending, {"job-incoming"}, ""}},
+                true,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo pending, the printer in fault: not counted (job-incoming)",
+                true,
+                true,
+                ps::PaperOut},
         JobCase{"canceled",
                 {{JobStage::Canceled, {"job-canceled-by-operator"}, ""}},
                 false,
