@@ -76,10 +76,11 @@ bool FleetSnapshot::sameState(const FleetSnapshot &o) const
     return statusCode == o.statusCode && statusText == o.statusText && paperLeft == o.paperLeft &&
            printsToday == o.printsToday && printsTotal == o.printsTotal && printer == o.printer && camera == o.camera &&
            visits == o.visits && printed == o.printed && lastVisit == o.lastVisit && outbox == o.outbox &&
-           outboxOldest == o.outboxOldest && downloadServer == o.downloadServer && reprints == o.reprints;
+           outboxOldest == o.outboxOldest && downloadServer == o.downloadServer && reprints == o.reprints &&
+           supplies == o.supplies;
 }
 
-FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords)
+FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords, const std::string &supplies)
 {
     FleetSnapshot s;
     s.statusCode = flow.state().StatusCode;
@@ -103,6 +104,7 @@ FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printe
         s.outboxOldest = localStamp(std::chrono::system_clock::time_point(std::chrono::seconds(outbox.oldest)));
     s.downloadServer = sharing::downloadServerState();
     s.reprints = ReprintQueue::pendingInFile();
+    s.supplies = supplies;
     return s;
 }
 
@@ -129,6 +131,7 @@ std::string fleetStatusJson(const FleetSnapshot &s, const std::string &booth, co
     o["outbox_oldest"] = text(s.outboxOldest);
     o["download_server"] = text(s.downloadServer);
     o["reprints"] = s.reprints;
+    o["supplies"] = text(s.supplies);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -161,6 +161,14 @@ std::string suppliesText(const std::vector<PrinterSupply> &supplies)
     return text;
 }
 
+std::string suppliesLine(const std::vector<PrinterSupply> &supplies, int mediaLeft)
+{
+    std::string text = suppliesText(supplies);
+    if (mediaLeft >= 0)
+        text += (text.empty() ? "" : ", ") + std::string("paper ") + std::to_string(mediaLeft) + " left";
+    return text;
+}
+
 const char *jobStageName(JobStage stage)
 {
     switch (stage) {

@@ -93,7 +93,11 @@ struct PrinterState {
     int queuedJobs = 0;                  // jobs waiting or printing
     std::string message;                 // the printer's own state message, for the log
     std::vector<PrinterSupply> supplies; // where the printer (or its driver) reports them
+    int mediaLeft = -1;                  // prints left in its input tray where it says; -1 unknown
 };
+// "Ribbon 8%, paper 412 left": the supplies and the paper left for a line of text; "" when
+// the printer reports neither.
+std::string suppliesLine(const std::vector<PrinterSupply> &supplies, int mediaLeft);
 
 // Where the image of one sheet goes on the page, in points (1/72 inch) from the page's
 // top-left corner.

@@ -10,6 +10,7 @@
 #include <cups/pwg.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -323,7 +324,8 @@ public:
                                              "printer-is-accepting-jobs",
                                              "marker-names",
                                              "marker-types",
-                                             "marker-levels"};
+                                             "marker-levels",
+                                             "printer-input-tray"};
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                       static_cast<int>(std::size(wanted)), nullptr, wanted);
         IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
@@ -345,6 +347,7 @@ public:
         if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
             state.message = ippGetString(attr, 0, nullptr);
         state.supplies = supplies(response.get());
+        state.mediaLeft = mediaLeft(response.get());
         state.reachable = true;
         state.status = statusFromIpp(ippState, reasons, accepting);
         return state;
@@ -425,6 +428,27 @@ public:
     }
 
 private:
+    // The first input tray that knows its level ("...;level=412;..."): the prints left.
+    static int mediaLeft(ipp_t *response)
+    {
+        ipp_attribute_t *trays = ippFindAttribute(response, "printer-input-tray", IPP_TAG_STRING);
+        for (int i = 0; trays && i < ippGetCount(trays); ++i) {
+            int length = 0;
+            const auto *bytes = static_cast<const char *>(ippGetOctetString(trays, i, &length));
+            const std::string tray = bytes ? std::string(bytes, static_cast<size_t>(std::max(0, length))) : "";
+            const size_t at = tray.find("level=");
+            if (at == std::string::npos || (at > 0 && tray[at - 1] != ';'))
+                continue;
+            int level = -1;
+            const char *first = tray.data() + at + 6;
+            const char *last = tray.data() + tray.size();
+            const auto [end, error] = std::from_chars(first, last, level);
+            if (error == std::errc() && end != first && (end == last || *end == ';') && level >= 0)
+                return level;
+        }
+        return -1;
+    }
+
     static std::vector<PrinterSupply> supplies(ipp_t *response)
     {
         std::vector<PrinterSupply> found;

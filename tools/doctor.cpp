@@ -309,11 +309,11 @@ void checkWebCamera(Checklist &list)
               "connect it, or choose the connected one on the admin program's camera page (velano-tool video list)");
 }
 
-// The printer's ribbon or ink, where it reports them: a warning at "printer_supply_warn"
-// percent or less.
-void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies)
+// The printer's ribbon or ink and the prints left, where it reports them: a warning at
+// "printer_supply_warn" percent or less.
+void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies, int mediaLeft)
 {
-    if (supplies.empty())
+    if (supplies.empty() && mediaLeft < 0)
         return;
     const int threshold =
         parseInt(getfieldbyini("printer_supply_warn", "10", false, kOptions, true, kSisterProduct), 10);
@@ -322,7 +322,7 @@ void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies)
         if (supply.level >= 0 && supply.level <= threshold)
             low += (low.empty() ? "" : ", ") + suppliesText({supply});
     if (low.empty())
-        list.ok("supplies", suppliesText(supplies));
+        list.ok("supplies", suppliesLine(supplies, mediaLeft));
     else
         list.warn("supplies", low + " left", "have a new ribbon or ink at hand");
 }
@@ -344,7 +344,7 @@ void checkPrinter(Checklist &list)
             list.fail("printer", "default printer \"" + printer + "\" cannot print:" + words,
                       "load paper, clear the jam, close the door or switch it on; a stopped queue: cupsenable " +
                           printer);
-        checkSupplies(list, printers->state(printer).supplies);
+        checkSupplies(list, health.supplies, health.mediaLeft);
     }
     const int paper = UsageCounters().PaperLeft();
     if (paper < 1)

@@ -74,6 +74,7 @@ void IdleWatch::tick()
             AddLog(health.resumed, true);
         report.printer = health.reading();
         m_printerWords = report.printer->stateWords;
+        m_printerSupplies = suppliesLine(health.supplies, health.mediaLeft);
         m_flow.watchReport(report);
         if (health.canPrint() && m_printerReady)
             m_printerReady();

@@ -35,6 +35,8 @@ public:
     void setPrinterReady(std::function<void()> ready) { m_printerReady = std::move(ready); }
     // The state words of the printer's last answer ("" when it was fine or not asked).
     const std::string &printerWords() const { return m_printerWords; }
+    // Its supplies and prints left as the last answer gave them ("Ribbon 8%, paper 412 left").
+    const std::string &printerSupplies() const { return m_printerSupplies; }
 
 private:
     void tick();
@@ -48,6 +50,7 @@ private:
     bool m_resume = false;
     bool m_asking = false;
     std::string m_printerWords;
+    std::string m_printerSupplies;
     std::function<void()> m_printerReady;
 };
 
