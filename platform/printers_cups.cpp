@@ -272,12 +272,16 @@ public:
         const double pageWidth = toPoints(landscape ? paperLength : paperWidth);
         const double pageHeight = toPoints(landscape ? paperWidth : paperLength);
 
-        // A borderless sheet asks for the paper's zero-margin size (its "media-col").
+        // A borderless sheet asks for the paper's zero-margin size (its "media-col"); a
+        // gutenprint PPD that offers its own switch ("StpBorderless", e.g. the Canon
+        // SELPHY's) is told as well, or its driver keeps its margins.
         cups_size_t borderlessSize{};
-        const bool borderless =
+        const bool mediaBorderless =
             paper && margins.borderless && paper->borderless &&
             cupsGetDestMediaByName(printer->http.get(), printer->dest.get(), printer->info.get(),
                                    paper->pwgName.c_str(), CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize);
+        const bool driverBorderless = margins.borderless && ppd.find("\n*OpenUI *StpBorderless/") != std::string::npos;
+        const bool borderless = mediaBorderless || driverBorderless;
 
         std::string pdf;
         try {
@@ -292,7 +296,9 @@ public:
         cups_option_t *options = nullptr;
         if (copies > 0)
             optionCount = cupsAddOption("copies", std::to_string(copies).c_str(), optionCount, &options);
-        if (borderless)
+        if (driverBorderless)
+            optionCount = cupsAddOption("StpBorderless", "True", optionCount, &options);
+        if (mediaBorderless)
             optionCount = cupsAddDestMediaOptions(printer->http.get(), printer->dest.get(), printer->info.get(),
                                                   CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize, optionCount, &options);
         else if (paper)

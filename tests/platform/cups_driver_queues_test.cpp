@@ -257,6 +257,50 @@ TEST_P(DriverQueues, TwoStripsReachTheDriverSideBySide)
     EXPECT_GT(page.markerRightHalf, 200 * 250 * 8 / 10) << page.markerRightHalf;
 }
 
+// Of gutenprint's dye-sub PPDs (DNP DS-RX1, DS40, Mitsubishi D70DW, CP-9550DW, Citizen
+// CX-02, Sony UP-DR150/200, Kodak 6800/305, SELPHY CP1300) none offers a borderless
+// switch; the Canon SELPHY CP910's does ("StpBorderless"). Asked for borderless, the
+// picture covers its whole 4 x 6" page; without, the driver keeps its margins.
+TEST(DriverQueueBorderless, SelphyPrintsBorderlessWhenAskedAndThePpdOffersIt)
+{
+    PeerFolder folder;
+    PrivateCupsd cupsd(folder.path() / "cups", true);
+    testing::TempHome home;
+    const fs::path driverOutput = cupsd.addDriverQueue("selphy", "gutenprint.5.3://canon-cp910/expert");
+    const fs::path device = cupsd.addRasterQueue("selphy-raster", "selphy");
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const Picture sheet = markedSheet();
+    for (const bool borderless : {false, true}) {
+        PrintMargins margins;
+        margins.borderless = borderless;
+        // The driver itself is told: its log shows the switch.
+        fs::remove(driverOutput);
+        const std::uintmax_t logStart = sizeOf(cupsd.errorLog());
+        ASSERT_EQ(printers->PrintImage(sheet.raster(), "selphy", "4x6", 1, margins), kPrintOk) << printers->lastError();
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sizeOf(driverOutput) > 0 && printers->state("selphy").queuedJobs == 0; }, 60s));
+        const std::string log = readFrom(cupsd.errorLog(), logStart);
+        EXPECT_NE(log.find(std::string("(Borderless) (2) (Bool) [") + (borderless ? "1" : "0") + "]"),
+                  std::string::npos)
+            << borderless;
+
+        // What it reads: the picture on the whole page when borderless.
+        fs::remove(device);
+        ASSERT_EQ(printers->PrintImage(sheet.raster(), "selphy-raster", "4x6", 1, margins), kPrintOk);
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sizeOf(device) > 0 && printers->state("selphy-raster").queuedJobs == 0; }, 60s));
+        const RasterPage page = readRaster(device);
+        ASSERT_TRUE(page.read);
+        const int width = page.right - page.left + 1;
+        const int height = page.bottom - page.top + 1;
+        if (borderless) {
+            EXPECT_GE(width, static_cast<int>(page.header.cupsWidth) - 2);
+            EXPECT_GE(height, static_cast<int>(page.header.cupsHeight) - 2);
+        }
+        EXPECT_GE(height, 1800 * 97 / 100) << borderless; // never shrunk
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Gutenprint, DriverQueues,
                          ::testing::Values(DriverCase{"dnp", "gutenprint.5.3://dnp-dsrx1/expert", "298 461"},
                                            DriverCase{"mitsubishi", "gutenprint.5.3://mitsubishi-d70dw/expert",
