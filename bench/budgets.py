@@ -12,7 +12,9 @@ Rows (medians over several runs; CPU is user + system of every thread):
                                 slot's DCT scale, cjpeg of the page) in alternating rounds
   cold start                    Velano on a fresh demo installation with the simulated
                                 camera, under Xvfb with software rendering: from exec to
-                                the start page's load reported by the browser
+                                the start page's load reported by the browser, and to the
+                                guest's first touch answered (xdotool taps the start page
+                                from its load on until the next page is loaded)
   RSS after N visits            velano-tool replay of N default visits in one process:
                                 its peak resident memory
 
@@ -86,7 +88,7 @@ def cover_scale(width, height, slot_w, slot_h):
     return 8
 
 
-def print_composition(build, work, rounds, runs):
+def print_composition(build, work, rounds, runs, warmup):
     """velano-tool compose (K=1, K=4) and kvDoIt (K=4) beside the floor, in alternating rounds."""
     data = build / "bench/data"
     run([str(build / "bench/velano_bench"), "--benchmark_filter=^$"])  # makes the shots and the patterns
@@ -128,7 +130,7 @@ def print_composition(build, work, rounds, runs):
     times, cpu = {}, {}
     for round_ in range(rounds):
         export = work / f"round{round_}.json"
-        subprocess.run(["hyperfine", "--warmup", "1", "--runs", str(runs), "--export-json", str(export),
+        subprocess.run(["hyperfine", "--warmup", str(warmup), "--runs", str(runs), "--export-json", str(export),
                         "--style", "none",
                         "--command-name", "floor K=1", floors[1], "--command-name", "compose K=1", commands[1],
                         "--command-name", "floor K=4", floors[4], "--command-name", "compose K=4", commands[4],
@@ -156,12 +158,13 @@ def free_display():
     raise SystemExit("budgets: no free X display number")
 
 
-def wait_for_line(trace, needle, deadline):
+def wait_for_line(trace, needle, deadline, after=None):
+    """The stamp of the trace's first line holding needle (stamped later than after)."""
     while time.monotonic() < deadline:
         if trace.exists():
             for line in trace.read_text(errors="replace").splitlines():
                 stamp, _, text = line.partition(" ")
-                if needle in text:
+                if needle in text and "#" not in text and (after is None or float(stamp) > after):
                     return float(stamp)
         time.sleep(0.02)
     return None
@@ -169,8 +172,9 @@ def wait_for_line(trace, needle, deadline):
 
 def cold_start(build, work, runs):
     """Velano under Xvfb (software rendering) from exec to the start page loaded."""
-    if not shutil.which("Xvfb"):
-        raise SystemExit("budgets: Xvfb is missing (scripts/setup.sh installs it)")
+    for program in ("Xvfb", "xdotool"):
+        if not shutil.which(program):
+            raise SystemExit(f"budgets: {program} is missing (scripts/setup.sh installs it)")
     display = free_display()
     xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -180,7 +184,7 @@ def cold_start(build, work, runs):
             if time.monotonic() > deadline:
                 raise SystemExit("budgets: Xvfb did not start")
             time.sleep(0.05)
-        samples = []
+        samples, touches = [], []
         for i in range(runs):
             home = demo_home(build, work / f"cold{i}")
             trace = work / f"cold{i}.trace"
@@ -193,6 +197,14 @@ def cold_start(build, work, runs):
                                      stderr=subprocess.DEVNULL)
             try:
                 shown = wait_for_line(trace, "NavigateComplete", started + 60)
+                # The guest touches the start page from the moment it is there, again and
+                # again until the booth answers: the next page loaded.
+                answered = None
+                if shown is not None:
+                    deadline = time.monotonic() + 30
+                    while answered is None and time.monotonic() < deadline:
+                        subprocess.run(["xdotool", "mousemove", "960", "540", "click", "1"], check=True, env=env)
+                        answered = wait_for_line(trace, "NavigateComplete", time.monotonic() + 0.25, after=shown)
             finally:
                 booth.send_signal(signal.SIGTERM)
                 try:
@@ -202,12 +214,17 @@ def cold_start(build, work, runs):
                     booth.wait()
             if shown is None:
                 raise SystemExit("budgets: the booth showed no page within a minute")
+            if answered is None:
+                raise SystemExit("budgets: the booth did not answer a touch on its start page")
             samples.append((shown - started) * 1000)
+            touches.append((answered - started) * 1000)
     finally:
         xvfb.terminate()
         xvfb.wait()
     return [{"row": "cold start to the start page loaded (Xvfb, software rendering)",
-             "wall_ms": statistics.median(samples), "runs": len(samples), "goal_ms": 1500}]
+             "wall_ms": statistics.median(samples), "runs": len(samples), "goal_ms": 1500},
+            {"row": "cold start to the first touch answered (next page loaded)",
+             "wall_ms": statistics.median(touches), "runs": len(touches)}]
 
 
 def replay_memory(build, work, counts):
@@ -269,7 +286,7 @@ def main():
         if "preview" in only:
             rows += preview_after_last_shot(build, work, 1 if short else 9)
         if "print" in only:
-            rows += print_composition(build, work, 1 if short else 5, 1 if short else 4)
+            rows += print_composition(build, work, 1 if short else 5, 1 if short else 4, 0 if short else 1)
         if "cold" in only:
             rows += cold_start(build, work, 1 if short else 5)
         if "rss" in only:

@@ -325,7 +325,7 @@ public:
         for (const char *preview :
              {"BM_PreviewAfterLastShot_K4_Auto", "BM_PreviewAfterLastShot_K1_Auto", "BM_PreviewAfterLastShot_K4_72"})
             if (m_medians.count(preview))
-                std::printf("%-34s wall %6.1f ms after the last shot (goal: 100 ms) | cpu of all threads %6.1f ms\n",
+                std::printf("%-34s wall %6.1f ms after the last shot (goal: 60 ms) | cpu of all threads %6.1f ms\n",
                             preview, m_medians[preview], m_cpu[preview]);
         if (m_rates.count("BM_ChromaKey"))
             std::printf("%-30s %7.1f megapixels per second of CPU time (one thread)\n", "BM_ChromaKey",

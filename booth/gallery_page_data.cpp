@@ -1,7 +1,11 @@
 #include "gallery_page_data.h"
 
+#include "clock.h"
 #include "codecs.h"
+#include "download_server.h"
+#include "log.h"
 #include "page_data.h"
+#include "page_table.h"
 
 #include <qrencode.h>
 
@@ -57,6 +61,18 @@ fs::path writeGalleryLinkScript(const fs::path &folder, const std::string &page,
     }
     fs::rename(part, script);
     return script;
+}
+
+void offerDownloadOnThankYou(sharing::DownloadServer *server, const fs::path &folder, const std::string &photo)
+{
+    std::error_code ec;
+    if (!server || photo.empty() || !fs::is_regular_file(photo, ec))
+        return;
+    try {
+        writeGalleryLinkScript(folder, pageName(ThankYou), server->publish({photo}, clock().now()));
+    } catch (const std::exception &e) {
+        AddLog(std::string("download link: ") + e.what(), true);
+    }
 }
 
 } // namespace velano::booth

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+namespace velano::sharing {
+class DownloadServer;
+}
+
 namespace velano::booth {
 
 // A QR code of text (error correction level M, a four-module quiet zone), black on
@@ -24,5 +28,12 @@ imaging::Image qrCodeImage(const std::string &text, int scale);
 // script. Returns the script's path.
 std::filesystem::path writeGalleryLinkScript(const std::filesystem::path &folder, const std::string &page,
                                              const std::string &link, const std::string &notice = "");
+
+// The visit's photo on the booth's download server (its one token: the send page's, when
+// there was one) and that address with its QR code for the thank-you page, so a guest who
+// only prints can take the photo to a phone too. Nothing without a server or a photo file;
+// a failure is logged, the page simply shows no code.
+void offerDownloadOnThankYou(sharing::DownloadServer *server, const std::filesystem::path &folder,
+                             const std::string &photo);
 
 } // namespace velano::booth

@@ -7,6 +7,8 @@
 
 namespace velano::imaging {
 
+struct ScaleWindow;
+
 // The most pixels a reader decodes: well beyond any camera the booth drives, so a file
 // that merely declares a huge size is refused before memory is taken for it.
 inline constexpr long long kPixelBudget = 100'000'000;
@@ -32,6 +34,10 @@ JpegInfo readJpegInfo(const std::string &path);
 Image readJpeg(const std::string &path, int minWidth = 0, int minHeight = 0);
 // The scale numerator (of 8) readJpeg uses for that request.
 int jpegScaleFor(int width, int height, int minWidth, int minHeight);
+// A JPEG decoded at scaleNum/8 and scaled to the window as resizeLanczos does it, with the
+// same pixels; but as it is decoded, a few rows at a time, so the decoded picture is never
+// held, and only the columns the window needs are converted to RGB.
+Image readJpegScaledTo(const std::string &path, int scaleNum, const ScaleWindow &window);
 
 // The photos are stored at quality 95 throughout.
 inline constexpr int kJpegQuality = 95;

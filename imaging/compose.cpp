@@ -174,6 +174,13 @@ Image flattenKeyedGrey(const Image &photo, const ComposeSettings &settings)
     return target;
 }
 
+// Whether a slot's picture is the shot scaled and cropped, with nothing done to the whole
+// shot first (a green-screen shot on the page colour is keyed before scaling).
+bool scalesAlone(const ComposeSettings &settings, bool hasBackground)
+{
+    return !(settings.chngetowhite && !hasBackground);
+}
+
 int shotScale(const JpegInfo &info, const SlotJob &job)
 {
     const Size cover = CoverSize(info.width, info.height, job.w, job.h);
@@ -198,6 +205,15 @@ SlotLayer prepareSlot(const SlotJob &job, const ComposeRequest &request, bool ha
         const JpegInfo info = readJpegInfo(job.shot);
         fullWidth = info.width;
         fullHeight = info.height;
+        if (scalesAlone(settings, hasBackground)) {
+            const DecodeCache::Decoded crop =
+                DecodeCache::instance().slot(job.shot, shotScale(info, job), slotWindow(fullWidth, fullHeight, job));
+            if (!request.greyscale || settings.greyEverything)
+                return placeScaled(crop, job, settings, hasBackground);
+            SlotLayer layer = placeScaled(Image(*crop), job, settings, hasBackground);
+            toGrey(layer.picture, layer.kind == SlotLayer::Kind::Keyed);
+            return layer;
+        }
         photo = DecodeCache::instance().shot(job.shot, shotScale(info, job));
     } else {
         photo = DecodeCache::instance().shot(job.shot, 8);
@@ -339,6 +355,7 @@ void prefetchComposition(const ComposeRequest &request)
     if (!overlay.empty() && page.width > 0 && page.height > 0)
         cache.prefetchOverlay(overlay, page.width, page.height);
     const std::vector<SlotJob> jobs = slotJobs(request);
+    const bool alone = scalesAlone(request.settings, !libraryFile(kFrames, request.pattern.backgroundName()).empty());
     // The composition's copies in the archive are made now too.
     if (request.archiveShots)
         startArchiving(jobs);
@@ -350,7 +367,11 @@ void prefetchComposition(const ComposeRequest &request)
             continue;
         }
         try {
-            cache.prefetchShot(job.shot, shotScale(readJpegInfo(job.shot), job));
+            const JpegInfo info = readJpegInfo(job.shot);
+            if (alone)
+                cache.prefetchSlot(job.shot, shotScale(info, job), slotWindow(info.width, info.height, job));
+            else
+                cache.prefetchShot(job.shot, shotScale(info, job));
         } catch (const ImageError &) {
             // An unreadable shot is reported by the composition itself.
         }

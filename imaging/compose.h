@@ -68,10 +68,11 @@ struct ComposeResult {
 // result.page to the print stage, which continues from here.
 ComposeResult Compose(const ComposeRequest &request);
 
-// Starts, on worker threads, what Compose(request) will do first: decoding the shots that
-// exist, each at the scale of its slot, and the frame overlay, and archiving the shots.
-// The booth calls it as each shot arrives and the print helper while it waits to start;
-// Compose then finds the pictures ready, or waits for those still being decoded.
+// Starts, on worker threads, what Compose(request) will do first: each shot that exists
+// scaled into its slot (decoded at the slot's DCT scale, or scaled from the whole shot
+// when the booth's look at it decoded that), the frame overlay, and the shots' archive
+// copies. The booth calls it as each shot arrives and the print helper while it waits to
+// start; Compose then finds the slots ready, or waits for those still being made.
 void prefetchComposition(const ComposeRequest &request);
 
 // A shot scaled to fit within boxWidth x boxHeight (never enlarged), for the booth to show

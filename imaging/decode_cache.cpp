@@ -198,7 +198,10 @@ Image decodeShot(const std::string &path, int scaleNum)
 
 Image decodeOverlay(const std::string &path, int width, int height)
 {
-    Image picture = premultiply(toRgba(readPng(path)));
+    Image picture = readPng(path);
+    if (!picture.hasAlpha())
+        picture = toRgba(picture);
+    premultiplyInPlace(picture);
     if (picture.width() != width || picture.height() != height)
         picture = resizeBicubicPremultiplied(picture, width, height);
     return picture;
@@ -207,6 +210,13 @@ Image decodeOverlay(const std::string &path, int width, int height)
 std::string shotKey(const std::string &path, int scaleNum)
 {
     return "shot|" + fileKey(path) + "|" + std::to_string(scaleNum);
+}
+
+std::string slotKey(const std::string &path, int scaleNum, const ScaleWindow &w)
+{
+    return "slot|" + fileKey(path) + "|" + std::to_string(scaleNum) + "|" + std::to_string(w.scaledWidth) + "x" +
+           std::to_string(w.scaledHeight) + "+" + std::to_string(w.left) + "+" + std::to_string(w.top) + "|" +
+           std::to_string(w.outWidth) + "x" + std::to_string(w.outHeight);
 }
 
 std::string overlayKey(const std::string &path, int width, int height)
@@ -284,6 +294,35 @@ void DecodeCache::prefetchShot(const std::string &path, int scaleNum)
 {
     const int scale = coveringScale(path, scaleNum);
     prefetch(shotKey(path, scale), [path, scale] { return decodeShot(path, scale); });
+}
+
+bool DecodeCache::hasShot(const std::string &path, int scaleNum)
+{
+    const std::string prefix = "shot|" + fileKey(path) + "|";
+    std::lock_guard lock(m_impl->mutex);
+    for (const auto &[key, entry] : m_impl->entries)
+        if (key.starts_with(prefix) && std::atoi(key.c_str() + prefix.size()) >= scaleNum)
+            return true;
+    return false;
+}
+
+std::function<Image()> DecodeCache::slotDecode(const std::string &path, int scaleNum, const ScaleWindow &window)
+{
+    return [this, path, scaleNum, window] {
+        if (hasShot(path, scaleNum))
+            return resizeLanczos(*shot(path, scaleNum), window);
+        return readJpegScaledTo(path, scaleNum, window);
+    };
+}
+
+DecodeCache::Decoded DecodeCache::slot(const std::string &path, int scaleNum, const ScaleWindow &window)
+{
+    return get(slotKey(path, scaleNum, window), slotDecode(path, scaleNum, window));
+}
+
+void DecodeCache::prefetchSlot(const std::string &path, int scaleNum, const ScaleWindow &window)
+{
+    prefetch(slotKey(path, scaleNum, window), slotDecode(path, scaleNum, window));
 }
 
 DecodeCache::Decoded DecodeCache::overlay(const std::string &path, int width, int height)

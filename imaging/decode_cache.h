@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image.h"
+#include "resample.h"
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,12 @@ public:
     // serves both the booth's look at it and the composition.
     Decoded shot(const std::string &path, int scaleNum);
     void prefetchShot(const std::string &path, int scaleNum);
+
+    // The part of a JPEG shot that a slot shows (window: see slotWindow), scaled from the
+    // shot at scaleNum/8: from the whole shot when it is kept or being decoded (the booth's
+    // look at a new shot asked for it), else straight from the file, a few rows at a time.
+    Decoded slot(const std::string &path, int scaleNum, const ScaleWindow &window);
+    void prefetchSlot(const std::string &path, int scaleNum, const ScaleWindow &window);
 
     // The overlay PNG as premultiplied RGBA of width x height.
     Decoded overlay(const std::string &path, int width, int height);
@@ -49,6 +56,8 @@ private:
     struct Entry;
     struct Impl;
     int coveringScale(const std::string &path, int scaleNum);
+    bool hasShot(const std::string &path, int scaleNum);
+    std::function<Image()> slotDecode(const std::string &path, int scaleNum, const ScaleWindow &window);
     std::shared_ptr<Entry> entry(const std::string &key, std::function<Image()> decode);
     Decoded get(const std::string &key, std::function<Image()> decode);
     void prefetch(const std::string &key, std::function<Image()> decode);

@@ -113,14 +113,19 @@ void blendOver(Image &target, const Image &rgba, int x, int y)
 Image premultiply(const Image &rgba)
 {
     Image out = rgba;
-    for (int y = 0; y < out.height(); ++y) {
-        uint8_t *p = out.row(y);
-        for (int x = 0; x < out.width(); ++x, p += 4)
+    premultiplyInPlace(out);
+    return out;
+}
+
+void premultiplyInPlace(Image &rgba)
+{
+    for (int y = 0; y < rgba.height(); ++y) {
+        uint8_t *p = rgba.row(y);
+        for (int x = 0; x < rgba.width(); ++x, p += 4)
             if (p[3] != 255)
                 for (int k = 0; k < 3; ++k)
                     p[k] = div255(p[k] * p[3]);
     }
-    return out;
 }
 
 void blendPremultipliedOver(Image &target, const Image &premultiplied, int x, int y)

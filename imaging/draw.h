@@ -16,6 +16,7 @@ void blendOver(Image &target, const Image &rgba, int x, int y);
 // Lays a premultiplied RGBA picture over the target at (x, y).
 void blendPremultipliedOver(Image &target, const Image &premultiplied, int x, int y);
 Image premultiply(const Image &rgba);
+void premultiplyInPlace(Image &rgba);
 // Draws a picture (RGB or RGBA) stretched into the rectangle with high-quality bicubic
 // filtering and alpha blending.
 void stretchOver(Image &target, const Image &picture, int x, int y, int width, int height);

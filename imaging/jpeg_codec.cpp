@@ -3,12 +3,15 @@
 #include "codecs.h"
 
 #include "file_replace.h"
+#include "resample.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -213,6 +216,90 @@ Image readJpeg(const std::string &path, int minWidth, int minHeight)
     }
     jpeg_finish_decompress(&d.cinfo);
     return image;
+}
+
+namespace {
+
+// The decoder's rows handed to the resampler. A decoder error jumps back into the
+// function that made the call into libjpeg, never across the resampler's frames, and
+// leaves it as an ImageError.
+class DecoderFeed : public RowFeed {
+public:
+    DecoderFeed(jpeg_decompress_struct &cinfo, JpegErrorManager &errors, const std::string &path)
+        : m_cinfo(cinfo), m_errors(errors), m_path(path)
+    {
+    }
+
+    Columns restrictColumns(int from, int to) override
+    {
+        // A margin of whole blocks each side, so that no pixel the window reads lies at
+        // the edge of the cropped decode (where the chroma upsampling sees no neighbour).
+        constexpr int kMargin = 16;
+        const auto width = static_cast<int>(m_cinfo.output_width);
+        from = std::max(0, from - kMargin);
+        to = std::min(width, to + kMargin);
+        if (from == 0 && to == width)
+            return {0, width};
+        auto offset = static_cast<JDIMENSION>(from);
+        auto count = static_cast<JDIMENSION>(to - from);
+        if (setjmp(m_errors.jump))
+            fail();
+        jpeg_crop_scanline(&m_cinfo, &offset, &count);
+        return {static_cast<int>(offset), static_cast<int>(m_cinfo.output_width)};
+    }
+
+    int read(uint8_t *const *rows, int count) override
+    {
+        if (setjmp(m_errors.jump))
+            fail();
+        return static_cast<int>(jpeg_read_scanlines(&m_cinfo, const_cast<JSAMPARRAY>(rows), count));
+    }
+
+    // The rows below the window, read all the same: a damaged end of the file is found.
+    void finish()
+    {
+        std::vector<JSAMPLE> scratch(static_cast<size_t>(m_cinfo.output_width) * 3);
+        JSAMPROW row = scratch.data();
+        if (setjmp(m_errors.jump))
+            fail();
+        while (m_cinfo.output_scanline < m_cinfo.output_height)
+            jpeg_read_scanlines(&m_cinfo, &row, 1);
+        jpeg_finish_decompress(&m_cinfo);
+    }
+
+private:
+    [[noreturn]] void fail() { throw ImageError("cannot read JPEG " + m_path + ": " + m_errors.message); }
+
+    jpeg_decompress_struct &m_cinfo;
+    JpegErrorManager &m_errors;
+    const std::string &m_path;
+};
+
+} // namespace
+
+Image readJpegScaledTo(const std::string &path, int scaleNum, const ScaleWindow &window)
+{
+    FilePtr file = openForReading(path);
+    FileSource source;
+    Decompressor d;
+    JpegErrorManager errors;
+    installErrors(errors, reinterpret_cast<j_common_ptr>(&d.cinfo));
+    if (setjmp(errors.jump))
+        throw ImageError("cannot read JPEG " + path + ": " + errors.message);
+    jpeg_create_decompress(&d.cinfo);
+    useFileSource(&d.cinfo, source, file.get());
+    jpeg_read_header(&d.cinfo, TRUE);
+    checkPixelBudget(d.cinfo.image_width, d.cinfo.image_height, path);
+    d.cinfo.mem->max_memory_to_use = kPixelBudget * 8;
+    d.cinfo.out_color_space = JCS_RGB;
+    d.cinfo.scale_num = std::clamp(scaleNum, 1, 8);
+    d.cinfo.scale_denom = 8;
+    jpeg_start_decompress(&d.cinfo);
+    DecoderFeed feed(d.cinfo, errors, path);
+    Image scaled =
+        resizeLanczos(feed, static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height), 3, window);
+    feed.finish();
+    return scaled;
 }
 
 std::string encodeJpegRows(const Image &rgb, int top, int bottom, int quality, bool restartEachMcuRow)

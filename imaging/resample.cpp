@@ -109,26 +109,36 @@ inline uint8_t clampToByte(int value)
     return static_cast<uint8_t>(std::clamp(value, 0, 255));
 }
 
+// The vertical pass of one output row over the source columns [columnFrom, columnTo) of
+// `rows` (the source rows the taps name, each starting at column `left`).
+void verticalRow(const uint8_t *const *rows, int count, const int16_t *weights, int left, int columnFrom, int columnTo,
+                 int channels, int32_t *acc, uint8_t *out)
+{
+    const size_t n = static_cast<size_t>(columnTo - columnFrom) * channels;
+    const size_t skip = static_cast<size_t>(columnFrom - left) * channels;
+    std::fill(acc, acc + n, kWeightOne / 2);
+    for (int t = 0; t < count; ++t) {
+        const uint8_t *s = rows[t] + skip;
+        const int32_t weight = weights[t];
+        for (size_t i = 0; i < n; ++i)
+            acc[i] += s[i] * weight;
+    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = clampToByte(acc[i] >> kWeightBits);
+}
+
 // Vertical pass: rows of the output height over the source columns [columnFrom, columnTo).
 Image verticalPass(const Image &source, const Taps &taps, int columnFrom, int columnTo)
 {
     const int channels = source.channels();
     Image out = Image::uninitialized(columnTo - columnFrom, static_cast<int>(taps.first.size()), channels);
-    const size_t n = out.rowBytes();
-    std::vector<int32_t> acc(n);
+    std::vector<int32_t> acc(out.rowBytes());
+    std::vector<const uint8_t *> rows(static_cast<size_t>(taps.maxCount));
     for (int y = 0; y < out.height(); ++y) {
-        std::fill(acc.begin(), acc.end(), kWeightOne / 2);
-        const int16_t *w = &taps.weights[static_cast<size_t>(y) * taps.maxCount];
-        for (int t = 0; t < taps.count[y]; ++t) {
-            const uint8_t *s = source.row(taps.first[y] + t) + static_cast<size_t>(columnFrom) * channels;
-            const int32_t weight = w[t];
-            int32_t *a = acc.data();
-            for (size_t i = 0; i < n; ++i)
-                a[i] += s[i] * weight;
-        }
-        uint8_t *d = out.row(y);
-        for (size_t i = 0; i < n; ++i)
-            d[i] = clampToByte(acc[i] >> kWeightBits);
+        for (int t = 0; t < taps.count[y]; ++t)
+            rows[t] = source.row(taps.first[y] + t);
+        verticalRow(rows.data(), taps.count[y], &taps.weights[static_cast<size_t>(y) * taps.maxCount], 0, columnFrom,
+                    columnTo, channels, acc.data(), out.row(y));
     }
     return out;
 }
@@ -181,6 +191,55 @@ Image resample(const Image &source, const ScaleWindow &window, Kernel kernel)
 }
 
 } // namespace
+
+Image resizeLanczos(RowFeed &feed, int sourceWidth, int sourceHeight, int channels, const ScaleWindow &window)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || window.outWidth <= 0 || window.outHeight <= 0 ||
+        window.scaledWidth <= 0 || window.scaledHeight <= 0 || (channels != 3 && channels != 4))
+        throw ImageError("cannot scale an empty picture");
+    const Kernel kernel{lanczos3, 3};
+    const Taps horizontal = makeTaps(sourceWidth, window.scaledWidth, window.left, window.outWidth, kernel);
+    const Taps vertical = makeTaps(sourceHeight, window.scaledHeight, window.top, window.outHeight, kernel);
+    const RowFeed::Columns held = feed.restrictColumns(horizontal.lowest, horizontal.highest);
+    const int left = held.left;
+    if (left > horizontal.lowest || left + held.width < horizontal.highest)
+        throw ImageError("cannot scale a picture: its rows lack columns the window needs");
+    const size_t rowBytes = static_cast<size_t>(held.width) * channels;
+    // A ring of source rows: every output row's taps lie within maxCount consecutive rows,
+    // and a read adds at most kBand more.
+    constexpr int kBand = 4;
+    const int ringRows = vertical.maxCount + kBand;
+    std::vector<uint8_t> ring(static_cast<size_t>(ringRows) * rowBytes);
+    auto ringRow = [&](int row) { return ring.data() + static_cast<size_t>(row % ringRows) * rowBytes; };
+    std::vector<int32_t> acc(static_cast<size_t>(horizontal.highest - horizontal.lowest) * channels);
+    std::vector<uint8_t> columns(acc.size());
+    std::vector<const uint8_t *> taps(static_cast<size_t>(vertical.maxCount));
+
+    Image out = Image::uninitialized(window.outWidth, window.outHeight, channels);
+    int read = 0; // source rows read so far
+    for (int y = 0; y < out.height(); ++y) {
+        const int first = vertical.first[y], count = vertical.count[y];
+        while (read < first + count) {
+            uint8_t *targets[kBand];
+            const int want = std::min(kBand, sourceHeight - read);
+            for (int i = 0; i < want; ++i)
+                targets[i] = ringRow(read + i);
+            const int got = feed.read(targets, want);
+            if (got <= 0 || got > want)
+                throw ImageError("cannot scale a picture: its rows ended early");
+            read += got;
+        }
+        for (int t = 0; t < count; ++t)
+            taps[t] = ringRow(first + t);
+        verticalRow(taps.data(), count, &vertical.weights[static_cast<size_t>(y) * vertical.maxCount], left,
+                    horizontal.lowest, horizontal.highest, channels, acc.data(), columns.data());
+        if (channels == 3)
+            horizontalRow<3>(columns.data(), out.row(y), horizontal, horizontal.lowest, out.width());
+        else
+            horizontalRow<4>(columns.data(), out.row(y), horizontal, horizontal.lowest, out.width());
+    }
+    return out;
+}
 
 Size CoverSize(int width, int height, int boxWidth, int boxHeight)
 {

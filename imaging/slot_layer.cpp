@@ -12,25 +12,47 @@
 
 namespace velano::imaging {
 
+ScaleWindow slotWindow(int fullWidth, int fullHeight, const SlotJob &job)
+{
+    const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
+    return ScaleWindow{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2, job.w, job.h};
+}
+
 SlotLayer placeSlot(const Image &decoded, int fullWidth, int fullHeight, const SlotJob &job,
                     const ComposeSettings &settings, bool hasBackground, bool flattenWithoutBackground)
+{
+    if (job.w <= 0 || job.h <= 0)
+        return SlotLayer{};
+    // The decoded shot may be shared with later compositions: it is only read here.
+    Image flattened;
+    if (settings.chngetowhite && !hasBackground && flattenWithoutBackground)
+        flattened = flattenKeyed(decoded, settings.pageColour, settings.key);
+    const Image &photo = flattened.empty() ? decoded : flattened;
+    const ScaleWindow window = slotWindow(fullWidth, fullHeight, job);
+    Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
+    flattened = Image();
+    return placeScaled(std::move(crop), job, settings, hasBackground);
+}
+
+SlotLayer placeScaled(std::shared_ptr<const Image> crop, const SlotJob &job, const ComposeSettings &settings,
+                      bool hasBackground)
+{
+    if (job.w <= 0 || job.h <= 0 || job.turn >= 1 || settings.chngetowhite)
+        return placeScaled(Image(*crop), job, settings, hasBackground);
+    SlotLayer layer;
+    layer.x = job.x;
+    layer.y = job.y;
+    layer.kind = SlotLayer::Kind::Copy;
+    layer.shared = std::move(crop);
+    return layer;
+}
+
+SlotLayer placeScaled(Image crop, const SlotJob &job, const ComposeSettings &settings, bool hasBackground)
 {
     SlotLayer layer;
     if (job.w <= 0 || job.h <= 0)
         return layer;
     const bool key = settings.chngetowhite;
-    // The decoded shot may be shared with later compositions: it is only read here.
-    Image flattened;
-    if (key && !hasBackground && flattenWithoutBackground)
-        flattened = flattenKeyed(decoded, settings.pageColour, settings.key);
-    const Image &photo = flattened.empty() ? decoded : flattened;
-
-    const Size cover = CoverSize(fullWidth, fullHeight, job.w, job.h);
-    const ScaleWindow window{cover.width, cover.height, (cover.width - job.w) / 2, (cover.height - job.h) / 2,
-                             job.w,       job.h};
-    Image crop = photo.hasAlpha() ? resizeLanczos(toRgb(photo), window) : resizeLanczos(photo, window);
-    flattened = Image();
-
     if (job.turn < 1) {
         layer.x = job.x;
         layer.y = job.y;
@@ -86,7 +108,7 @@ void drawLayer(Image &page, const SlotLayer &layer)
     case SlotLayer::Kind::None:
         break;
     case SlotLayer::Kind::Copy:
-        copyOnto(page, layer.picture, layer.x, layer.y);
+        copyOnto(page, layer.shared ? *layer.shared : layer.picture, layer.x, layer.y);
         break;
     case SlotLayer::Kind::Blend:
         blendOver(page, layer.picture, layer.x, layer.y);

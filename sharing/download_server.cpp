@@ -28,6 +28,8 @@ constexpr unsigned kConnections = 64;
 constexpr unsigned kConnectionsPerClient = 8;
 constexpr unsigned kIdleSeconds = 10;
 constexpr size_t kRequestMemory = 16 * 1024;
+constexpr int kRequestsPerClient = 120;
+constexpr std::chrono::seconds kBudgetWindow{60};
 constexpr const char *kNotFound = "not found";
 
 std::string newToken()
@@ -137,17 +139,43 @@ MHD_Response *responseFor(const DownloadServer::Answer &a)
     return MHD_create_response_from_buffer(a.body.size(), const_cast<char *>(a.body.data()), MHD_RESPMEM_MUST_COPY);
 }
 
+// A client over its budget: 429 and the connection closed. Only the first refusal of its
+// window is logged, so a flood cannot fill the log.
+MHD_Result refuse(MHD_Connection *connection, const std::string &client, RequestBudget::Verdict verdict)
+{
+    static const char body[] = "too many requests";
+    MHD_Response *response =
+        MHD_create_response_from_buffer(sizeof body - 1, const_cast<char *>(body), MHD_RESPMEM_PERSISTENT);
+    if (!response)
+        return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", "text/plain");
+    MHD_add_response_header(response, "Retry-After", std::to_string(kBudgetWindow.count()).c_str());
+    MHD_add_response_header(response, "Connection", "close");
+    const MHD_Result queued = MHD_queue_response(connection, 429, response);
+    MHD_destroy_response(response);
+    if (verdict == RequestBudget::Verdict::FirstRefused)
+        AddLog("download: more than " + std::to_string(kRequestsPerClient) + " requests a minute from " + client +
+                   ", refused (429) for the rest of the minute",
+               true);
+    return queued;
+}
+
 MHD_Result onRequest(void *self, MHD_Connection *connection, const char *url, const char *method, const char *,
                      const char *, size_t *uploadSize, void **state)
 {
     // A body is never wanted: the first call answers, the rest of an upload is dropped.
-    if (*state == nullptr) {
+    const bool first = *state == nullptr;
+    if (first) {
         static int seen;
         *state = &seen;
     }
     if (uploadSize)
         *uploadSize = 0;
     auto *server = static_cast<DownloadServer *>(self);
+    const std::string client = clientOf(connection);
+    const RequestBudget::Verdict verdict = first ? server->admit(client) : RequestBudget::Verdict::Allowed;
+    if (verdict != RequestBudget::Verdict::Allowed)
+        return refuse(connection, client, verdict);
     DownloadServer::Answer a;
     try {
         a = server->answer(method, url, std::chrono::system_clock::now());
@@ -173,9 +201,7 @@ MHD_Result onRequest(void *self, MHD_Connection *connection, const char *url, co
     std::string shown = withoutToken(url);
     if (shown.size() > 80)
         shown = shown.substr(0, 80) + "...";
-    AddLog("download: " + std::string(method) + " " + shown + " " + std::to_string(a.status) + " from " +
-               clientOf(connection),
-           true);
+    AddLog("download: " + std::string(method) + " " + shown + " " + std::to_string(a.status) + " from " + client, true);
     return queued;
 }
 
@@ -241,7 +267,8 @@ std::string boothAddress(const DownloadSettings &settings)
     return found.empty() ? settings.address : found;
 }
 
-DownloadServer::DownloadServer(const DownloadSettings &settings) : m_settings(settings)
+DownloadServer::DownloadServer(const DownloadSettings &settings)
+    : m_settings(settings), m_budget(kRequestsPerClient, kBudgetWindow)
 {
     sockaddr_in bind{};
     bind.sin_family = AF_INET;
@@ -269,10 +296,13 @@ DownloadServer::~DownloadServer()
 
 std::string DownloadServer::publish(const std::vector<fs::path> &files, std::chrono::system_clock::time_point now)
 {
-    Visit visit{newToken(), files, now + std::chrono::hours(m_settings.hours)};
-    const std::string url = m_base + "/p/" + visit.token;
     std::lock_guard lock(m_mutex);
     std::erase_if(m_visits, [now](const Visit &v) { return v.expires <= now; });
+    for (const Visit &v : m_visits)
+        if (v.files == files)
+            return m_base + "/p/" + v.token;
+    Visit visit{newToken(), files, now + std::chrono::hours(m_settings.hours)};
+    const std::string url = m_base + "/p/" + visit.token;
     m_visits.push_back(std::move(visit));
     return url;
 }
@@ -283,6 +313,11 @@ int DownloadServer::visits() const
     std::lock_guard lock(m_mutex);
     return static_cast<int>(
         std::count_if(m_visits.begin(), m_visits.end(), [now](const Visit &v) { return v.expires > now; }));
+}
+
+RequestBudget::Verdict DownloadServer::admit(const std::string &client)
+{
+    return m_budget.admit(client, std::chrono::steady_clock::now());
 }
 
 const DownloadServer::Visit *DownloadServer::findVisit(const std::string &token,

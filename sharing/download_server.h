@@ -1,5 +1,7 @@
 #pragma once
 
+#include "download_server_budget.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -32,9 +34,10 @@ struct DownloadSettings {
 // a phone. Each visit gets a random 128-bit token; "/p/<token>" is a small mobile page
 // and "/p/<token>/<n>" the visit's n-th file. Nothing else answers but 404: no listing,
 // and no part of the URL ever names a file (files are looked up by the token's entry).
-// Connections are bounded in all (64) and per client (8), idle ones close after 10 s, a
-// request head larger than 16 KiB is refused, and every request is logged without its
-// token.
+// Connections are bounded in all (64) and per client (8), requests per client (120 a
+// minute, then 429 and the connection closed, logged once), idle connections close after
+// 10 s, a request head larger than 16 KiB is refused, and every request is logged without
+// its token.
 class DownloadServer {
 public:
     // Listens at once; throws std::runtime_error when it cannot (port taken, bad address).
@@ -44,11 +47,14 @@ public:
     DownloadServer &operator=(const DownloadServer &) = delete;
 
     // Makes a visit's files reachable under a new token; returns the URL for the QR code.
+    // The same files again (the send page, then the thank-you page) keep their token.
     std::string publish(const std::vector<std::filesystem::path> &files, std::chrono::system_clock::time_point now);
     int port() const { return m_port; }
     // "http://<host>:<port>"
     const std::string &base() const { return m_base; }
     int visits() const; // tokens not yet expired
+    // Counts a request of a client (its address) against its budget.
+    RequestBudget::Verdict admit(const std::string &client);
 
     // The request handler's decision, without the network (for tests of the rules).
     struct Answer {
@@ -72,6 +78,7 @@ private:
     std::string m_base;
     mutable std::mutex m_mutex;
     std::vector<Visit> m_visits;
+    RequestBudget m_budget;
     MHD_Daemon *m_daemon = nullptr;
 };
 

@@ -51,10 +51,26 @@ SendFailure failureOf(const std::exception &error)
     return SendFailure::Refused;
 }
 
+namespace {
+thread_local HttpClient *t_threadClient = nullptr;
+}
+
 HttpClient &HttpClient::instance()
 {
+    if (t_threadClient)
+        return *t_threadClient;
     static HttpClient client;
     return client;
+}
+
+HttpClient::ThreadClient::ThreadClient() : m_client(new HttpClient), m_before(t_threadClient)
+{
+    t_threadClient = m_client.get();
+}
+
+HttpClient::ThreadClient::~ThreadClient()
+{
+    t_threadClient = m_before;
 }
 
 HttpClient::HttpClient() : m_easy(makeCurlEasy()) {}

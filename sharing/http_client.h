@@ -3,6 +3,7 @@
 #include "curl_handle.h"
 #include "share_report.h"
 
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -26,14 +27,29 @@ private:
 // anything else (a missing photo, a form that cannot be built) as refused.
 SendFailure failureOf(const std::exception &error);
 
-// The one HTTP client of the process, made on first use and kept until the end: the
-// gallery uploads and the gateway posts go through it one request at a time (requests
-// from several send jobs wait for each other). Before every request it is set up afresh:
-// HTTP/1.1, the connect/send/receive time-out ("http_timeout_ms", 28 s by default) and
-// the progress handler.
+// The HTTP client of the process, made on first use and kept until the end: the gallery
+// uploads and the gateway posts go through it one request at a time (requests from
+// several send jobs wait for each other); the outbox's retries use one of their own.
+// Before every request it is set up afresh: HTTP/1.1, the connect/send/receive time-out
+// ("http_timeout_ms", 28 s by default) and the progress handler.
 class HttpClient {
 public:
+    // The process's client, or the one a ThreadClient put on the calling thread.
     static HttpClient &instance();
+
+    // A client of its own for the calling thread while the object lives: the outbox's
+    // background retries go through it, so a guest's send never waits behind one.
+    class ThreadClient {
+    public:
+        ThreadClient();
+        ~ThreadClient();
+        ThreadClient(const ThreadClient &) = delete;
+        ThreadClient &operator=(const ThreadClient &) = delete;
+
+    private:
+        std::unique_ptr<HttpClient> m_client;
+        HttpClient *m_before;
+    };
 
     // The multipart upload of the gallery: each "name=value" line becomes a form-data part
     // under that name (in order), then the "photo_file" part with the photo's full local

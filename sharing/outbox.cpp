@@ -64,6 +64,11 @@ OutboxSettings OutboxSettings::read()
     return s;
 }
 
+std::chrono::seconds OutboxSettings::passInterval() const
+{
+    return std::clamp(firstWait, std::chrono::seconds(1), std::chrono::seconds(15));
+}
+
 std::chrono::seconds OutboxSettings::waitAfter(int attempts) const
 {
     std::chrono::seconds wait = firstWait;

@@ -24,6 +24,9 @@ struct OutboxSettings {
     static OutboxSettings read();
     // The wait after the given number of failed tries (1 = after the first).
     std::chrono::seconds waitAfter(int attempts) const;
+    // How often the booth looks for sends whose wait is over: every first wait, at most
+    // every 15 s.
+    std::chrono::seconds passInterval() const;
 };
 
 // One send waiting for the network, one small text file per send in "outbox/" beside

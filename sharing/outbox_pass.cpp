@@ -1,6 +1,7 @@
 #include "outbox_pass.h"
 
 #include "atomic_file.h"
+#include "http_client.h"
 #include "log.h"
 #include "paths.h"
 #include "share_jobs.h"
@@ -30,6 +31,9 @@ PassResult runOutboxPass(const Outbox &outbox, const OutboxSettings &settings, c
                          std::chrono::system_clock::time_point now)
 {
     PassResult result;
+    // The pass's requests go through a client of its own: a guest's live send never
+    // waits behind a background retry.
+    const HttpClient::ThreadClient ownClient;
     ensureFolder(outbox.folder());
     // One pass at a time across the booth and the tool: an entry found "sending" under
     // the lock belongs to a process that is gone.

@@ -200,7 +200,7 @@ void DeviceJobs::startSharingServices()
     const sharing::OutboxSettings outbox = sharing::OutboxSettings::read();
     if (outbox.enabled) {
         m_send->setOutbox(outbox);
-        auto *worker = new sharing::OutboxWorker(sharing::Outbox::installed(), outbox, std::chrono::seconds(15), this);
+        auto *worker = new sharing::OutboxWorker(sharing::Outbox::installed(), outbox, outbox.passInterval(), this);
         connect(worker, &sharing::OutboxWorker::passed, this, [this](const sharing::PassResult &result) {
             if (m_trace)
                 for (const std::string &line : result.lines)
@@ -357,9 +357,11 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
     job.copies = request.copies;
     job.printFile = request.printFile;
     job.greyscale = request.greyscale;
-    m_printing->print(job, false, [this, done, id = request.id](const BoothPrintOutcome &outcome) {
+    const std::string file = request.printFile;
+    m_printing->print(job, false, [this, done, id = request.id, file](const BoothPrintOutcome &outcome) {
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
+        offerDownloadOnThankYou(m_download.get(), PageDataWriter::scriptFolder(), file);
         done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints,
                          outcome.reprintQueued ? reprintNotice() : std::string()});
     });
@@ -379,8 +381,10 @@ void DeviceJobs::showGalleryLink(const SendRequest &request)
     std::string link = m_send->linkOfLastSend();
     const bool queued = m_send->lastSendQueued();
     const bool local = link.empty() && m_download && !request.printFile.empty();
-    if (local)
+    if (local) {
         link = m_download->publish({request.printFile}, clock().now());
+        offerDownloadOnThankYou(m_download.get(), PageDataWriter::scriptFolder(), request.printFile);
+    }
     const SendChannel channel = request.channel;
     if (link.empty() && !queued)
         return;

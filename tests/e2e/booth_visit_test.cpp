@@ -10,6 +10,7 @@
 #include "signpad_client.h"
 #include "codecs.h"
 #include "device_jobs.h"
+#include "download_server.h"
 #include "fakes/fake_platform.h"
 #include "fakes/fake_shell.h"
 #include "image.h"
@@ -26,13 +27,18 @@
 #include <QPlainTextEdit>
 #include <QPixmap>
 
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
+#include <thread>
 
 namespace velano {
 namespace {
@@ -372,6 +378,95 @@ TEST_F(BoothVisitTest, WholeVisitWithStickersAndASignatureNeverHoldsTheEventLoop
     // Kept in the XML report (--gtest_output=xml), so a passing run shows how close it came.
     RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
     RecordProperty("worst_stall_at", watchdog.worstPlace());
+    EXPECT_LE(watchdog.worstStallMs(), 100)
+        << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
+        << trace(w);
+}
+
+// Phones and worse at the booth's download server while a guest makes a visit: 200
+// clients (each from an address of its own) keep a connection each and ask again and
+// again, mostly for tokens that do not exist. The server answers on its own threads; the
+// booth's event loop never waits for it.
+class DownloadFlood {
+public:
+    DownloadFlood(const std::string &base, int clients)
+    {
+        for (int i = 0; i < clients; ++i)
+            m_threads.emplace_back([this, base, i] {
+                run(base, "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250));
+            });
+    }
+    ~DownloadFlood() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        for (std::thread &t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+    int answered() const { return m_answered; }
+
+private:
+    static size_t drop(char *, size_t size, size_t count, void *) { return size * count; }
+    void run(const std::string &base, const std::string &from)
+    {
+        CURL *h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_INTERFACE, ("host!" + from).c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &drop);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 5000L);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        std::mt19937 random(std::random_device{}());
+        while (!m_stop) {
+            std::string token;
+            for (int i = 0; i < 32; ++i)
+                token += "0123456789abcdef"[random() % 16];
+            const std::string url = base + "/p/" + token + (random() % 2 ? "/1" : "");
+            curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+            long status = 0;
+            if (curl_easy_perform(h) == CURLE_OK && curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                status > 0)
+                ++m_answered;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        curl_easy_cleanup(h);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_answered{0};
+    std::vector<std::thread> m_threads;
+};
+
+TEST_F(BoothVisitTest, AVisitWhileTheDownloadServerIsFloodedNeverHoldsTheEventLoop)
+{
+    // The server on loopback, on a port of its choosing.
+    configure("download_server=1\r\ndownload_address=127.0.0.1\r\ndownload_port=0\r\n", "");
+    booth::BoothWindow &w = start();
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "StartAnimation"); }, 30000)) << trace(w);
+    const std::string state = sharing::downloadServerState();
+    ASSERT_EQ(state.rfind("on http://127.0.0.1:", 0), 0u) << state;
+
+    EventLoopWatchdog watchdog([&w] {
+        auto *memo = w.findChild<QPlainTextEdit *>("Memo1");
+        const QStringList lines = memo->toPlainText().split('\n');
+        return w.flow().state().CurrentUrl + " after \"" + lines.last().toStdString() + "\"";
+    });
+    DownloadFlood flood(state.substr(3), 200);
+    guest(w, "StartAnimation", "GoToNextPage");
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "SelectPattern"); }, 20000));
+    guest(w, "SelectPattern", "SelectedPattern-patt0");
+    ASSERT_TRUE(waitUntil([&] { return sheetPrinted(); }, 120000)) << w.flow().state().CurrentUrl << "\n" << trace(w);
+    ASSERT_TRUE(waitUntil([&] { return showing(w, "ThankYou"); }, 90000)) << trace(w);
+    flood.stop();
+
+    EXPECT_EQ(w.flow().state().StatusCode, 0) << w.statusPanel().text().toStdString();
+    EXPECT_GT(flood.answered(), 1000) << "the flood never reached the server";
+    // The printed photo is offered on the thank-you page by the server's address.
+    const std::string link = home.read("patterns/tmp/ThankYou-link.js");
+    EXPECT_NE(link.find("gallery.Link = \"" + state.substr(3) + "/p/"), std::string::npos) << link;
+    EXPECT_TRUE(fs::exists(home.file("patterns/tmp/ThankYou-qr.png")));
+    RecordProperty("worst_stall_ms", static_cast<int>(watchdog.worstStallMs()));
+    RecordProperty("worst_stall_at", watchdog.worstPlace());
+    RecordProperty("flood_answers", flood.answered());
     EXPECT_LE(watchdog.worstStallMs(), 100)
         << "the event loop stood still for " << watchdog.worstStallMs() << " ms on " << watchdog.worstPlace() << "\n"
         << trace(w);

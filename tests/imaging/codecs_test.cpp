@@ -1,4 +1,5 @@
 #include "codecs.h"
+#include "resample.h"
 
 #include "test_gif.h"
 #include "test_images.h"
@@ -70,6 +71,58 @@ TEST_F(CodecTest, JpegDecodesAtTheSmallestScaleThatCovers)
     EXPECT_EQ(quarter.height(), 100);
     const Image full = readJpeg(path("big.jpg"));
     EXPECT_EQ(full.width(), 800);
+}
+
+struct ScaledDecodeCase {
+    const char *name;
+    int scaleNum;
+    ScaleWindow window;
+};
+
+void PrintTo(const ScaledDecodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ScaledDecodeTest : public CodecTest, public ::testing::WithParamInterface<ScaledDecodeCase> {};
+
+// Decoding row by row into the slot gives the pixels of decoding the whole picture and
+// scaling it: the same taps, and the cropped columns decoded as they are in the whole.
+TEST_P(ScaledDecodeTest, GivesThePixelsOfDecodingThenScaling)
+{
+    const ScaledDecodeCase c = GetParam();
+    Image original = test::gradient(808, 404);
+    for (int y = 0; y < original.height(); ++y) // fine detail, so that a shifted column shows
+        for (int x = 0; x < original.width(); x += 3)
+            original.pixel(x, y)[y % 3] = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+    writeJpeg(original, path("shot.jpg"));
+    const auto atScale = [&](int side) { return (side * c.scaleNum + 7) / 8; };
+    const Image whole = readJpeg(path("shot.jpg"), atScale(808), atScale(404));
+    const Image expected = resizeLanczos(whole, c.window);
+    const Image streamed = readJpegScaledTo(path("shot.jpg"), c.scaleNum, c.window);
+    ASSERT_EQ(streamed.width(), c.window.outWidth);
+    ASSERT_EQ(streamed.height(), c.window.outHeight);
+    EXPECT_EQ(test::maxDifference(expected, streamed), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ScaledDecodeTest,
+    ::testing::Values(ScaledDecodeCase{"QuarterWhole", 2, ScaleWindow{150, 75, 0, 0, 150, 75}},
+                      ScaledDecodeCase{"QuarterCentreCrop", 2, ScaleWindow{180, 90, 40, 7, 100, 76}},
+                      ScaledDecodeCase{"ThreeEighthsShrunk", 3, ScaleWindow{121, 61, 0, 0, 121, 61}},
+                      ScaledDecodeCase{"FullSizeRightEdge", 8, ScaleWindow{808, 404, 640, 300, 168, 104}},
+                      ScaledDecodeCase{"FullSizeNarrowMiddle", 8, ScaleWindow{700, 350, 333, 20, 9, 300}},
+                      ScaledDecodeCase{"EighthEnlarged", 1, ScaleWindow{300, 150, 90, 40, 120, 70}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A file cut short fails even when the slot uses only its first rows.
+TEST_F(CodecTest, ScaledDecodeOfATruncatedFileFails)
+{
+    writeJpeg(test::gradient(400, 300), path("cut.jpg"));
+    std::string bytes = readAll(path("cut.jpg"));
+    bytes.resize(bytes.size() * 2 / 3);
+    writeAll(path("cut.jpg"), bytes);
+    EXPECT_THROW(readJpegScaledTo(path("cut.jpg"), 2, ScaleWindow{100, 75, 0, 0, 100, 10}), ImageError);
 }
 
 TEST_F(CodecTest, PngRoundTripIsExact)

@@ -70,6 +70,25 @@ test('the send page shows a QR code that leads to the archived photo', async () 
   assert.equal((await fetch(wrong + '/1')).status, 404);
 });
 
+test('the thank-you page shows the visit\'s code too, for a guest who only prints', async () => {
+  // The link script as the booth writes it after the print: the same address and code.
+  fs.copyFileSync(path.join(home.tmp, 'SendEmail-qr.png'), path.join(home.tmp, 'ThankYou-qr.png'));
+  fs.writeFileSync(path.join(home.tmp, 'ThankYou-link.js'), ['var gallery = {};', `gallery.Link = "${url}";`,
+    'gallery.Qr = "tmp/ThankYou-qr.png";', 'gallery.Notice = "";', ''].join('\r\n'));
+  const s = await open(browser, home, 'ThankYou');
+  try {
+    await s.page.waitForSelector('#gallery:not([hidden])', { timeout: 5000 });
+    await s.page.waitForFunction(() => document.querySelector('#qr').naturalWidth > 0);
+    assert.equal(await s.page.textContent('#link'), url);
+    await screenshot(s, 'download/ThankYou');
+    assert.deepEqual(s.errors, []);
+  } finally {
+    await s.close();
+  }
+  const shot = path.join(outDir, 'screenshots', 'download', 'ThankYou.png');
+  assert.equal(execFileSync('zbarimg', ['--quiet', '--raw', shot]).toString().trim(), url);
+});
+
 test('the phone page at 390 x 844 shows the photo and a download button', async () => {
   const page = await browser.context.newPage();
   try {

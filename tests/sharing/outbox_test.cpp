@@ -7,6 +7,7 @@
 #include "share_jobs.h"
 
 #include "peer_process.h"
+#include "support/http_peer.h"
 #include "support/run.h"
 #include "support/temp_home.h"
 
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <future>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -51,13 +54,8 @@ protected:
 
     void startHttp(const QJsonObject &routes)
     {
-        const fs::path routesFile = m_home.root() / "routes.json";
-        std::ofstream(routesFile) << QJsonDocument(routes).toJson().toStdString();
-        m_http = std::make_unique<PeerProcess>(Strings{velano::testing::kSystemPython,
-                                                       velano::testing::peerScript("http_peer.py"), "--out",
-                                                       m_httpOut.string(), "--routes", routesFile.string()},
-                                               std::chrono::seconds(20));
-        const std::string base = "http://127.0.0.1:" + m_http->readyLine().substr(6);
+        m_http = std::make_unique<velano::testing::HttpPeer>(m_httpOut, routes);
+        const std::string &base = m_http->base();
         setfieldbyini("gallery_server", base, false);
         // The upload scripts' defaults followed the server when first read: set them too.
         setfieldbyini("www", base + "/imageupload.php", false);
@@ -101,7 +99,7 @@ protected:
     fs::path m_httpOut;
     fs::path m_smtpOut;
     int m_smtpPort = 0;
-    std::unique_ptr<PeerProcess> m_http;
+    std::unique_ptr<velano::testing::HttpPeer> m_http;
     std::unique_ptr<PeerProcess> m_smtp;
 };
 
@@ -210,6 +208,42 @@ TEST_F(OutboxPeers, AKillMidSendLosesNothingAndSendsNothingTwice)
     EXPECT_EQ(retried.status, 0) << retried.err;
     EXPECT_EQ(requestPaths().size(), 1u);
     EXPECT_TRUE(Outbox::installed().list().empty());
+}
+
+TEST_F(OutboxPeers, AGuestsSendDoesNotWaitBehindABackgroundRetry)
+{
+    // The outbox's e-mail goes through the gallery's "/imageupload.php", which hangs (until
+    // the server goes); the guest's upload goes to "/imageuploadl.php", which answers.
+    startHttp({{"/imageupload.php", QJsonObject{{"hang", true}}}, {"/imageuploadl.php", linkAnswer()}});
+    setfieldbyini("http_timeout_ms", "60000", false);
+    const std::string photo = writePhoto("p.jpg");
+    const OutboxSettings settings = OutboxSettings::read();
+    Outbox::installed().add(ShareChannel::Email, photo, "guest@y.example", "no route",
+                            std::chrono::system_clock::now() - std::chrono::hours(1), settings);
+
+    std::atomic<bool> passDone{false};
+    std::thread pass([&] {
+        runOutboxPass(Outbox::installed(), settings, {true, ""}, std::chrono::system_clock::now());
+        passDone = true;
+    });
+    // The retry's request is at the gallery and hangs there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (requestPaths().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(requestPaths(), Strings{"/imageupload.php"});
+
+    // The retry cannot end while the server holds it, and the guest's send is done meanwhile.
+    std::future<ShareOutcome> upload = std::async(std::launch::async, [&] { return send(ShareChannel::Www, photo); });
+    const bool doneMeanwhile = upload.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(doneMeanwhile) << "the guest's send waits for the retry";
+    EXPECT_FALSE(passDone);
+    m_http.reset(); // the hanging request ends with the server
+    pass.join();
+    if (doneMeanwhile) {
+        const ShareOutcome out = upload.get();
+        EXPECT_EQ(out.result, 0);
+        EXPECT_FALSE(out.queued);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "mail_decode.h"
 #include "peer_process.h"
+#include "support/http_peer.h"
 #include "support/run.h"
 #include "support/temp_home.h"
 
@@ -88,13 +89,8 @@ protected:
 
     void startHttp(const QJsonObject &routes)
     {
-        const fs::path routesFile = m_home.root() / "routes.json";
-        std::ofstream(routesFile) << QJsonDocument(routes).toJson().toStdString();
-        m_http = std::make_unique<PeerProcess>(Strings{velano::testing::kSystemPython,
-                                                       velano::testing::peerScript("http_peer.py"), "--out",
-                                                       m_httpOut.string(), "--routes", routesFile.string()},
-                                               std::chrono::seconds(20));
-        m_httpBase = "http://127.0.0.1:" + m_http->readyLine().substr(6);
+        m_http = std::make_unique<velano::testing::HttpPeer>(m_httpOut, routes);
+        m_httpBase = m_http->base();
         setfieldbyini("gallery_server", m_httpBase, false);
     }
 
@@ -206,7 +202,7 @@ protected:
     velano::testing::TempHome m_home;
     fs::path m_httpOut;
     fs::path m_smtpOut;
-    std::unique_ptr<PeerProcess> m_http;
+    std::unique_ptr<velano::testing::HttpPeer> m_http;
     std::unique_ptr<PeerProcess> m_smtp;
     std::string m_httpBase;
 };

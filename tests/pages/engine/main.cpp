@@ -8,6 +8,7 @@
 #include "visit_fixture.h"
 
 #include "browser.h"
+#include "gallery_page_data.h"
 #include "page_table.h"
 
 #include <QApplication>
@@ -86,6 +87,13 @@ const std::map<std::string, std::pair<std::string, QString>> kSteps = {
     {"SelectPattern-colour",
      {"SelectPattern", "(function tap() { var card = document.querySelector('.pattern');"
                        " if (card) card.click(); else setTimeout(tap, 50); })();"}},
+    // The booth serves the visit's photo itself: its address's code on the thank-you page.
+    {"ThankYou-download", {"ThankYou", ""}},
+};
+
+// Steps shown with a link script the booth writes for them (removed after the step).
+const std::map<std::string, std::string> kLinks = {
+    {"ThankYou-download", "http://192.168.4.1:8080/p/6f1c0b2e9a4d47c8b3e5f7a9d1c2e3f4"},
 };
 
 // What a page shows once data the booth sends after arrival has come: the page is
@@ -93,6 +101,8 @@ const std::map<std::string, std::pair<std::string, QString>> kSteps = {
 const std::map<std::string, QString> kArrived = {
     {"EditFinishPhoto", "document.querySelector('#photo').naturalWidth > 0"},
     {"SendWww", "!document.querySelector('#gallery').hidden"},
+    {"ThankYou-download",
+     "!document.querySelector('#gallery').hidden && document.querySelector('#qr').naturalWidth > 0"},
     {"TakePhoto", "!!document.querySelector('.snap-card.taken img')"},
 };
 
@@ -212,6 +222,9 @@ int main(int argc, char **argv)
         const auto step = kSteps.find(name);
         const std::string page = step == kSteps.end() ? name : step->second.first;
         const fs::path file = home / "patterns" / (page + ".html");
+        const auto link = kLinks.find(name);
+        if (link != kLinks.end())
+            velano::booth::writeGalleryLinkScript(home / "patterns" / "tmp", page, link->second);
         browser->navigate(file.string());
         // Until the new document is in, scripts still run in the page before, which is
         // "ready" too (and, before a Prepare page, has keys of its own).
@@ -263,6 +276,8 @@ int main(int argc, char **argv)
         }
         if (!outside.isEmpty())
             ++faulty;
+        if (link != kLinks.end())
+            fs::remove(home / "patterns" / "tmp" / (page + "-link.js"));
         std::printf("%s %s\n", outside.isEmpty() ? "ok" : "FAULTY", name.c_str());
         std::fflush(stdout);
     }

@@ -1,12 +1,13 @@
 """An HTTP server standing in for the gallery and the SMS gateways in the sharing tests.
 
-Usage: http_peer.py --host ADDR --out DIR --routes FILE
+Usage: http_peer.py --host ADDR [--port N] --out DIR --routes FILE
 
 FILE is JSON: {"/path": {"status": 200, "body": "text", "encoding": "utf-8"} or
 {"hang": true}, ...} (the body is sent in the given encoding, UTF-8 by default); a path
 without a route gets 404. Every request is recorded in DIR as reqN.json: method, path (with
 query), headers, the raw body (latin-1), and for multipart bodies the parts (name,
-filename, content_type, value as latin-1). Prints "READY PORT" once it listens.
+filename, content_type, value as latin-1). Prints "READY PORT" once it listens
+(port 0, the default, takes a free one).
 """
 import argparse
 import json
@@ -97,10 +98,11 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--host", default="127.0.0.1")
+    p.add_argument("--port", type=int, default=0)
     p.add_argument("--out", required=True)
     p.add_argument("--routes", required=True)
     a = p.parse_args()
-    server = ThreadingHTTPServer((a.host, 0), Handler)
+    server = ThreadingHTTPServer((a.host, a.port), Handler)
     server.daemon_threads = True
     server.out = a.out
     server.count = 0
