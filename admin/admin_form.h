@@ -2,8 +2,11 @@
 
 #include "catalogue.h"
 #include "form_model.h"
+#include "print_queues.h"
+#include "printers.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,6 +95,15 @@ public:
     void resetSendCounters();
     // "Reset" of the printed count (Button32, ALButton21).
     void resetPrintedCount();
+    // The printing group's supplies line and its "from the printer" button, from what the
+    // booth's printer reports now; the button shows only where it reports its prints left.
+    // Blocks while the printer answers.
+    void loadPrinterSupplies();
+    // The "from the printer" button: asks with the number the printer reports and sets
+    // the paper counter only on yes. False when nothing was set.
+    bool setPaperFromPrinter();
+    // Replaces the printer layer the supplies are read from (tests use a fake).
+    void setPrinters(std::unique_ptr<Printers> printers, std::unique_ptr<PrintQueues> queues);
     // "Pomoc": the topic of the button's page; 0 for a button that is not a help button.
     int helpTopic(const std::string &buttonName) const;
     // The help page of that topic: admin language folder + "/help/hs" + topic + ".htm".
@@ -169,7 +181,10 @@ private:
     // value (languages, skin), by control for the counts.
     std::map<std::string, std::string> m_loadedValue;
     std::map<std::string, std::string> m_loadedText;
-    std::optional<std::string> m_smsPasswordToStore; // the digest saveSms chose, stored after the batch
+    std::optional<std::string> m_smsPasswordToStore;
+    std::unique_ptr<Printers> m_printers; // made on first use unless a test set them
+    std::unique_ptr<PrintQueues> m_queues;
+    int m_printsLeft = -1; // what the printer last reported // the digest saveSms chose, stored after the batch
 };
 
 } // namespace velano::admin

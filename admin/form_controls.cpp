@@ -159,6 +159,8 @@ void detailsMirror(Builder &b)
     b.add("rsSuperEdit21_", K::NumberEdit, "Limit wydruków");
     b.add("rsSuperEdit25_", K::NumberEdit, "Wydrukowano");
     b.add("ALButton21", K::Button, "Reset");
+    b.add("LabelSupplies_", K::Label, "Materiały drukarki");
+    b.add("ButtonPaperFromPrinter_", K::Button, "Ustaw licznik papieru z drukarki");
     b.group("Uruchamianie robienia zdjęć");
     b.add("ComboBox13_", K::ComboBox, "", kStartItems);
     b.add("rsSuperEdit27_", K::NumberEdit, "Port COM dla przycisku");
@@ -196,6 +198,8 @@ void detailsBooth(Builder &b)
     b.add("rsSuperEdit21", K::NumberEdit, "Limit wydruków");
     b.add("rsSuperEdit25", K::NumberEdit, "Wydrukowano");
     b.add("Button32", K::Button, "Reset");
+    b.add("LabelSupplies", K::Label, "Materiały drukarki");
+    b.add("ButtonPaperFromPrinter", K::Button, "Ustaw licznik papieru z drukarki");
     b.add("CheckBox15", K::CheckBox, "Tylko górny licznik czasu dla drukowania");
     b.group("Uruchamianie robienia zdjęć");
     b.add("ComboBox13", K::ComboBox, "", kStartItems);

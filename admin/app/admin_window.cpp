@@ -334,6 +334,8 @@ void AdminWindow::pressButton(const std::string &name)
         guarded("Reset", [this] { m_form.resetSendCounters(); });
     } else if (kPrintedCountResets.count(name)) {
         guarded("Reset", [this] { m_form.resetPrintedCount(); });
+    } else if (name == "ButtonPaperFromPrinter" || name == "ButtonPaperFromPrinter_") {
+        guarded("PaperFromPrinter", [this] { m_form.setPaperFromPrinter(); });
     } else {
         // The camera tests of the "Kamera" and "Canon" pages.
         guarded(spec.caption.c_str(), [&] {
