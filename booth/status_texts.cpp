@@ -1,6 +1,6 @@
 #include "status_texts.h"
 
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "langtext.h"
 #include "status_messages.h"
 

@@ -3,7 +3,7 @@
 #include "known_settings.h"
 
 #include "atomic_file.h"
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"

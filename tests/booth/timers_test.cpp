@@ -4,7 +4,7 @@
 #include "status_texts.h"
 
 #include "clock.h"
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "inifile.h"
 
 #include <gtest/gtest.h>
