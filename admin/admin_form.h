@@ -97,7 +97,8 @@ public:
     void resetPrintedCount();
     // The printing group's supplies line and its "from the printer" button, from what the
     // booth's printer reports now; the button shows only where it reports its prints left.
-    // Blocks while the printer answers.
+    // Blocks while the printer answers, so the window asks once its pages show (the
+    // command line never does).
     void loadPrinterSupplies();
     // The "from the printer" button: asks with the number the printer reports and sets
     // the paper counter only on yes. False when nothing was set.

@@ -64,15 +64,9 @@ void AdminForm::formActivate()
         m_model.at("Label_czekaj").visible = false;
         mark();
         m_gateAccepted = m_ui.runGate(m_adminFolder, product());
-        if (m_gateAccepted) {
+        if (m_gateAccepted)
             m_model.at(kTopPageControl).visible = true;
-            // A printer that cannot be asked leaves the settings usable.
-            try {
-                loadPrinterSupplies();
-            } catch (const std::exception &e) {
-                addtolog(std::string("PrinterSupplies: ") + e.what());
-            }
-        } else
+        else
             m_ui.closeSoon();
         // Step 14: the style previews show the sample text (the "Napisy" page draws them).
         mark();

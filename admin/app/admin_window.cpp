@@ -596,6 +596,9 @@ void AdminWindow::showEvent(QShowEvent *event)
     // The load and the gate run once the window is on screen, as on activation.
     QTimer::singleShot(0, this, [this] {
         guarded("FormActivate", [this] { m_form.formActivate(); });
+        // The printing group shows what the booth's printer reports, once the pages show.
+        if (m_form.gateAccepted())
+            guarded("PrinterSupplies", [this] { m_form.loadPrinterSupplies(); });
         refresh();
     });
 }
