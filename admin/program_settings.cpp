@@ -103,6 +103,10 @@ void imagingKeys(Rows &r)
           kBoothHelper);
     r.add("print_job_wait", "45", S::Integer, "Seconds a print job is followed before it counts as stuck",
           kBoothHelper);
+    r.add("print_retry", "1", S::Integer,
+          "How often a sheet whose job the printer aborted or stopped is printed again once the printer is ready "
+          "(0: never; the guest then sees the printer fault)",
+          kBooth);
     r.add("printer_supply_warn", "10", S::Integer,
           "The doctor warns when the printer reports a ribbon or ink at this percentage or less", "velano-tool doctor");
     r.add("printer_watch", "1", S::Flag, "Ask the printer for its state while the start page waits", kBooth);

@@ -227,6 +227,7 @@ void BoothFlow::arrivalActions(Context &c)
         endUnfinishedVisit({});
         m_state.PhotoNumber = 0;
         m_state.PrintedThisVisit = false;
+        m_state.PrintNotice.clear();
         m_composeAfterEdits = false;
         m_effects.deleteFolder("tmp");
     }
@@ -541,6 +542,7 @@ void BoothFlow::selectedPattern(Context &c)
         disableTimer(TimerId::Out);
     s.PhotoNumber = 0;
     s.PrintedThisVisit = false;
+    s.PrintNotice.clear();
     const int n = numberAfter(c.first, 4);
     if (n < 0 || n >= static_cast<int>(s.PatternList.size())) {
         log("SelectedPattern: no pattern " + c.first);

@@ -29,6 +29,10 @@ struct PrintResult {
     std::string printerStateWords;
     int id = 0;     // the PrintRequest's id
     int sheets = 0; // sheets the print counted: only those came out
+    // The printer aborted or stopped the job and the sheet will be printed again once the
+    // printer is ready: what the thank-you page tells the guest instead of a printer fault
+    // ("" when nothing waits).
+    std::string reprintNotice;
 };
 
 // The end of one send: the code the sender set (0 after a good send, 20 or 22 to 25

@@ -314,8 +314,13 @@ void BoothFlow::printFinished(const PrintResult &result)
         // when no helper of this booth answered.
         if (result.sheets > 0)
             m_visitLog.printed(result.sheets);
-        else if (code != NoFault && code != PaperOut && code != PrintLimitReached)
+        if (!result.reprintNotice.empty()) {
+            // The sheet comes out once the printer is ready: the guest hears that, not a fault.
+            log("Print to be repeated once the printer is ready");
+            m_state.PrintNotice = result.reprintNotice;
+        } else if (result.sheets == 0 && code != NoFault && code != PaperOut && code != PrintLimitReached) {
             log("Printer fault after a print (status " + std::to_string(code) + "):" + result.printerStateWords);
+        }
         // The guest who took the last sheet (or the last one the limit allows) sees the
         // thank-you page: the fault waits for the start page.
         if (code == PaperOut || code == PrintLimitReached)

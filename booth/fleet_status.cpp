@@ -7,6 +7,7 @@
 #include "inifile.h"
 #include "outbox.h"
 #include "paths.h"
+#include "reprint_queue.h"
 #include "settings.h"
 #include "status_messages.h"
 #include "status_texts.h"
@@ -75,10 +76,11 @@ bool FleetSnapshot::sameState(const FleetSnapshot &o) const
     return statusCode == o.statusCode && statusText == o.statusText && paperLeft == o.paperLeft &&
            printsToday == o.printsToday && printsTotal == o.printsTotal && printer == o.printer && camera == o.camera &&
            visits == o.visits && printed == o.printed && lastVisit == o.lastVisit && outbox == o.outbox &&
-           outboxOldest == o.outboxOldest && downloadServer == o.downloadServer;
+           outboxOldest == o.outboxOldest && downloadServer == o.downloadServer && reprints == o.reprints &&
+           supplies == o.supplies;
 }
 
-FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords)
+FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords, const std::string &supplies)
 {
     FleetSnapshot s;
     s.statusCode = flow.state().StatusCode;
@@ -101,6 +103,8 @@ FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printe
     if (outbox.count)
         s.outboxOldest = localStamp(std::chrono::system_clock::time_point(std::chrono::seconds(outbox.oldest)));
     s.downloadServer = sharing::downloadServerState();
+    s.reprints = ReprintQueue::pendingInFile();
+    s.supplies = supplies;
     return s;
 }
 
@@ -126,6 +130,8 @@ std::string fleetStatusJson(const FleetSnapshot &s, const std::string &booth, co
     o["outbox"] = s.outbox;
     o["outbox_oldest"] = text(s.outboxOldest);
     o["download_server"] = text(s.downloadServer);
+    o["reprints"] = s.reprints;
+    o["supplies"] = text(s.supplies);
     return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -43,14 +43,17 @@ struct FleetSnapshot {
     int outbox = 0;             // sends waiting for the network
     std::string outboxOldest;   // "YYYY-MM-DD HH:MM:SS" local time the oldest of them failed, "" when none
     std::string downloadServer; // "off", "on <address>" or "fault: <reason>"
+    int reprints = 0;           // sheets waiting to be printed again after an aborted job
+    std::string supplies;       // the printer's ribbon or ink and the prints left, where it says ("" otherwise)
     // The same state for the fleet: the disk free alone changing is no news.
     bool sameState(const FleetSnapshot &other) const;
 };
 
 // The booth's state now: the flow's status and visits, the counters of "config.ini", the
 // disk free under "arc", the outbox and the download server; printerWords are the idle
-// watch's last words ("" when fine).
-FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords);
+// watch's last words ("" when fine), supplies what the printer last said of its supplies.
+FleetSnapshot takeFleetSnapshot(const BoothFlow &flow, const std::string &printerWords,
+                                const std::string &supplies = "");
 
 // The retained message: one JSON object with the booth's name, the version and the time.
 std::string fleetStatusJson(const FleetSnapshot &snapshot, const std::string &booth, const std::string &version,

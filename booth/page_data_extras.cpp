@@ -22,6 +22,8 @@ void PageDataWriter::writeGuestExtras(int pageIndex, const VisitState &state)
         // "Take your photo" only when something was printed.
         line("var options = {};");
         line(std::string("options.Printed = ") + (state.PrintedThisVisit ? "1" : "0") + ";");
+        if (!state.PrintNotice.empty())
+            line("options.PrintNotice = " + jsString(state.PrintNotice) + ";");
     }
 }
 

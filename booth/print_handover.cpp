@@ -22,14 +22,14 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers)
 }
 
 imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const imaging::PrintJob &job,
-                               const imaging::PrintSettings &settings)
+                               const imaging::PrintSettings &settings, std::function<void(const std::string &)> trace)
 {
     imaging::ComposeRequest compose =
         imaging::makeComposeRequest(job.thumbnail, std::vector<std::string>(job.photos.begin(), job.photos.end()),
                                     false, false, job.printFile, true);
     compose.greyscale = job.greyscale;
     return imaging::composeAndPrint(compose, printers, defaultPrinter, job.copies, settings,
-                                    imaging::PrintCaller::Booth);
+                                    imaging::PrintCaller::Booth, std::move(trace));
 }
 
 struct PrintHelperRun::State {

@@ -29,8 +29,10 @@ PrinterStartCheck checkPrintingAtStart(Printers &printers);
 // Printing inside the booth ("print_exe" other than "1", and the hidden print button):
 // composition at print resolution, then the print stage with the booth's log lines.
 // CPU-heavy: the booth runs it off its UI thread.
+// trace hears when the job was accepted and when it completed.
 imaging::PrintRun printInBooth(Printers &printers, const std::string &defaultPrinter, const imaging::PrintJob &job,
-                               const imaging::PrintSettings &settings);
+                               const imaging::PrintSettings &settings,
+                               std::function<void(const std::string &)> trace = {});
 
 // Hands a print to the print helper: writes "tmp/param.dat", starts "kvDoIt" from the
 // program folder unless this installation's helper (that executable file) already runs,

@@ -15,9 +15,13 @@ bool isIppAddress(const std::string &uri)
     return strncasecmp(uri.c_str(), "ipp://", 6) == 0 || strncasecmp(uri.c_str(), "ipps://", 7) == 0;
 }
 
-std::uint32_t stateOf(Printers &printers, const std::string &name)
+std::uint32_t stateOf(Printers &printers, const std::string &name, PrinterHealth *health = nullptr)
 {
     const PrinterState state = printers.state(name);
+    if (health && health->supplies.empty())
+        health->supplies = state.supplies;
+    if (health && health->mediaLeft < 0)
+        health->mediaLeft = state.mediaLeft;
     return state.reachable ? state.status : ps::Offline;
 }
 
@@ -48,13 +52,13 @@ PrinterHealth checkPrinterHealth(Printers &printers, PrintQueues *queues, const 
                                  bool resumeStopped)
 {
     PrinterHealth health;
-    health.state = stateOf(printers, printer);
+    health.state = stateOf(printers, printer, &health);
     const std::optional<QueueState> queue = queues ? queues->queue(printer) : std::nullopt;
     if (!queue)
         return health;
     std::uint32_t device = 0;
     if (isIppAddress(queue->deviceUri))
-        device = stateOf(printers, queue->deviceUri);
+        device = stateOf(printers, queue->deviceUri, &health);
     health.state |= device;
     if (!queue->stopped || !resumeStopped || !queue->accepting)
         return health;

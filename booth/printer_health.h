@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velano::booth {
 
@@ -13,7 +14,10 @@ namespace velano::booth {
 struct PrinterHealth {
     std::uint32_t state = 0; // the state word: the printer's own, or its queue's and the device's together
     std::string resumed;     // a log line when a stopped queue was started again ("" otherwise)
-    bool canPrint() const;   // no state bit that stops a print (a low toner warning does not)
+    // The supplies and the prints left: the queue's own, else those of the IPP printer behind it.
+    std::vector<PrinterSupply> supplies;
+    int mediaLeft = -1;
+    bool canPrint() const; // no state bit that stops a print (a low toner warning does not)
     // For the flow: the fault, and the texts of the state words when there is one.
     PrinterReading reading() const;
 };

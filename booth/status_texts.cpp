@@ -1,6 +1,6 @@
 #include "status_texts.h"
 
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "langtext.h"
 #include "status_messages.h"
 
@@ -63,6 +63,14 @@ std::string statusHint(int code)
     return operatorHint;
 }
 
+constexpr const char *kReprintKey = "kvmessagereprint";
+constexpr const char *kReprintDefault = "Drukarka potrzebuje chwili - Twoje zdjęcie wydrukuje się za moment";
+
+std::string reprintNotice()
+{
+    return getlangtext(kBoothLanguage, kReprintKey, kReprintDefault);
+}
+
 void readStartupStatusTexts()
 {
     static constexpr std::pair<const char *, const char *> kStartup[] = {
@@ -70,7 +78,7 @@ void readStartupStatusTexts()
         {"kvmessage003", "Brak drukarki domyślnej"}, {"kvmessage005", "Zła konfiguracja"},
         {"kvmessage006", "Awaria -  drukarki"},      {"kvmessage010", "Błąd wysyłania - email"},
         {"kvmessage011", "Błąd wysyłania - sms"},    {"kvmessage012", "Błąd wysyłania - facebook"},
-        {"kvmessage013", "Błąd wysyłania - WWW"},
+        {"kvmessage013", "Błąd wysyłania - WWW"},    {kReprintKey, kReprintDefault},
     };
     for (const auto &[key, text] : kStartup)
         getlangtext(kBoothLanguage, key, text);

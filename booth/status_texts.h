@@ -18,6 +18,10 @@ std::string statusMessage(int code, const std::string &printerStateWords = {});
 // runs, a second line names it and the command that frees the camera.
 std::string statusHint(int code);
 
+// What the thank-you page tells a guest whose sheet the printer aborted and which will be
+// printed again once the printer is ready (a language text with a default).
+std::string reprintNotice();
+
 // Start-up reads the texts of the status keys so that a fresh language file receives
 // them, with the shorter start-up defaults for "kvmessage005" and "kvmessage006".
 void readStartupStatusTexts();

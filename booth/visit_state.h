@@ -33,6 +33,7 @@ struct VisitState {
     int Copies = 1;
     int PrintStarted = 0;          // 0 until printing started for this finished photo
     bool PrintedThisVisit = false; // a print job ran in this visit (the thank-you page says so)
+    std::string PrintNotice;       // the thank-you page's word about a sheet printed again later
     int ActionPage = 0;
     std::string ShareAddress, SharePassword;
     std::string PrintFile;      // archive path of the finished photo

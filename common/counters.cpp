@@ -8,14 +8,21 @@
 #include "log.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <exception>
-#include <mutex>
-#include <utility>
+#include <filesystem>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velano {
 namespace {
+namespace fs = std::filesystem;
 
 const char *kPaper = "paperlicznik";
 const char *kAmount = "Kwotalicznik";
@@ -32,25 +39,70 @@ int today()
 }
 
 // Sheets a count could not write because another program held the settings' lock past
-// the wait: the booth goes on, and they are added with this program's next count.
-std::mutex g_owedMutex;
-int g_owedSinceStart = 0;
-int g_owedSheets = 0;
+// the wait are not lost: they are appended to "config.ini.owed" ("countwyd N" or
+// "sheets N" lines) and added by the next count of any program (the print helper ends
+// right after its count, so the booth's next count adds them). Appends of a short line
+// are whole. A count takes the file while it holds the settings' lock: it renames it to a
+// claim of its own, adds what the claims hold in the same write and removes them once
+// that write is done; a claim left by a write that failed is taken by the next count.
+const char *kOwedKind = "countwyd";
+const char *kOwedSheets = "sheets";
 
-int takeOwed(int &owed)
+fs::path owedFile()
 {
-    std::lock_guard guard(g_owedMutex);
-    return std::exchange(owed, 0);
+    return writeTarget(resolvePath("config.ini")).string() + ".owed";
 }
 
-void owe(int &owed, int sheets, const FileLockTimeout &busy)
+void owe(const char *kind, int sheets, const FileLockTimeout &busy)
 {
-    {
-        std::lock_guard guard(g_owedMutex);
-        owed += sheets;
+    const std::string line = std::string(kind) + " " + std::to_string(sheets) + "\n";
+    int fd = -1;
+    try {
+        fd = ::open(owedFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    } catch (const std::exception &) {
     }
+    const bool kept = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0)
+        ::close(fd);
     addtolog(std::string(busy.what()) + ": " + std::to_string(sheets) +
-             " sheets not counted yet; they are added with the next count of this program");
+             (kept ? " sheets not counted yet; they are added with the next count"
+                   : " sheets not counted and not kept: " + std::string(std::strerror(errno))));
+}
+
+// What the claims owe; called with the settings' lock held.
+struct Owed {
+    int sinceStart = 0;
+    int sheets = 0;
+    std::vector<fs::path> claims;
+};
+Owed claimOwed()
+{
+    Owed owed;
+    std::error_code error;
+    const fs::path file = owedFile();
+    const fs::path claim = file.string() + "." + std::to_string(::getpid());
+    fs::rename(file, claim, error);
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto &entry : fs::directory_iterator(file.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0)
+            continue;
+        owed.claims.push_back(entry.path());
+        for (const std::string &line : splitLines(readFileBytes(entry.path()))) {
+            const size_t blank = line.find(' ');
+            if (blank == std::string::npos)
+                continue;
+            const int sheets = std::max(0, parseInt(line.substr(blank + 1)));
+            (line.compare(0, blank, kOwedKind) == 0 ? owed.sinceStart : owed.sheets) += sheets;
+        }
+    }
+    return owed;
+}
+
+void dropClaims(const Owed &owed)
+{
+    std::error_code error;
+    for (const fs::path &claim : owed.claims)
+        fs::remove(claim, error);
 }
 
 } // namespace
@@ -91,16 +143,6 @@ int UsageCounters::saturatingAdd(int value, int delta)
     return sum;
 }
 
-int UsageCounters::add(const std::string &section, const std::string &key, int delta)
-{
-    int sum = 0;
-    configIni().update([&](IniDocument &doc) {
-        sum = saturatingAdd(count(doc, section, key), delta);
-        doc.setValue(section, key, std::to_string(sum));
-    });
-    return sum;
-}
-
 bool UsageCounters::ResetStartCounters()
 {
     IniFile ini = configIni();
@@ -121,14 +163,20 @@ void UsageCounters::AddSheetsSinceStart(int sheets)
 {
     if (sheets <= 0)
         return;
-    const int owed = takeOwed(g_owedSinceStart);
     int total = 0;
+    Owed owed;
     try {
-        total = add(kPaper, "countwyd", sheets + owed);
+        configIni().update([&](IniDocument &doc) {
+            owed = claimOwed();
+            total = saturatingAdd(count(doc, kPaper, "countwyd"), sheets + owed.sinceStart);
+            doc.setValue(kPaper, "countwyd", std::to_string(total));
+            countOwedSheets(doc, owed.sheets);
+        });
     } catch (const FileLockTimeout &busy) {
-        owe(g_owedSinceStart, sheets + owed, busy);
+        owe(kOwedKind, sheets, busy);
         return;
     }
+    dropClaims(owed);
     log("Wydruk uruchom : " + std::to_string(total));
 }
 
@@ -139,35 +187,50 @@ bool UsageCounters::CountSheets(int sheets)
     int day = 0;
     int total = 0;
     int paper = 0;
-    const int owed = takeOwed(g_owedSheets);
-    sheets += owed;
+    Owed owed;
     try {
-        countSheetsNow(sheets, day, total, paper);
+        configIni().update([&](IniDocument &doc) {
+            owed = claimOwed();
+            countOwedSinceStart(doc, owed.sinceStart);
+            countSheetsNow(doc, sheets + owed.sheets, day, total, paper);
+        });
     } catch (const FileLockTimeout &busy) {
-        owe(g_owedSheets, sheets, busy);
+        owe(kOwedSheets, sheets, busy);
         return PaperLeft() - sheets > 0;
     }
+    dropClaims(owed);
     log("Ilość zdjęć dzień : " + std::to_string(day));
     log("Ilość zdjęć razem : " + std::to_string(total));
     log("Stan papieru : " + std::to_string(paper));
     return paper > 0;
 }
 
-void UsageCounters::countSheetsNow(int sheets, int &day, int &total, int &paper)
+void UsageCounters::countSheetsNow(IniDocument &doc, int sheets, int &day, int &total, int &paper)
 {
-    configIni().update([&](IniDocument &doc) {
-        const int now = today();
-        if (parseInt(doc.value(kPaper, "day").value_or("0")) != now) {
-            doc.setValue(kPaper, "day", std::to_string(now));
-            doc.setValue(kPaper, "countday", "0");
-        }
-        day = saturatingAdd(count(doc, kPaper, "countday"), sheets);
-        doc.setValue(kPaper, "countday", std::to_string(day));
-        total = saturatingAdd(count(doc, kPaper, "countglb"), sheets);
-        doc.setValue(kPaper, "countglb", std::to_string(total));
-        paper = saturatingAdd(count(doc, kOptions, "licznik", kPaperDefault), -sheets);
-        doc.setValue(kOptions, "licznik", std::to_string(paper));
-    });
+    const int now = today();
+    if (parseInt(doc.value(kPaper, "day").value_or("0")) != now) {
+        doc.setValue(kPaper, "day", std::to_string(now));
+        doc.setValue(kPaper, "countday", "0");
+    }
+    day = saturatingAdd(count(doc, kPaper, "countday"), sheets);
+    doc.setValue(kPaper, "countday", std::to_string(day));
+    total = saturatingAdd(count(doc, kPaper, "countglb"), sheets);
+    doc.setValue(kPaper, "countglb", std::to_string(total));
+    paper = saturatingAdd(count(doc, kOptions, "licznik", kPaperDefault), -sheets);
+    doc.setValue(kOptions, "licznik", std::to_string(paper));
+}
+
+void UsageCounters::countOwedSinceStart(IniDocument &doc, int sheets)
+{
+    if (sheets > 0)
+        doc.setValue(kPaper, "countwyd", std::to_string(saturatingAdd(count(doc, kPaper, "countwyd"), sheets)));
+}
+
+void UsageCounters::countOwedSheets(IniDocument &doc, int sheets)
+{
+    int day = 0, total = 0, paper = 0;
+    if (sheets > 0)
+        countSheetsNow(doc, sheets, day, total, paper);
 }
 
 int UsageCounters::PaperLeft()

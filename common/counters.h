@@ -22,17 +22,18 @@ public:
     void AddSheetsSinceStart(int sheets);
     // The day's, total and paper counts after a good print; true while paper remains.
     // When another program holds the settings' lock past the wait, the sheets are kept
-    // and added with the next count (both calls), and the log says so.
+    // beside the settings and added by the next count of any program (both calls), and
+    // the log says so.
     bool CountSheets(int sheets);
     // "licznik" (product "Tomsel", default 700); text that is not a number counts as 0.
     int PaperLeft();
 
 private:
-    // Adds delta to an integer key (missing or invalid text counts as 0) and returns the
-    // sum, which stops at the int limits instead of wrapping.
-    int add(const std::string &section, const std::string &key, int delta);
-    // The day's, total and paper counts of one sheet in one write.
-    static void countSheetsNow(int sheets, int &day, int &total, int &paper);
+    // The day's, total and paper counts of sheets, in the write under way.
+    static void countSheetsNow(IniDocument &doc, int sheets, int &day, int &total, int &paper);
+    // Sheets owed by counts that found the lock held too long, in the write under way.
+    static void countOwedSinceStart(IniDocument &doc, int sheets);
+    static void countOwedSheets(IniDocument &doc, int sheets);
     // A stored count; an empty value reads as fallback, a number past the int limits as
     // the limit and other text as 0, the last two logged.
     static int count(const IniDocument &doc, const std::string &section, const std::string &key,

@@ -29,6 +29,17 @@ std::vector<std::string> readLines(const std::string &path)
 
 const std::string kStateKey = "state=";
 const std::string kSheetsKey = "sheets=";
+const std::string kReprintPrinterKey = "reprint.printer=";
+const std::string kReprintPaperKey = "reprint.paper=";
+const std::string kReprintCopiesKey = "reprint.copies=";
+const std::string kReprintSheetKey = "reprint.sheet=";
+
+std::optional<std::string> keyedText(const std::string &line, const std::string &key)
+{
+    if (line.rfind(key, 0) != 0)
+        return std::nullopt;
+    return line.substr(key.size());
+}
 
 // The number after key on line, when the line is exactly key and a whole number.
 std::optional<long long> keyedNumber(const std::string &line, const std::string &key)
@@ -91,6 +102,12 @@ void writePrintAnswer(const std::string &path, const PrintAnswer &answer)
     if (answer.state)
         lines.push_back(kStateKey + std::to_string(*answer.state));
     lines.push_back(kSheetsKey + std::to_string(answer.sheets));
+    if (answer.reprint) {
+        lines.push_back(kReprintPrinterKey + answer.reprint->printer);
+        lines.push_back(kReprintPaperKey + answer.reprint->paper);
+        lines.push_back(kReprintCopiesKey + std::to_string(answer.reprint->copies));
+        lines.push_back(kReprintSheetKey + answer.reprint->sheetPath);
+    }
     writeLines(path, lines);
 }
 
@@ -119,12 +136,24 @@ PrintAnswer readPrintAnswer(const std::string &path)
     // Only a helper's answer starts with its code; a job starts with a path.
     if (trim(lines.front()) != std::to_string(answer.code))
         return answer;
+    SheetReprint reprint;
     for (size_t i = 1; i < lines.size(); ++i) {
         if (const auto state = keyedNumber(lines[i], kStateKey); state && *state <= 0xFFFFFFFFLL)
             answer.state = static_cast<std::uint32_t>(*state);
         else if (const auto sheets = keyedNumber(lines[i], kSheetsKey); sheets && *sheets <= 1000000)
             answer.sheets = static_cast<int>(*sheets);
+        else if (const auto printer = keyedText(lines[i], kReprintPrinterKey))
+            reprint.printer = *printer;
+        else if (const auto paper = keyedText(lines[i], kReprintPaperKey))
+            reprint.paper = *paper;
+        else if (const auto copies = keyedNumber(lines[i], kReprintCopiesKey); copies && *copies <= 1000)
+            reprint.copies = static_cast<int>(*copies);
+        else if (const auto sheet = keyedText(lines[i], kReprintSheetKey))
+            reprint.sheetPath = *sheet;
     }
+    // Only a whole reprint is one: a printer and a sheet to print on it.
+    if (!reprint.printer.empty() && !reprint.sheetPath.empty())
+        answer.reprint = reprint;
     return answer;
 }
 

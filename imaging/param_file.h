@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print_stage.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -35,6 +37,9 @@ struct PrintAnswer {
     int code = 0;
     std::optional<std::uint32_t> state; // the printer state word, when the printer was asked
     int sheets = 0;                     // sheets counted by the helper
+    // When the printer aborted or stopped the job: what to print again ("reprint.printer=",
+    // "reprint.paper=", "reprint.copies=", "reprint.sheet=" lines).
+    std::optional<SheetReprint> reprint;
 };
 void writePrintResult(const std::string &path, int code);
 void writePrintAnswer(const std::string &path, const PrintAnswer &answer);

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "codecs.h"
+#include "atomic_file.h"
 #include "draw.h"
 #include "file_replace.h"
 #include "log.h"
@@ -90,8 +91,8 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
 
     // 1. The sheet. A landscape page without a key-coloured pixel is its own sheet: it is
     // neither copied nor encoded again.
-    const bool pageIsSheet =
-        !page.hasAlpha() && page.width() >= page.height() && !containsColour(page, colourToRgb(kKeyColour));
+    const bool pageIsSheet = request.archivedSheet || (!page.hasAlpha() && page.width() >= page.height() &&
+                                                       !containsColour(page, colourToRgb(kKeyColour)));
     Image laidOut = pageIsSheet ? Image() : layOutSheet(toRgb(page), request.cutWidth);
     const Image *sheet = pageIsSheet ? &page : &laidOut;
 
@@ -120,8 +121,10 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     const std::string jpeg =
         sheet == &page && !request.pageJpeg.empty() ? request.pageJpeg : encodeJpeg(*sheet, kJpegQuality);
     result.layoutPath = request.outputPath.empty() ? ArchiveFileName("print") : request.outputPath;
-    ensureFolder(fs::path(result.layoutPath).parent_path());
-    replaceFile(result.layoutPath, jpeg);
+    if (!request.archivedSheet) {
+        ensureFolder(fs::path(result.layoutPath).parent_path());
+        replaceFile(result.layoutPath, jpeg);
+    }
 
     // 5.
     if (request.noprint)
@@ -148,6 +151,13 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
 
     // The job to its end: a sheet is out of the printer only when its job completed.
     std::string jobFault;
+    if (result.printResult == kPrintOk && request.trace) {
+        const std::string job = "print job " + std::to_string(printers.lastJobId());
+        request.trace(job + " accepted by " + request.printerName);
+        // A printer that makes no job (the virtual one) has its sheet out when it took it.
+        if (printers.lastJobId() == 0)
+            request.trace(job + " completed");
+    }
     if (result.printResult == kPrintOk && request.settings.followJob && (result.jobId = printers.lastJobId()) > 0) {
         const FollowedJob followed = followJob(printers, request.printerName, result.jobId, request.settings.jobWait);
         const JobReport &job = followed.report;
@@ -155,9 +165,11 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
         const std::string said = "Print job " + std::to_string(result.jobId) + " on " + request.printerName + " ";
         const std::string why = (job.reasons.empty() ? std::string() : " (" + joined(job.reasons) + ")") +
                                 (job.message.empty() ? std::string() : ": " + job.message);
-        if (job.stage == JobStage::Completed)
+        if (job.stage == JobStage::Completed) {
             AddLog(said + "completed: " + std::to_string(result.prints) + " sheet(s)", true);
-        else if (job.stage == JobStage::Unknown)
+            if (request.trace)
+                request.trace("print job " + std::to_string(result.jobId) + " completed");
+        } else if (job.stage == JobStage::Unknown)
             AddLog(said + "could not be followed: counted as sent", true);
         else if (jobEnded(job.stage) || job.stage == JobStage::Stopped)
             jobFault = said + jobStageName(job.stage) + why;
@@ -168,6 +180,20 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
                 said + "still " + jobStageName(job.stage) + " after " +
                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(request.settings.jobWait).count()) +
                 " s: not counted" + why;
+        // Nothing of an aborted or stopped job came out, nor of one waiting on a printer in
+        // fault (a queue that stopped itself after paper ran out): those would print once
+        // the queue runs again, uncounted, so they are cancelled. The sheet may be printed
+        // again.
+        const bool waitsOnFault = followed.printerFault && !jobEnded(job.stage);
+        if (job.stage == JobStage::Aborted || job.stage == JobStage::Stopped || waitsOnFault) {
+            const bool cancel = job.stage != JobStage::Aborted;
+            const std::string notCancelled = cancel ? printers.cancelJob(request.printerName, result.jobId) : "";
+            if (cancel)
+                AddLog(said + (notCancelled.empty() ? "cancelled" : "not cancelled: " + notCancelled), true);
+            if (notCancelled.empty())
+                result.reprint =
+                    SheetReprint{result.layoutPath, request.printerName, request.paperName, request.copies};
+        }
     }
 
     // 8.
@@ -212,8 +238,40 @@ PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request)
     return result;
 }
 
+PrintStageResult reprintSheet(const SheetReprint &reprint, Printers &printers, const PrintSettings &settings,
+                              PrintCaller caller, std::function<void(const std::string &)> trace)
+{
+    PrintStageRequest stage;
+    stage.printers = &printers;
+    stage.printerName = reprint.printer;
+    stage.paperName = reprint.paper;
+    stage.copies = reprint.copies;
+    stage.outputPath = reprint.sheetPath;
+    stage.settings = settings;
+    stage.caller = caller;
+    stage.archivedSheet = true;
+    stage.trace = std::move(trace);
+    Image sheet;
+    try {
+        sheet = readJpeg(reprint.sheetPath);
+        stage.pageJpeg = readFileBytes(reprint.sheetPath);
+    } catch (const std::exception &error) {
+        AddLog("Reprint of " + reprint.sheetPath + " impossible: " + error.what(), true);
+        PrintStageResult result;
+        result.layoutPath = reprint.sheetPath;
+        result.printerKnown = true;
+        result.state = printer_status::Error;
+        result.code = MapPrinterStatus(result.state);
+        result.statusCode = 4;
+        result.printerWorks = false;
+        return result;
+    }
+    return PrintStage(sheet, stage);
+}
+
 PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, const std::string &defaultPrinter,
-                         int copies, const PrintSettings &settings, PrintCaller caller)
+                         int copies, const PrintSettings &settings, PrintCaller caller,
+                         std::function<void(const std::string &)> trace)
 {
     PrintRun run;
     const ComposeResult page = Compose(compose);
@@ -235,6 +293,7 @@ PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, cons
     stage.noprint = compose.noprint;
     stage.settings = settings;
     stage.caller = caller;
+    stage.trace = std::move(trace);
     run.stage = PrintStage(page.page, stage);
     return run;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,16 @@ PrintSettings readPrintSettings();
 // counters; the print helper writes none of them.
 enum class PrintCaller { Booth, Helper };
 
+// A sheet to print again: its job was aborted or stopped by the printer (a stopped job is
+// cancelled first, so its queue never prints it uncounted once it runs again), and
+// nothing was counted for it.
+struct SheetReprint {
+    std::string sheetPath; // the sheet as it was archived
+    std::string printer;
+    std::string paper;
+    int copies = 1; // the guest's number of copies, as the print asked
+};
+
 struct PrintStageRequest {
     Printers *printers = nullptr;
     std::string printerName; // the pattern's printer, else the default printer; "" for none
@@ -51,6 +62,12 @@ struct PrintStageRequest {
     bool noprint = false;
     PrintSettings settings;
     PrintCaller caller = PrintCaller::Booth;
+    // The page is a sheet archived before (a reprint): printed as it stands, not laid out
+    // or archived again.
+    bool archivedSheet = false;
+    // Told when the printer accepted the job ("print job N accepted by P") and when it
+    // completed ("print job N completed"), for the booth's trace; may be empty.
+    std::function<void(const std::string &)> trace;
 };
 
 struct PrintStageResult {
@@ -65,6 +82,7 @@ struct PrintStageResult {
     JobStage jobStage = JobStage::Unknown; // where the job stood when following it ended
     std::optional<int> statusCode;         // 1 (paper used up), 4 (printer fault), 11 (limit reached)
     bool printerWorks = true;
+    std::optional<SheetReprint> reprint; // set when the printer aborted or stopped the job
 };
 
 // Follows a composition that was not a preview: lays the sheet out, enlarges it to the
@@ -77,6 +95,11 @@ struct PrintStageResult {
 // fault with its reasons logged.
 PrintStageResult PrintStage(const Image &page, const PrintStageRequest &request);
 
+// Prints an archived sheet again as the print stage does (followed, counted once its job
+// completed). A sheet that cannot be read is a printer fault with the reason logged.
+PrintStageResult reprintSheet(const SheetReprint &reprint, Printers &printers, const PrintSettings &settings,
+                              PrintCaller caller, std::function<void(const std::string &)> trace = {});
+
 // A print as the booth's own print path and the print helper run it: compose at print
 // resolution, then the print stage with the pattern's printer, paper and "cut_width".
 struct PrintRun {
@@ -84,6 +107,7 @@ struct PrintRun {
     PrintStageResult stage;
 };
 PrintRun composeAndPrint(const ComposeRequest &compose, Printers &printers, const std::string &defaultPrinter,
-                         int copies, const PrintSettings &settings, PrintCaller caller);
+                         int copies, const PrintSettings &settings, PrintCaller caller,
+                         std::function<void(const std::string &)> trace = {});
 
 } // namespace velano::imaging

@@ -95,6 +95,7 @@ public:
     std::string lastPaperChoice() const override { return {}; }
     int lastJobId() const override { return 0; }
     JobReport job(const std::string &, int) override { return {}; }
+    std::string cancelJob(const std::string &, int) override { return "no print system"; }
 };
 
 // The virtual printer in front of the system's printers; it is the default.
@@ -133,6 +134,10 @@ public:
     }
     int lastJobId() const override { return m_lastPrinter ? m_lastPrinter->lastJobId() : 0; }
     JobReport job(const std::string &printer, int jobId) override { return route(printer).job(printer, jobId); }
+    std::string cancelJob(const std::string &printer, int jobId) override
+    {
+        return route(printer).cancelJob(printer, jobId);
+    }
 
 private:
     Printers &route(const std::string &printer) { return printer == kVirtualPrinterName ? *m_virtual : *m_system; }
@@ -153,6 +158,14 @@ std::string suppliesText(const std::vector<PrinterSupply> &supplies)
         text += supply.name.empty() ? supply.type : supply.name;
         text += supply.level >= 0 ? " " + std::to_string(supply.level) + "%" : std::string(" unknown");
     }
+    return text;
+}
+
+std::string suppliesLine(const std::vector<PrinterSupply> &supplies, int mediaLeft)
+{
+    std::string text = suppliesText(supplies);
+    if (mediaLeft >= 0)
+        text += (text.empty() ? "" : ", ") + std::string("paper ") + std::to_string(mediaLeft) + " left";
     return text;
 }
 

@@ -93,7 +93,11 @@ struct PrinterState {
     int queuedJobs = 0;                  // jobs waiting or printing
     std::string message;                 // the printer's own state message, for the log
     std::vector<PrinterSupply> supplies; // where the printer (or its driver) reports them
+    int mediaLeft = -1;                  // prints left in its input tray where it says; -1 unknown
 };
+// "Ribbon 8%, paper 412 left": the supplies and the paper left for a line of text; "" when
+// the printer reports neither.
+std::string suppliesLine(const std::vector<PrinterSupply> &supplies, int mediaLeft);
 
 // Where the image of one sheet goes on the page, in points (1/72 inch) from the page's
 // top-left corner.
@@ -164,6 +168,9 @@ public:
     // makes none (the virtual printer writes its sheet at once) or nothing was sent.
     virtual int lastJobId() const = 0;
     virtual JobReport job(const std::string &printer, int jobId) = 0;
+    // Cancels a job that has not ended (a stopped job would otherwise print once its queue
+    // runs again). "" when it was cancelled or had ended already, else why not.
+    virtual std::string cancelJob(const std::string &printer, int jobId) = 0;
 
     // Why the last PrintImage of this object sent nothing, for the log ("" after a sheet
     // was sent).

@@ -10,6 +10,7 @@
 #include <cups/pwg.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -271,12 +272,16 @@ public:
         const double pageWidth = toPoints(landscape ? paperLength : paperWidth);
         const double pageHeight = toPoints(landscape ? paperWidth : paperLength);
 
-        // A borderless sheet asks for the paper's zero-margin size (its "media-col").
+        // A borderless sheet asks for the paper's zero-margin size (its "media-col"); a
+        // gutenprint PPD that offers its own switch ("StpBorderless", e.g. the Canon
+        // SELPHY's) is told as well, or its driver keeps its margins.
         cups_size_t borderlessSize{};
-        const bool borderless =
+        const bool mediaBorderless =
             paper && margins.borderless && paper->borderless &&
             cupsGetDestMediaByName(printer->http.get(), printer->dest.get(), printer->info.get(),
                                    paper->pwgName.c_str(), CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize);
+        const bool driverBorderless = margins.borderless && ppd.find("\n*OpenUI *StpBorderless/") != std::string::npos;
+        const bool borderless = mediaBorderless || driverBorderless;
 
         std::string pdf;
         try {
@@ -291,7 +296,9 @@ public:
         cups_option_t *options = nullptr;
         if (copies > 0)
             optionCount = cupsAddOption("copies", std::to_string(copies).c_str(), optionCount, &options);
-        if (borderless)
+        if (driverBorderless)
+            optionCount = cupsAddOption("StpBorderless", "True", optionCount, &options);
+        if (mediaBorderless)
             optionCount = cupsAddDestMediaOptions(printer->http.get(), printer->dest.get(), printer->info.get(),
                                                   CUPS_MEDIA_FLAGS_BORDERLESS, &borderlessSize, optionCount, &options);
         else if (paper)
@@ -323,7 +330,8 @@ public:
                                              "printer-is-accepting-jobs",
                                              "marker-names",
                                              "marker-types",
-                                             "marker-levels"};
+                                             "marker-levels",
+                                             "printer-input-tray"};
         ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                       static_cast<int>(std::size(wanted)), nullptr, wanted);
         IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
@@ -345,6 +353,7 @@ public:
         if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
             state.message = ippGetString(attr, 0, nullptr);
         state.supplies = supplies(response.get());
+        state.mediaLeft = mediaLeft(response.get());
         state.reachable = true;
         state.status = statusFromIpp(ippState, reasons, accepting);
         return state;
@@ -407,7 +416,45 @@ public:
         return report;
     }
 
+    std::string cancelJob(const std::string &name, int jobId) override
+    {
+        std::string error;
+        std::optional<OpenPrinter> printer = openPrinter(name, false, error);
+        if (!printer)
+            return error;
+        ipp_t *request = ippNewRequest(IPP_OP_CANCEL_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer->uri.c_str());
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        IppPtr response(cupsDoRequest(printer->http.get(), request, printer->resource.c_str()));
+        // A job that ended meanwhile cannot be cancelled: nothing of it will print.
+        if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING || cupsLastError() == IPP_STATUS_ERROR_NOT_POSSIBLE)
+            return {};
+        return cupsLastErrorString();
+    }
+
 private:
+    // The first input tray that knows its level ("...;level=412;..."): the prints left.
+    static int mediaLeft(ipp_t *response)
+    {
+        ipp_attribute_t *trays = ippFindAttribute(response, "printer-input-tray", IPP_TAG_STRING);
+        for (int i = 0; trays && i < ippGetCount(trays); ++i) {
+            int length = 0;
+            const auto *bytes = static_cast<const char *>(ippGetOctetString(trays, i, &length));
+            const std::string tray = bytes ? std::string(bytes, static_cast<size_t>(std::max(0, length))) : "";
+            const size_t at = tray.find("level=");
+            if (at == std::string::npos || (at > 0 && tray[at - 1] != ';'))
+                continue;
+            int level = -1;
+            const char *first = tray.data() + at + 6;
+            const char *last = tray.data() + tray.size();
+            const auto [end, error] = std::from_chars(first, last, level);
+            if (error == std::errc() && end != first && (end == last || *end == ';') && level >= 0)
+                return level;
+        }
+        return -1;
+    }
+
     static std::vector<PrinterSupply> supplies(ipp_t *response)
     {
         std::vector<PrinterSupply> found;

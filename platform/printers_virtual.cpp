@@ -116,6 +116,7 @@ public:
     // Each sheet is written before PrintImage returns: there is no job to follow.
     int lastJobId() const override { return 0; }
     JobReport job(const std::string &, int) override { return {}; }
+    std::string cancelJob(const std::string &, int) override { return "the virtual printer makes no jobs"; }
 
 private:
     static bool isMe(const std::string &printer) { return printer == kVirtualPrinterName; }

@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "print_limit.h"
 #include "printer_setup.h"
+#include "trace_file.h"
 
 #include <filesystem>
 
@@ -92,7 +93,8 @@ void PrintHelper::runJob()
     m_settings.margins = readPrintMargins(kHelperMarginDefault);
 
     const imaging::PrintRun run = imaging::composeAndPrint(composeRequest(), m_printers, m_defaultPrinter, m_job.copies,
-                                                           m_settings, imaging::PrintCaller::Helper);
+                                                           m_settings, imaging::PrintCaller::Helper,
+                                                           [](const std::string &line) { appendToTraceFile(line); });
     if (run.stage.printerKnown)
         AddLog("** Drukarka status: " + std::to_string(run.stage.state), true);
     AddLog("END print", true);
@@ -102,6 +104,7 @@ void PrintHelper::runJob()
     if (run.stage.printerKnown)
         answer.state = run.stage.state;
     answer.sheets = run.stage.sheetsCounted;
+    answer.reprint = run.stage.reprint;
     imaging::writePrintAnswer(imaging::paramFilePath(), answer);
 }
 

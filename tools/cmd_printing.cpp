@@ -3,6 +3,9 @@
 #include "tool_command.h"
 
 #include "codecs.h"
+#include "counters.h"
+#include "print_queues.h"
+#include "printer_health.h"
 #include "printer_setup.h"
 #include "printer_state.h"
 #include "settings.h"
@@ -33,20 +36,57 @@ bool checkJobSetting()
     return isOn(getfieldbyini("check_job", "1", false, kOptions, true, kSisterProduct));
 }
 
+// The paper counter from the prints a printer says are left in it (a queue's, else the
+// IPP printer's behind it). It is never set unasked: with --yes, or after "y" on the
+// terminal. Exit status 1 when the printer reports no number or nothing was set.
+int setPaperFromPrinter(const std::string &printer, bool yes)
+{
+    const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
+    const std::unique_ptr<PrintQueues> queues = makePrintQueues();
+    const int left = booth::checkPrinterHealth(*printers, queues.get(), printer, false).mediaLeft;
+    const int counter = UsageCounters().PaperLeft();
+    if (left < 0) {
+        std::cout << printer << " does not report the prints left; the paper counter stays " << counter << "\n";
+        return 1;
+    }
+    std::cout << printer << " reports " << left << " prints left; the paper counter says " << counter << "\n";
+    if (!yes) {
+        std::cout << "Set the paper counter to " << left << "? [y/N] " << std::flush;
+        std::string answer;
+        if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y")) {
+            std::cout << "paper counter left at " << counter << "\n";
+            return 1;
+        }
+    }
+    setfieldbyini("licznik", std::to_string(left), false);
+    std::cout << "paper left: " << UsageCounters().PaperLeft() << " sheets\n";
+    return 0;
+}
+
 // One line per printer: name, "*" for the default printer (else "-"), the state word and
-// its texts, separated by tabs; then, for a printer that reports its supplies, a tab and
-// them ("Ribbon 8%, ...").
+// its texts, separated by tabs; then, for a printer that reports its supplies or the
+// prints left, a tab and them ("Ribbon 8%, paper 412 left").
 Registration printersCommand(
-    {"printers", "printers   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or \"ready\"[<TAB>supplies], one line each)",
+    {"printers",
+     "printers [--set-paper-from NAME [--yes]]   (NAME<TAB>*|-<TAB>0xSTATE<TAB>state texts or "
+     "\"ready\"[<TAB>supplies], "
+     "one line each; --set-paper-from sets the paper counter from the prints NAME reports, asking first unless --yes)",
      [](Args &args) {
+         const std::optional<std::string> paperFrom = args.option("--set-paper-from");
+         const bool yes = args.flag("--yes");
          args.finish();
+         if (paperFrom)
+             return setPaperFromPrinter(*paperFrom, yes);
          const std::unique_ptr<Printers> printers = makeConfiguredPrinters();
+         const std::unique_ptr<PrintQueues> queues = makePrintQueues();
          const std::string chosen = printers->defaultPrinter();
          const bool checkJob = checkJobSetting();
          for (const std::string &name : printers->printerNames()) {
              const std::uint32_t state = PrinterStatus(*printers, name, checkJob);
              std::cout << name << '\t' << (name == chosen ? "*" : "-") << '\t' << stateWithWords(state);
-             if (const std::string supplies = suppliesText(printers->state(name).supplies); !supplies.empty())
+             // A queue without jobs knows no supplies: the IPP printer behind it is asked too.
+             const booth::PrinterHealth reported = booth::checkPrinterHealth(*printers, queues.get(), name, false);
+             if (const std::string supplies = suppliesLine(reported.supplies, reported.mediaLeft); !supplies.empty())
                  std::cout << '\t' << supplies;
              std::cout << "\n";
          }

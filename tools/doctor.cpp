@@ -3,7 +3,7 @@
 #include "known_settings.h"
 
 #include "atomic_file.h"
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "counters.h"
 #include "eds/eds.h"
 #include "inifile.h"
@@ -15,6 +15,7 @@
 #include "print_limit.h"
 #include "print_queues.h"
 #include "printer_health.h"
+#include "reprint_queue.h"
 #include "printer_setup.h"
 #include "printer_state.h"
 #include "registry.h"
@@ -303,11 +304,11 @@ void checkWebCamera(Checklist &list)
               "connect it, or choose the connected one on the admin program's camera page (velano-tool video list)");
 }
 
-// The printer's ribbon or ink, where it reports them: a warning at "printer_supply_warn"
-// percent or less.
-void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies)
+// The printer's ribbon or ink and the prints left, where it reports them: a warning at
+// "printer_supply_warn" percent or less.
+void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies, int mediaLeft)
 {
-    if (supplies.empty())
+    if (supplies.empty() && mediaLeft < 0)
         return;
     const int threshold =
         parseInt(getfieldbyini("printer_supply_warn", "10", false, kOptions, true, kSisterProduct), 10);
@@ -316,7 +317,7 @@ void checkSupplies(Checklist &list, const std::vector<PrinterSupply> &supplies)
         if (supply.level >= 0 && supply.level <= threshold)
             low += (low.empty() ? "" : ", ") + suppliesText({supply});
     if (low.empty())
-        list.ok("supplies", suppliesText(supplies));
+        list.ok("supplies", suppliesLine(supplies, mediaLeft));
     else
         list.warn("supplies", low + " left", "have a new ribbon or ink at hand");
 }
@@ -338,7 +339,7 @@ void checkPrinter(Checklist &list)
             list.fail("printer", "default printer \"" + printer + "\" cannot print:" + words,
                       "load paper, clear the jam, close the door or switch it on; a stopped queue: cupsenable " +
                           printer);
-        checkSupplies(list, printers->state(printer).supplies);
+        checkSupplies(list, health.supplies, health.mediaLeft);
     }
     const int paper = UsageCounters().PaperLeft();
     if (paper < 1)
@@ -349,6 +350,10 @@ void checkPrinter(Checklist &list)
                   "load paper soon, then velano-tool counters paper N");
     else
         list.ok("paper", std::to_string(paper) + " sheets left");
+    // Sheets the booth will print again once the printer is ready (it lists them while it runs).
+    if (const int reprints = booth::ReprintQueue::pendingInFile())
+        list.warn("printer", std::to_string(reprints) + " sheet(s) waiting to be printed again after an aborted job",
+                  "make the printer ready (paper, ribbon, door): the booth prints them then");
     if (readPrintLimit().reached())
         list.fail("paper", "the print limit is used up: the booth shows the limit message",
                   "raise the limit or reset the count in the admin program");

@@ -34,6 +34,10 @@ public:
     // SendResult holds it).
     virtual void startSend(const SendRequest &request, std::function<void(std::optional<int> statusCode)> done) = 0;
 
+    // The idle watch found the default printer able to print: a sheet waiting to be
+    // printed again (its job was aborted or stopped) may go now.
+    virtual void printerReady() = 0;
+
     // Shutdown: the live view ends and the camera is released.
     virtual void shutdown() = 0;
 };

@@ -104,9 +104,10 @@ BoothWindow::BoothWindow(BoothPlatform platform, const JobsFactory &makeJobs, QW
     }
     m_watch = new IdleWatch(m_flow, std::move(m_platform.printers), std::move(m_platform.printQueues), this);
     m_fleet = new FleetReporter(
-        m_flow, [this] { return m_watch->printerWords(); }, this);
+        m_flow, [this] { return m_watch->printerWords(); }, [this] { return m_watch->printerSupplies(); }, this);
     m_jobsOwner = makeJobs(*this);
     m_jobs = m_jobsOwner.get();
+    m_watch->setPrinterReady([this] { m_jobs->printerReady(); });
 }
 
 BoothWindow::~BoothWindow() = default;

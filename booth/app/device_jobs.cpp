@@ -218,6 +218,7 @@ void DeviceJobs::startSharingServices()
 
 bool DeviceJobs::findDefaultPrinter()
 {
+    m_printing->setTrace(m_trace);
     // The print limit is the flow's own start-up check.
     return !m_printing->start().noDefaultPrinter;
 }
@@ -356,7 +357,8 @@ void DeviceJobs::startPrint(const PrintRequest &request, std::function<void(Prin
         if (m_trace)
             m_trace("print done " + std::to_string(outcome.statusCode.value_or(-1)));
         offerDownloadOnThankYou(m_download.get(), PageDataWriter::scriptFolder(), file);
-        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints});
+        done(PrintResult{outcome.statusCode, outcome.printerStateWords, id, outcome.prints,
+                         outcome.reprintQueued ? reprintNotice() : std::string()});
     });
 }
 
@@ -395,6 +397,11 @@ void DeviceJobs::showGalleryLink(const SendRequest &request)
     } catch (const std::exception &e) {
         AddLog(std::string("gallery link: ") + e.what(), true);
     }
+}
+
+void DeviceJobs::printerReady()
+{
+    m_printing->printerReady();
 }
 
 void DeviceJobs::shutdown()

@@ -48,6 +48,7 @@ public:
     void applyEdits(const EditRequest &request, std::function<void(bool ok)> done) override;
     void startPrint(const PrintRequest &request, std::function<void(PrintResult)> done) override;
     void startSend(const SendRequest &request, std::function<void(std::optional<int>)> done) override;
+    void printerReady() override;
     void shutdown() override;
 
 private:

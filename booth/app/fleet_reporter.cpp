@@ -7,8 +7,13 @@
 
 namespace velano::booth {
 
-FleetReporter::FleetReporter(const BoothFlow &flow, std::function<std::string()> printerWords, QObject *parent)
-    : QObject(parent), m_flow(flow), m_printerWords(std::move(printerWords)), m_timer(new QTimer(this))
+FleetReporter::FleetReporter(const BoothFlow &flow, std::function<std::string()> printerWords,
+                             std::function<std::string()> printerSupplies, QObject *parent)
+    : QObject(parent),
+      m_flow(flow),
+      m_printerWords(std::move(printerWords)),
+      m_printerSupplies(std::move(printerSupplies)),
+      m_timer(new QTimer(this))
 {
     connect(m_timer, &QTimer::timeout, this, &FleetReporter::report);
 }
@@ -45,7 +50,7 @@ void FleetReporter::stop()
 void FleetReporter::report()
 {
     try {
-        m_publisher->offer(takeFleetSnapshot(m_flow, m_printerWords()), clock().now());
+        m_publisher->offer(takeFleetSnapshot(m_flow, m_printerWords(), m_printerSupplies()), clock().now());
     } catch (const std::exception &e) {
         AddLog(std::string("Fleet status: ") + e.what(), true);
     }

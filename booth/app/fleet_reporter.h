@@ -19,8 +19,10 @@ class BoothFlow;
 class FleetReporter final : public QObject {
     Q_OBJECT
 public:
-    // printerWords: the idle watch's last state words.
-    FleetReporter(const BoothFlow &flow, std::function<std::string()> printerWords, QObject *parent = nullptr);
+    // printerWords: the idle watch's last state words; printerSupplies: the supplies it
+    // last heard of.
+    FleetReporter(const BoothFlow &flow, std::function<std::string()> printerWords,
+                  std::function<std::string()> printerSupplies, QObject *parent = nullptr);
     ~FleetReporter() override;
 
     void start(const std::string &version);
@@ -31,6 +33,7 @@ private:
 
     const BoothFlow &m_flow;
     std::function<std::string()> m_printerWords;
+    std::function<std::string()> m_printerSupplies;
     std::unique_ptr<FleetPublisher> m_publisher;
     QTimer *m_timer;
 };

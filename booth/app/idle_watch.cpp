@@ -74,7 +74,10 @@ void IdleWatch::tick()
             AddLog(health.resumed, true);
         report.printer = health.reading();
         m_printerWords = report.printer->stateWords;
+        m_printerSupplies = suppliesLine(health.supplies, health.mediaLeft);
         m_flow.watchReport(report);
+        if (health.canPrint() && m_printerReady)
+            m_printerReady();
     });
     watcher->setFuture(
         QtConcurrent::run([printers = m_printers, queues = m_queues, printer = m_printer, resume = m_resume] {

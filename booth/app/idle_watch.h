@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,12 @@ public:
     // Reads the settings and starts the timer.
     void start();
     void stop();
+    // Called on the UI thread whenever the printer's answer was that it can print.
+    void setPrinterReady(std::function<void()> ready) { m_printerReady = std::move(ready); }
     // The state words of the printer's last answer ("" when it was fine or not asked).
     const std::string &printerWords() const { return m_printerWords; }
+    // Its supplies and prints left as the last answer gave them ("Ribbon 8%, paper 412 left").
+    const std::string &printerSupplies() const { return m_printerSupplies; }
 
 private:
     void tick();
@@ -45,6 +50,8 @@ private:
     bool m_resume = false;
     bool m_asking = false;
     std::string m_printerWords;
+    std::string m_printerSupplies;
+    std::function<void()> m_printerReady;
 };
 
 } // namespace velano::booth

@@ -57,7 +57,7 @@ TEST(FleetPublisher, RetainedOnChangeAndEveryMinuteWithTheLastWill)
     EXPECT_TRUE(record.stopped);
 }
 
-TEST(FleetPublisher, OutboxAndDownloadServerChangesAreNews)
+TEST(FleetPublisher, OutboxDownloadServerAndReprintChangesAreNews)
 {
     Record record;
     FleetPublisher publisher(std::make_unique<velano::testing::FakeMqttClient>(record), settings(), "1.0");
@@ -71,7 +71,13 @@ TEST(FleetPublisher, OutboxAndDownloadServerChangesAreNews)
     publisher.offer(s, t0 + 5s);
     s.downloadServer = "fault: cannot listen on 0.0.0.0:8080";
     publisher.offer(s, t0 + 10s);
-    ASSERT_EQ(record.published.size(), 3u);
+    s.reprints = 1;
+    s.supplies = "Ribbon 8%, paper 412 left";
+    publisher.offer(s, t0 + 15s);
+    ASSERT_EQ(record.published.size(), 4u);
+    EXPECT_NE(record.published[3].payload.find("\"supplies\":\"Ribbon 8%, paper 412 left\""), std::string::npos);
+    EXPECT_NE(record.published[2].payload.find("\"reprints\":0"), std::string::npos);
+    EXPECT_NE(record.published[3].payload.find("\"reprints\":1"), std::string::npos);
     EXPECT_NE(record.published[0].payload.find("\"download_server\":\"on http://10.42.0.1:8080\""), std::string::npos);
     EXPECT_NE(record.published[0].payload.find("\"outbox\":0"), std::string::npos);
     EXPECT_NE(record.published[1].payload.find("\"outbox\":2"), std::string::npos);

@@ -194,6 +194,24 @@ TEST_F(Jobs, PrintHoldsThePagesBackAndEndsWithItsOwnNotification)
                                                 to("ThankYou")}));
 }
 
+// A sheet the printer aborted that will be printed again: no fault for the guest, whose
+// thank-you page says the photo comes out in a moment.
+TEST_F(Jobs, AQueuedReprintIsNoFaultAndTheThankYouPageSaysSo)
+{
+    start();
+    send(afterShot());
+    flow->shotFinished({"/shots/one.jpg", std::nullopt});
+    send({note("TakePhoto", "TakePhoto-GoToNextPage"), note("MakeFinishPhoto", "MakeFinishPhoto-MakeFinishPhoto")});
+    wait(1000);
+    take();
+    flow->printFinished({std::nullopt, {}, fx.printIds.back(), 0, "Zdjęcie wydrukuje się za moment"});
+    browser();
+    EXPECT_EQ(flow->state().StatusCode, 0);
+    EXPECT_EQ(take(), (std::vector<std::string>{"navigate patterns/PrintFinishPhoto.html#PrintFinishPhoto-GoToNextPage",
+                                                to("ThankYou")}));
+    EXPECT_EQ(flow->state().PrintNotice, "Zdjęcie wydrukuje się za moment");
+}
+
 TEST_F(Jobs, SendEndShowsItsFault)
 {
     settings.isEmail = true;

@@ -324,6 +324,15 @@ TEST(JsString, ThePageReadsBackExactlyTheText)
     EXPECT_EQ(result.out, expected) << result.err;
 }
 
+TEST_F(PageData, ThankYouCarriesTheWordAboutAReprint)
+{
+    state.PrintedThisVisit = true;
+    EXPECT_EQ(write("ThankYou").find("PrintNotice"), std::string::npos);
+    state.PrintNotice = "Za \"moment\"";
+    EXPECT_NE(write("ThankYou").find("options.PrintNotice = \"Za \\\"moment\\\"\";"), std::string::npos)
+        << write("ThankYou");
+}
+
 TEST_F(PageData, OtherPagesGetNoScript)
 {
     PageDataWriter(settings, catalog, [](const std::string &) {}).write("TakePhoto", state);

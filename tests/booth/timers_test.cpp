@@ -4,7 +4,7 @@
 #include "status_texts.h"
 
 #include "clock.h"
-#include "eds/camera_holder.h"
+#include "camera_holder.h"
 #include "inifile.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +133,10 @@ TEST(StatusCodes, StartUpWritesTheShorterDefaultsFirst)
     readStartupStatusTexts();
     EXPECT_EQ(statusMessage(7), "Zła konfiguracja");
     EXPECT_EQ(statusMessage(4, " PRINTER_STATUS_PAPER_OUT"), "Awaria -  drukarki   PRINTER_STATUS_PAPER_OUT");
+    // The thank-you page's word about a reprint is there for the operator to change.
+    EXPECT_EQ(IniFile(home.file("lang_pol/defaults.txt")).read("options", "kvmessagereprint"),
+              "Drukarka potrzebuje chwili - Twoje zdjęcie wydrukuje się za moment");
+    EXPECT_EQ(reprintNotice(), "Drukarka potrzebuje chwili - Twoje zdjęcie wydrukuje się za moment");
 }
 
 TEST(StatusCodes, SendingFaultStaysFiveSecondsThenReturnsToSelectAction)

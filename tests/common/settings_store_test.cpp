@@ -300,5 +300,32 @@ TEST_F(SettingsStore, ACountBlockedByAStoppedHolderIsAddedWithTheNextOne)
     EXPECT_EQ(IniFile(config()).read("options", "licznik"), "7");
 }
 
+// The print helper counts its sheets and ends at once: sheets its count could not write
+// are added by the next count of another program (the booth), not lost with the helper.
+TEST_F(SettingsStore, ACountBlockedInAProgramThatEndsIsAddedByTheNextProgramsCount)
+{
+    home.write("config.ini", "[options]\r\nlicznik=10\r\n");
+    {
+        StoppedHolder holder(config());
+        const pid_t helper = ::fork();
+        if (helper == 0) {
+            UsageCounters().CountSheets(2);
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(helper, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+    }
+    EXPECT_EQ(IniFile(config()).read("paperlicznik", "countglb"), "");
+    UsageCounters counters;
+    EXPECT_TRUE(counters.CountSheets(1));
+    EXPECT_EQ(IniFile(config()).read("paperlicznik", "countglb"), "3");
+    EXPECT_EQ(IniFile(config()).read("options", "licznik"), "7");
+    // Counted once: a further count adds only its own sheet.
+    EXPECT_TRUE(counters.CountSheets(1));
+    EXPECT_EQ(IniFile(config()).read("paperlicznik", "countglb"), "4");
+    EXPECT_FALSE(fs::exists(config().string() + ".owed"));
+}
+
 } // namespace
 } // namespace velano

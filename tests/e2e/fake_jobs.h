@@ -18,6 +18,7 @@ public:
     void applyEdits(const booth::EditRequest &, std::function<void(bool)> done) override;
     void startPrint(const booth::PrintRequest &request, std::function<void(booth::PrintResult)> done) override;
     void startSend(const booth::SendRequest &, std::function<void(std::optional<int>)> done) override;
+    void printerReady() override {}
     void shutdown() override { ++shutdowns; }
 
     bool hasPrinter = true;

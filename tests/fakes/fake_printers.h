@@ -104,7 +104,14 @@ public:
         return report;
     }
 
+    std::string cancelJob(const std::string &, int jobId) override
+    {
+        cancelledJobs.push_back(jobId);
+        return {};
+    }
+
     std::vector<JobReport> jobReports;
+    std::vector<int> cancelledJobs;
     bool keepLastJobReport = false; // the last report stays (a job that never ends)
     std::vector<int> jobQuestions;
 

@@ -44,12 +44,30 @@ Picture markedSheet()
     return sheet;
 }
 
+// Two 51 x 152 mm strips laid out on one 6 x 4" sheet as the booth lays them out (the
+// strips side by side, turned a quarter: one above the other on the landscape sheet),
+// each with a blue marker at the start of its own strip.
+Picture twoStripSheet()
+{
+    Picture sheet(1800, 1200);
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x) {
+            unsigned char *p = &sheet.rgb[(static_cast<size_t>(y) * sheet.width + x) * 3];
+            const bool marker = x < 250 && y % 600 < 200;
+            p[0] = marker ? 30 : 220;
+            p[1] = 30;
+            p[2] = marker ? 220 : 30;
+        }
+    return sheet;
+}
+
 // The first page of a CUPS raster file: its header, where the picture lies and where the
 // blue marker's middle is (raster pixels).
 struct RasterPage {
     cups_page_header2_t header{};
     int left = 0, top = 0, right = -1, bottom = -1;
     double markerX = 0, markerY = 0;
+    long markerLeftHalf = 0, markerRightHalf = 0; // marker pixels either side of the page's middle
     bool read = false;
 };
 RasterPage readRaster(const fs::path &file)
@@ -77,6 +95,7 @@ RasterPage readRaster(const fs::path &file)
                 if (p[2] > 150 && p[0] < 100) {
                     page.markerX += x;
                     page.markerY += y;
+                    ++(x < page.header.cupsWidth / 2 ? page.markerLeftHalf : page.markerRightHalf);
                     ++markerPixels;
                 }
             }
@@ -208,6 +227,78 @@ TEST_P(DriverQueues, DriverReadsTheWholePictureAlongItsPaper)
     const double fromTop = (page.markerY - page.top) / pictureHeight;
     EXPECT_TRUE(fromLeft < 0.2 || fromLeft > 0.8) << fromLeft;
     EXPECT_TRUE(fromTop < 0.2 || fromTop > 0.8) << fromTop;
+}
+
+// The strip pattern: both strips reach the driver whole, side by side along the paper.
+TEST_P(DriverQueues, TwoStripsReachTheDriverSideBySide)
+{
+    const DriverCase &c = GetParam();
+    testing::TempHome home;
+    const std::string twin = std::string(c.name) + "-raster";
+    s_cupsd->addDriverQueue(c.name, c.model);
+    const fs::path device = s_cupsd->addRasterQueue(twin, c.name);
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    fs::remove(device);
+    const Picture sheet = twoStripSheet();
+    ASSERT_EQ(printers->PrintImage(sheet.raster(), twin, "w288h432", 1, {}), kPrintOk) << printers->lastError();
+    ASSERT_TRUE(testing::waitUntil([&] { return sizeOf(device) > 0 && printers->state(twin).queuedJobs == 0; }, 60s));
+
+    const RasterPage page = readRaster(device);
+    ASSERT_TRUE(page.read);
+    EXPECT_EQ(page.header.HWResolution[0], 300u);
+    EXPECT_EQ(page.header.HWResolution[1], 300u);
+    EXPECT_LT(page.header.cupsWidth, page.header.cupsHeight);
+    const int pictureWidth = page.right - page.left + 1;
+    const int pictureHeight = page.bottom - page.top + 1;
+    EXPECT_GE(pictureHeight, 1800 * 97 / 100) << pictureHeight; // each strip's 152 mm kept
+    EXPECT_GE(pictureWidth, static_cast<int>(page.header.cupsWidth * 95 / 100)) << pictureWidth;
+    // Each strip's marker, about 200 x 250 pixels, on its own half of the paper's width.
+    EXPECT_GT(page.markerLeftHalf, 200 * 250 * 8 / 10) << page.markerLeftHalf;
+    EXPECT_GT(page.markerRightHalf, 200 * 250 * 8 / 10) << page.markerRightHalf;
+}
+
+// Of gutenprint's dye-sub PPDs (DNP DS-RX1, DS40, Mitsubishi D70DW, CP-9550DW, Citizen
+// CX-02, Sony UP-DR150/200, Kodak 6800/305, SELPHY CP1300) none offers a borderless
+// switch; the Canon SELPHY CP910's does ("StpBorderless"). Asked for borderless, the
+// picture covers its whole 4 x 6" page; without, the driver keeps its margins.
+TEST(DriverQueueBorderless, SelphyPrintsBorderlessWhenAskedAndThePpdOffersIt)
+{
+    PeerFolder folder;
+    PrivateCupsd cupsd(folder.path() / "cups", true);
+    testing::TempHome home;
+    const fs::path driverOutput = cupsd.addDriverQueue("selphy", "gutenprint.5.3://canon-cp910/expert");
+    const fs::path device = cupsd.addRasterQueue("selphy-raster", "selphy");
+    const std::unique_ptr<Printers> printers = makeCupsPrinters();
+    const Picture sheet = markedSheet();
+    for (const bool borderless : {false, true}) {
+        PrintMargins margins;
+        margins.borderless = borderless;
+        // The driver itself is told: its log shows the switch.
+        fs::remove(driverOutput);
+        const std::uintmax_t logStart = sizeOf(cupsd.errorLog());
+        ASSERT_EQ(printers->PrintImage(sheet.raster(), "selphy", "4x6", 1, margins), kPrintOk) << printers->lastError();
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sizeOf(driverOutput) > 0 && printers->state("selphy").queuedJobs == 0; }, 60s));
+        const std::string log = readFrom(cupsd.errorLog(), logStart);
+        EXPECT_NE(log.find(std::string("(Borderless) (2) (Bool) [") + (borderless ? "1" : "0") + "]"),
+                  std::string::npos)
+            << borderless;
+
+        // What it reads: the picture on the whole page when borderless.
+        fs::remove(device);
+        ASSERT_EQ(printers->PrintImage(sheet.raster(), "selphy-raster", "4x6", 1, margins), kPrintOk);
+        ASSERT_TRUE(testing::waitUntil(
+            [&] { return sizeOf(device) > 0 && printers->state("selphy-raster").queuedJobs == 0; }, 60s));
+        const RasterPage page = readRaster(device);
+        ASSERT_TRUE(page.read);
+        const int width = page.right - page.left + 1;
+        const int height = page.bottom - page.top + 1;
+        if (borderless) {
+            EXPECT_GE(width, static_cast<int>(page.header.cupsWidth) - 2);
+            EXPECT_GE(height, static_cast<int>(page.header.cupsHeight) - 2);
+        }
+        EXPECT_GE(height, 1800 * 97 / 100) << borderless; // never shrunk
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Gutenprint, DriverQueues,

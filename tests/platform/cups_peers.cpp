@@ -154,16 +154,24 @@ PrivateDbus::~PrivateDbus()
         kill(m_pid, SIGTERM);
 }
 
-TestPhotoPrinter::TestPhotoPrinter(const PrivateDbus &dbus, const fs::path &folder, const std::string &name)
+TestPhotoPrinter::TestPhotoPrinter(const PrivateDbus &dbus, const fs::path &folder, const std::string &name,
+                                   const std::string &attributes)
     : m_folder(folder)
 {
     fs::create_directories(m_folder / "out");
     fs::create_directories(m_folder / "spool");
+    std::string description = fixture("ippeve-photo-4x6.conf");
+    if (!attributes.empty()) {
+        std::ifstream in(description, std::ios::binary);
+        const std::string base((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        description = (m_folder / "printer.conf").string();
+        writeText(description, base + "\n" + attributes + "\n");
+    }
     m_port = freeLoopbackPort();
     m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"ippeveprinter", "-a", fixture("ippeve-photo-4x6.conf"), "-c",
-                                 fixture("ippeve-command.sh"), "-d", (m_folder / "spool").string(), "-p",
-                                 std::to_string(m_port), "-r", "off", "-n", "localhost", name},
+        std::vector<std::string>{"ippeveprinter", "-a", description, "-c", fixture("ippeve-command.sh"), "-d",
+                                 (m_folder / "spool").string(), "-p", std::to_string(m_port), "-r", "off", "-n",
+                                 "localhost", name},
         std::map<std::string, std::string>{{"DBUS_SYSTEM_BUS_ADDRESS", dbus.address()},
                                            {"VELANO_IPP_OUT", (m_folder / "out").string()},
                                            {"VELANO_IPP_CONTROL", (m_folder / "control").string()}},

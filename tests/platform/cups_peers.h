@@ -65,7 +65,9 @@ struct ReceivedJob {
 // A 4 x 6 inch photo printer (tests/fixtures/ippeve-photo-4x6.conf).
 class TestPhotoPrinter {
 public:
-    TestPhotoPrinter(const PrivateDbus &dbus, const std::filesystem::path &folder, const std::string &name = "Photo");
+    // attributes: more "ATTR ..." lines for its description (supplies, input trays).
+    TestPhotoPrinter(const PrivateDbus &dbus, const std::filesystem::path &folder, const std::string &name = "Photo",
+                     const std::string &attributes = "");
     std::string uri() const;
     int port() const { return m_port; }
     // State lines the next jobs print to the printer ("STATE: +media-jam").

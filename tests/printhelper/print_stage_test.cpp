@@ -330,6 +330,9 @@ struct JobCase {
     std::optional<int> status;
     int counted;
     const char *logLine;
+    bool reprint = false;      // nothing came out: the sheet may be printed again
+    bool cancelled = false;    // the stopped job was cancelled in its queue
+    std::uint32_t printer = 0; // the printer's state while the job is followed
 };
 class JobFollowing : public PrintStageTest, public ::testing::WithParamInterface<JobCase> {};
 
@@ -340,6 +343,7 @@ TEST_P(JobFollowing, CountsOnlyCompletedJobsWithTheirCopies)
                                    (c.follow ? "1" : "0") + "\r\n");
     m_printers.jobReports = c.reports;
     m_printers.keepLastJobReport = c.keepLast;
+    m_printers.printers["Photo"].state.status = c.printer;
     const auto begin = std::chrono::steady_clock::now();
     const PrintStageResult result = PrintStage(markedPage(300, 200), request(3));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
@@ -352,7 +356,15 @@ TEST_P(JobFollowing, CountsOnlyCompletedJobsWithTheirCopies)
     if (!c.follow)
         EXPECT_TRUE(m_printers.jobQuestions.empty());
     if (c.status == 4)
-        EXPECT_EQ(result.state, ps::Error);
+        EXPECT_EQ(result.state, c.printer ? c.printer : ps::Error);
+    EXPECT_EQ(result.reprint.has_value(), c.reprint);
+    if (result.reprint) {
+        EXPECT_EQ(result.reprint->sheetPath, m_home.file("arc/Img_print.jpg").string());
+        EXPECT_EQ(result.reprint->printer, "Photo");
+        EXPECT_EQ(result.reprint->paper, "10x15");
+        EXPECT_EQ(result.reprint->copies, 3);
+    }
+    EXPECT_EQ(m_printers.cancelledJobs, c.cancelled ? std::vector<int>{1} : std::vector<int>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,14 +383,27 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 4,
                 0,
-                "; Print job 1 on Photo aborted (job-aborted-by-system): Printer jammed"},
+                "; Print job 1 on Photo aborted (job-aborted-by-system): Printer jammed",
+                true},
         JobCase{"stopped",
                 {{JobStage::Stopped, {"job-stopped"}, ""}},
                 false,
                 true,
                 4,
                 0,
-                "; Print job 1 on Photo stopped (job-stopped)"},
+                "; Print job 1 on Photo stopped (job-stopped)",
+                true,
+                true},
+        JobCase{"pendingOnAPrinterWithoutPaper",
+                {{JobStage::Pending, {"job-incoming"}, ""}},
+                true,
+                true,
+                4,
+                0,
+                "; Print job 1 on Photo pending, the printer in fault: not counted (job-incoming)",
+                true,
+                true,
+                ps::PaperOut},
         JobCase{"canceled",
                 {{JobStage::Canceled, {"job-canceled-by-operator"}, ""}},
                 false,
@@ -402,6 +427,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "; Print job 1 on Photo could not be followed: counted as sent"},
         JobCase{"followingOff", {{JobStage::Aborted, {}, ""}}, false, false, std::nullopt, 3, "; Stan papieru"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A reprint prints the archived sheet as it stands: the same JPEG, the same paper and
+// copies, counted once its job completed; the archive is left as it was.
+TEST_F(PrintStageTest, AReprintSendsTheArchivedSheetAndCountsItOnce)
+{
+    m_home.write("config.ini", "[options]\r\nCopies_show=1\r\n");
+    const PrintStageResult first = PrintStage(markedPage(300, 200), request(2));
+    ASSERT_EQ(m_printers.pages.size(), 1u);
+    const std::string archived = m_home.read("arc/Img_print.jpg");
+    const auto written = std::filesystem::last_write_time(m_home.file("arc/Img_print.jpg"));
+    std::vector<std::string> traced;
+    const PrintStageResult again =
+        reprintSheet({first.layoutPath, "Photo", "10x15", 2}, m_printers, readPrintSettings(), PrintCaller::Booth,
+                     [&](const std::string &line) { traced.push_back(line); });
+    ASSERT_EQ(m_printers.pages.size(), 2u);
+    EXPECT_EQ(m_printers.pages[1].jpeg, archived);
+    EXPECT_EQ(m_printers.pages[1].paperName, "10x15");
+    EXPECT_EQ(m_printers.pages[1].copies, 2);
+    EXPECT_EQ(again.statusCode, std::nullopt);
+    EXPECT_EQ(again.sheetsCounted, 2);
+    EXPECT_EQ(counter("countglb"), "4");
+    EXPECT_EQ(std::filesystem::last_write_time(m_home.file("arc/Img_print.jpg")), written);
+    EXPECT_EQ(traced, (std::vector<std::string>{"print job 2 accepted by Photo", "print job 2 completed"}));
+
+    // A sheet that is gone is a printer fault, and nothing is sent.
+    std::filesystem::remove(m_home.file("arc/Img_print.jpg"));
+    const PrintStageResult missing =
+        reprintSheet({first.layoutPath, "Photo", "10x15", 2}, m_printers, readPrintSettings(), PrintCaller::Booth);
+    EXPECT_EQ(missing.statusCode, 4);
+    EXPECT_EQ(m_printers.pages.size(), 2u);
+    EXPECT_NE(log().find("Reprint of " + first.layoutPath + " impossible: "), std::string::npos) << log();
+}
 
 TEST_F(PrintStageTest, PrintHelperWritesNoneOfTheBoothsLines)
 {

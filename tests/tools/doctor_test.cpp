@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                      tool({"counters", "paper", "0"});
                  },
                  "FAIL", "no sheets left"},
+        Breakage{"SheetsWaitingForAReprint",
+                 [](const testing::TempHome &home) {
+                     home.write("tmp/reprints.txt", "1\tdnp\tarc/a_print.jpg\n1\tdnp\tarc/b_print.jpg\n");
+                 },
+                 "WARN", "2 sheet(s) waiting to be printed again"},
         Breakage{"NoPages", [](const testing::TempHome &home) { fs::remove(home.file("patterns/CountDown.html")); },
                  "FAIL", "missing in patterns/: CountDown"},
         // The settings store abused: each still gives the whole checklist.

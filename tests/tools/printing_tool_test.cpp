@@ -113,5 +113,44 @@ TEST(CupsPrinterTool, ListsAndPrintsThroughAQueue)
     EXPECT_NE(job.attributes.at("IPP_MEDIA_COL").find("x-dimension=10160 y-dimension=15240"), std::string::npos);
 }
 
+// A printer that reports its ribbon and the prints left in its tray: `printers` shows
+// them, the doctor warns about the low ribbon, and the paper counter is set from the
+// printer only when that is asked for.
+TEST(CupsPrinterTool, SuppliesAndPrintsLeftAreShownAndSetThePaperCounterOnlyWhenAsked)
+{
+    testing::TempHome home;
+    home.write("config.ini", "[options]\r\nlicznik=700\r\nprinter_supply_warn=10\r\n");
+    testing::PeerFolder folder;
+    testing::PrivateDbus dbus;
+    fs::create_directories(folder.path() / "printer");
+    testing::TestPhotoPrinter printer(
+        dbus, folder.path() / "printer", "Photo",
+        "ATTR name marker-names \"Ribbon\"\n"
+        "ATTR keyword marker-types ink-ribbon\n"
+        "ATTR integer marker-levels 8\n"
+        "ATTR octetString printer-input-tray "
+        "\"type=sheetFeedAutoNonRemovableTray;maxcapacity=700;level=412;status=0;name=main;\"");
+    testing::PrivateCupsd cupsd(folder.path() / "cups");
+    cupsd.addQueue("photo", printer.uri(), true);
+
+    const testing::RunResult list = runTool({"printers"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "photo\t*\t0x00000000\tready\tRibbon 8%, paper 412 left\n");
+
+    const testing::RunResult doctor = runTool({"doctor"});
+    EXPECT_NE(doctor.out.find("WARN  supplies: Ribbon 8% left"), std::string::npos) << doctor.out;
+
+    // Asked without an answer: nothing changes.
+    const testing::RunResult asked = runTool({"printers", "--set-paper-from", "photo"});
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_NE(asked.out.find("photo reports 412 prints left; the paper counter says 700"), std::string::npos)
+        << asked.out;
+    EXPECT_EQ(runTool({"counters", "paper-left"}).out, "700\n");
+
+    const testing::RunResult set = runTool({"printers", "--set-paper-from", "photo", "--yes"});
+    EXPECT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_EQ(runTool({"counters", "paper-left"}).out, "412\n");
+}
+
 } // namespace
 } // namespace velano

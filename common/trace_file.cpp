@@ -5,7 +5,7 @@
 #include <ctime>
 #include <mutex>
 
-namespace velano::booth {
+namespace velano {
 
 void appendToTraceFile(const std::string &line)
 {
@@ -23,4 +23,4 @@ void appendToTraceFile(const std::string &line)
     std::fflush(file);
 }
 
-} // namespace velano::booth
+} // namespace velano
