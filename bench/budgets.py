@@ -15,16 +15,23 @@ Rows (medians over several runs; CPU is user + system of every thread):
                                 the start page's load reported by the browser, and to the
                                 guest's first touch answered (xdotool taps the start page
                                 from its load on until the next page is loaded)
+  live view                     the same booth with the live view on: a guest driven through
+                                the browser's debugging port (tests/e2e/guest/cdp_guest.py)
+                                picks a pattern; from the first frame drawn into the window
+                                on, the frames drawn over 2 s (a trace line per frame) and
+                                the booth process's CPU over the same 2 s (/proc/PID/stat)
   RSS after N visits            velano-tool replay of N default visits in one process:
                                 its peak resident memory
 
 --short runs each row once with small counts: it only shows that every row still works.
 """
 import argparse
+import contextlib
 import json
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -170,28 +177,53 @@ def wait_for_line(trace, needle, deadline, after=None):
     return None
 
 
-def cold_start(build, work, runs):
-    """Velano under Xvfb (software rendering) from exec to the start page loaded."""
+@contextlib.contextmanager
+def xvfb():
+    """A private Xvfb of 1920 x 1080; yields its display number."""
     for program in ("Xvfb", "xdotool"):
         if not shutil.which(program):
             raise SystemExit(f"budgets: {program} is missing (scripts/setup.sh installs it)")
     display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 20
         while not Path(f"/tmp/.X11-unix/X{display}").exists():
             if time.monotonic() > deadline:
                 raise SystemExit("budgets: Xvfb did not start")
             time.sleep(0.05)
+        yield display
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def booth_env(home, work, name, display):
+    """The environment of a booth on the simulated camera under Xvfb, tracing to work/name.trace."""
+    env = dict(os.environ, VELANO_HOME=str(home), VELANO_CAMERA="simulator", DISPLAY=f":{display}",
+               QT_QPA_PLATFORM="xcb", LIBGL_ALWAYS_SOFTWARE="1", VELANO_TRACE_FILE=str(work / f"{name}.trace"),
+               VELANO_REGISTRY_DIR=str(work / f"{name}-registry"))
+    env["QTWEBENGINE_CHROMIUM_FLAGS"] = env.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " --no-sandbox"
+    return env
+
+
+def stop(booth):
+    booth.send_signal(signal.SIGTERM)
+    try:
+        booth.wait(10)
+    except subprocess.TimeoutExpired:
+        booth.kill()
+        booth.wait()
+
+
+def cold_start(build, work, runs):
+    """Velano under Xvfb (software rendering) from exec to the start page loaded."""
+    with xvfb() as display:
         samples, touches = [], []
         for i in range(runs):
             home = demo_home(build, work / f"cold{i}")
             trace = work / f"cold{i}.trace"
-            env = dict(os.environ, VELANO_HOME=str(home), VELANO_CAMERA="simulator", DISPLAY=f":{display}",
-                       QT_QPA_PLATFORM="xcb", LIBGL_ALWAYS_SOFTWARE="1", VELANO_TRACE_FILE=str(trace),
-                       VELANO_REGISTRY_DIR=str(work / f"cold{i}-registry"))
-            env["QTWEBENGINE_CHROMIUM_FLAGS"] = env.get("QTWEBENGINE_CHROMIUM_FLAGS", "") + " --no-sandbox"
+            env = booth_env(home, work, f"cold{i}", display)
             started = time.monotonic()
             booth = subprocess.Popen([str(build / "booth/app/Velano")], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -206,25 +238,91 @@ def cold_start(build, work, runs):
                         subprocess.run(["xdotool", "mousemove", "960", "540", "click", "1"], check=True, env=env)
                         answered = wait_for_line(trace, "NavigateComplete", time.monotonic() + 0.25, after=shown)
             finally:
-                booth.send_signal(signal.SIGTERM)
-                try:
-                    booth.wait(10)
-                except subprocess.TimeoutExpired:
-                    booth.kill()
-                    booth.wait()
+                stop(booth)
             if shown is None:
                 raise SystemExit("budgets: the booth showed no page within a minute")
             if answered is None:
                 raise SystemExit("budgets: the booth did not answer a touch on its start page")
             samples.append((shown - started) * 1000)
             touches.append((answered - started) * 1000)
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
     return [{"row": "cold start to the start page loaded (Xvfb, software rendering)",
              "wall_ms": statistics.median(samples), "runs": len(samples), "goal_ms": 1500},
             {"row": "cold start to the first touch answered (next page loaded)",
              "wall_ms": statistics.median(touches), "runs": len(touches)}]
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def trace_stamps(trace, needle):
+    if not trace.exists():
+        return []
+    return [float(line.split(" ", 1)[0]) for line in trace.read_text(errors="replace").splitlines()
+            if needle in line.partition(" ")[2]]
+
+
+def process_cpu_seconds(pid):
+    """User + system time of the process so far (/proc/PID/stat: utime and stime)."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+LIVE_WINDOW_S = 2.0
+
+
+def fail(message, trace):
+    """Ends the run with the message and the end of the booth's trace."""
+    tail = trace.read_text(errors="replace").splitlines()[-20:] if trace.exists() else ["(no trace)"]
+    raise SystemExit(f"budgets: {message}; the booth's trace ends:\n" + "\n".join(tail))
+
+
+def live_view(build, work, runs):
+    """A guest's visit on the demo (simulated Canon) under Xvfb, driven through the browser's
+    debugging port up to the live view while the guest poses."""
+    guest_script = SOURCE / "tests/e2e/guest/cdp_guest.py"
+    python = "/usr/bin/python3" if Path("/usr/bin/python3").exists() else sys.executable
+    fps, cpu = [], []
+    with xvfb() as display:
+        for i in range(runs):
+            home = demo_home(build, work / f"visit{i}")
+            # The live view on, and a countdown shorter than the demo's (still longer than
+            # the window the live view is measured over).
+            for key, value in (("showpodg", "1"), ("delay_odlicz", "3")):
+                tool(build, home, "ini", "set", key, value)
+            trace = work / f"visit{i}.trace"
+            port = free_port()
+            env = booth_env(home, work, f"visit{i}", display)
+            env["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{port}"
+            booth = subprocess.Popen([str(build / "booth/app/Velano")], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            try:
+                def guest(page, action):
+                    subprocess.run([python, str(guest_script), str(port), page, action, "--timeout", "60"],
+                                   check=True, stdout=subprocess.DEVNULL)
+
+                guest("StartAnimation", "GoToNextPage")
+                guest("SelectPattern", "SelectedPattern-patt0")
+                # The live view: frames drawn into the window and the booth's CPU over a
+                # fixed window from its first frame.
+                first = wait_for_line(trace, "live frame", time.monotonic() + 60)
+                if first is None:
+                    fail("no live view frame reached the window", trace)
+                before, start = process_cpu_seconds(booth.pid), time.monotonic()
+                time.sleep(LIVE_WINDOW_S)
+                used, elapsed = process_cpu_seconds(booth.pid) - before, time.monotonic() - start
+                frames = [t for t in trace_stamps(trace, "live frame") if start <= t <= start + elapsed]
+                fps.append(len(frames) / elapsed)
+                cpu.append(100 * used / elapsed)
+            finally:
+                stop(booth)
+    return [{"row": "live view reaching the window (simulated Canon)", "value": statistics.median(fps),
+             "unit": "fps", "runs": len(fps)},
+            {"row": "booth process CPU while the live view runs", "value": statistics.median(cpu), "unit": "% of a core",
+             "runs": len(cpu)},
+]
 
 
 def replay_memory(build, work, counts):
@@ -252,6 +350,9 @@ def table(rows):
         if "rss_mb" in r:
             print(f"{r['row']:62s} {r['rss_mb']:7.1f} MB")
             continue
+        if "value" in r:
+            print(f"{r['row']:62s} {r['value']:7.1f} {r['unit']}")
+            continue
         cpu = f"{r['cpu_ms']:7.1f} ms" if "cpu_ms" in r else ""
         ratios = ("", "")
         if "floor_wall_ms" in r:
@@ -267,8 +368,8 @@ def main():
     parser.add_argument("build", nargs="?", default=str(SOURCE / "build"))
     parser.add_argument("--short", action="store_true", help="each row once, small counts (CI)")
     parser.add_argument("--json", help="also write the rows as JSON to this file")
-    parser.add_argument("--only", default="preview,print,cold,rss",
-                        help="the rows to measure, of preview, print, cold, rss (default all)")
+    parser.add_argument("--only", help="the rows to measure, of preview, print, cold, live, rss (default all; "
+                                           "with --short all but live, which takes 15 s)")
     args = parser.parse_args()
     build = Path(args.build).resolve()
     for program in ("bench/velano_bench", "tools/velano-tool", "printhelper/kvDoIt", "booth/app/Velano"):
@@ -282,13 +383,16 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory(prefix="velano-budgets-") as tmp:
         work = Path(tmp)
-        only = set(args.only.split(","))
+        only = set(args.only.split(",") if args.only else
+                   ["preview", "print", "cold", "rss"] + ([] if short else ["live"]))
         if "preview" in only:
             rows += preview_after_last_shot(build, work, 1 if short else 9)
         if "print" in only:
             rows += print_composition(build, work, 1 if short else 5, 1 if short else 4, 0 if short else 1)
         if "cold" in only:
             rows += cold_start(build, work, 1 if short else 5)
+        if "live" in only:
+            rows += live_view(build, work, 1 if short else 3)
         if "rss" in only:
             rows += replay_memory(build, work, (1, 3) if short else (1, 100, 3000))
     after = load()

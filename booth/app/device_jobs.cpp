@@ -20,6 +20,7 @@
 #include "shot_preview.h"
 #include "slot_guard.h"
 #include "status_texts.h"
+#include "trace_file.h"
 #include "video_capture.h"
 
 #include <QElapsedTimer>
@@ -149,6 +150,7 @@ private:
             m_label->setGeometry(m_label->x(), m_label->y() + (m_label->height() - height) / 2, m_label->width(),
                                  height);
         m_label->setPixmap(QPixmap::fromImage(frame));
+        appendToTraceFile("live frame"); // bench/budgets.sh counts the frames reaching the window
     }
 
     QWidget &m_window;
