@@ -3,8 +3,10 @@
 #include "catalogue.h"
 #include "form_model.h"
 #include "print_queues.h"
+#include "printer_supplies.h"
 #include "printers.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,9 +99,11 @@ public:
     void resetPrintedCount();
     // The printing group's supplies line and its "from the printer" button, from what the
     // booth's printer reports now; the button shows only where it reports its prints left.
-    // Blocks while the printer answers, so the window asks once its pages show (the
-    // command line never does).
+    // loadPrinterSupplies blocks while the printer answers; the window asks on a worker and
+    // shows the answer (the command line never asks).
     void loadPrinterSupplies();
+    std::function<PrinterSupplies()> printerSuppliesQuery();
+    void showPrinterSupplies(const PrinterSupplies &supplies);
     // The "from the printer" button: asks with the number the printer reports and sets
     // the paper counter only on yes. False when nothing was set.
     bool setPaperFromPrinter();
@@ -182,10 +186,11 @@ private:
     // value (languages, skin), by control for the counts.
     std::map<std::string, std::string> m_loadedValue;
     std::map<std::string, std::string> m_loadedText;
-    std::optional<std::string> m_smsPasswordToStore;
-    std::unique_ptr<Printers> m_printers; // made on first use unless a test set them
-    std::unique_ptr<PrintQueues> m_queues;
-    int m_printsLeft = -1; // what the printer last reported // the digest saveSms chose, stored after the batch
+    std::optional<std::string> m_smsPasswordToStore; // the digest saveSms chose, stored after the batch
+    // Made on first use unless a test set them; shared with the window's worker that asks.
+    std::shared_ptr<Printers> m_printers;
+    std::shared_ptr<PrintQueues> m_queues;
+    int m_printsLeft = -1; // what the printer last reported
 };
 
 } // namespace velano::admin

@@ -26,11 +26,20 @@ void AdminForm::setPrinters(std::unique_ptr<Printers> printers, std::unique_ptr<
 
 void AdminForm::loadPrinterSupplies()
 {
+    showPrinterSupplies(printerSuppliesQuery()());
+}
+
+std::function<PrinterSupplies()> AdminForm::printerSuppliesQuery()
+{
     if (!m_printers) {
         m_printers = makeConfiguredPrinters();
         m_queues = makePrintQueues();
     }
-    const PrinterSupplies supplies = readPrinterSupplies(*m_printers, m_queues.get());
+    return [printers = m_printers, queues = m_queues] { return readPrinterSupplies(*printers, queues.get()); };
+}
+
+void AdminForm::showPrinterSupplies(const PrinterSupplies &supplies)
+{
     m_printsLeft = supplies.printsLeft;
     std::string line;
     if (supplies.printer.empty()) {

@@ -84,6 +84,17 @@ void BoothPrinting::print(const imaging::PrintJob &job, bool forceInBooth, Done 
     if (!forceInBooth && isOn(getfieldbyini("print_exe", "1", false, kOptions, true, kSisterProduct))) {
         m_helper.start(job, [this](const imaging::PrintAnswer &answer) {
             BoothPrintOutcome outcome;
+            if (!answer.answered) {
+                // The file still holds the job: the helper did not start, ended without a
+                // word, was ended after its time, or another one was at work. Nothing is
+                // known to be printed, so the guest and the operator hear of a fault, not
+                // of a print that never comes; the printer watch looks at the printer again.
+                AddLog("kvDoIt left no answer: the print is not known to have been made", true);
+                m_printerWorks = false;
+                outcome.statusCode = 4;
+                finish(outcome);
+                return;
+            }
             outcome.statusCode = answer.code;
             // The helper's state word is the last printer state now; a helper that never
             // asked the printer leaves the booth's own.

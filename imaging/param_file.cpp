@@ -136,6 +136,7 @@ PrintAnswer readPrintAnswer(const std::string &path)
     // Only a helper's answer starts with its code; a job starts with a path.
     if (trim(lines.front()) != std::to_string(answer.code))
         return answer;
+    answer.answered = true;
     SheetReprint reprint;
     for (size_t i = 1; i < lines.size(); ++i) {
         if (const auto state = keyedNumber(lines[i], kStateKey); state && *state <= 0xFFFFFFFFLL)

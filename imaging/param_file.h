@@ -40,6 +40,7 @@ struct PrintAnswer {
     // When the printer aborted or stopped the job: what to print again ("reprint.printer=",
     // "reprint.paper=", "reprint.copies=", "reprint.sheet=" lines).
     std::optional<SheetReprint> reprint;
+    bool answered = false; // the file starts with a code: a helper wrote it
 };
 void writePrintResult(const std::string &path, int code);
 void writePrintAnswer(const std::string &path, const PrintAnswer &answer);

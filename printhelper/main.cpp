@@ -13,7 +13,7 @@
 namespace {
 
 // An error inside the job is logged and ends the program at once, leaving
-// "tmp/param.dat" as it stands; the booth then reads its first line.
+// "tmp/param.dat" as it stands; the booth then finds no answer and shows a print fault.
 void logError(const std::exception &error)
 {
     velano::AddLog(std::string("kvDoIt: ") + error.what(), true);

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QFont>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <set>
@@ -596,11 +598,26 @@ void AdminWindow::showEvent(QShowEvent *event)
     // The load and the gate run once the window is on screen, as on activation.
     QTimer::singleShot(0, this, [this] {
         guarded("FormActivate", [this] { m_form.formActivate(); });
-        // The printing group shows what the booth's printer reports, once the pages show.
+        // The printing group shows what the booth's printer reports, once the pages show;
+        // asked on a worker, since a network printer that is off answers only at its
+        // time-out and the window must not wait for it.
         if (m_form.gateAccepted())
-            guarded("PrinterSupplies", [this] { m_form.loadPrinterSupplies(); });
+            askPrinterSupplies();
         refresh();
     });
+}
+
+void AdminWindow::askPrinterSupplies()
+{
+    auto *watcher = new QFutureWatcher<PrinterSupplies>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        guarded("PrinterSupplies", [this, watcher] { m_form.showPrinterSupplies(watcher->result()); });
+        watcher->deleteLater();
+        refresh();
+    });
+    // The query holds its own share of the printer layer: nothing of the window is touched
+    // off its thread, and a window closed meanwhile leaves it nothing to reach.
+    watcher->setFuture(QtConcurrent::run(m_form.printerSuppliesQuery()));
 }
 
 void AdminWindow::closeEvent(QCloseEvent *event)

@@ -85,6 +85,7 @@ protected:
 
 private:
     void buildPages();
+    void askPrinterSupplies(); // the printing group's supplies, off the UI thread
     QWidget *buildAboutPage(QWidget *parent);
     void bindControls();
     void pressButton(const std::string &name);

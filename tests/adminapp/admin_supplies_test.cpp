@@ -36,6 +36,8 @@ protected:
         rig.window->show();
         ASSERT_TRUE(rig.waitUntil([&] { return rig.pagesShown(); }));
         rig.window->showPage("TabSheet4_");
+        // The window asks the printer on a worker once its pages show.
+        ASSERT_TRUE(rig.waitUntil([&] { return control<QLabel>("LabelSupplies_")->text().contains(':'); }));
     }
     template <typename T> T *control(const char *name) { return rig.window->findChild<T *>(name); }
     static std::string paperCounter() { return getfieldbyini("licznik", ""); }

@@ -109,13 +109,13 @@ TEST_F(PrintHandover, AHelperOverrunningItsLimitIsEndedAndLogged)
     m_run.start(m_install.job(1), record());
     waitForStatus(m_run, m_status);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
-    EXPECT_EQ(m_status, 0); // still the job's lines: a path reads as 0
+    EXPECT_FALSE(m_answer.answered); // still the job's lines: no answer
     EXPECT_NE(m_install.log().find("s: ended"), std::string::npos) << m_install.log();
 
     m_status.reset();
     m_run.start(m_install.job(1), record());
     waitForStatus(m_run, m_status);
-    EXPECT_EQ(m_status, 0);
+    EXPECT_FALSE(m_answer.answered); // still the job's lines: no answer
     EXPECT_EQ(m_install.home().read("tmp/starts"), "started\nstarted\n");
 }
 
@@ -125,7 +125,7 @@ TEST_F(PrintHandover, MissingHelperIsLoggedAndTheFileRead)
     m_install.writeConfig();
     m_run.start(m_install.job(1), record());
     waitForStatus(m_run, m_status, 10s);
-    EXPECT_EQ(m_status, 0);
+    EXPECT_FALSE(m_answer.answered); // still the job's lines: no answer
     EXPECT_NE(m_install.log().find("kvDoIt not started"), std::string::npos);
 }
 
@@ -140,7 +140,7 @@ TEST_F(PrintHandover, AHelperAlreadyAtWorkIsNotStartedAgain)
     m_install.writeConfig();
     run.start(m_install.job(1), record());
     waitForStatus(run, m_status, 10s);
-    EXPECT_EQ(m_status, 0); // the job's own lines: a path reads as 0
+    EXPECT_FALSE(m_answer.answered); // still the job's lines: no answer
     EXPECT_FALSE(std::filesystem::exists(m_install.home().file("tmp/starts")));
 }
 
@@ -240,7 +240,7 @@ TEST_F(BoothPrintingTest, PrintExeHandsTheJobToTheHelper)
 
 // The helper's answer decides what the booth shows and counts: its printer state word
 // names a fault's reason on the panel, its sheets are the visit's, and a helper that
-// answered nothing made no sheet.
+// answered nothing made no sheet and is a fault, not a print.
 struct HelperAnswerCase {
     const char *name;
     const char *answer; // what the stand-in helper leaves in tmp/param.dat ("" leaves the job)
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        0},
                       HelperAnswerCase{"threeCopies", "0\\r\\nstate=0\\r\\nsheets=3\\r\\n", 0, "", 3},
                       HelperAnswerCase{"lastSheet", "1\\r\\nstate=0\\r\\nsheets=1\\r\\n", 1, "", 1},
-                      HelperAnswerCase{"noAnswer", "", 0, "", 0}),
+                      HelperAnswerCase{"noAnswer", "", 4, "", 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -100,7 +100,7 @@ TEST(PrintJobFile, AnswerCarriesTheStateWordAndTheSheets)
     job.photos[0] = "sheets=2"; // a path line is never read as an answer's value
     writePrintJob(paramFilePath(), job);
     answer = readPrintAnswer(paramFilePath());
-    EXPECT_EQ(answer.code, 0);
+    EXPECT_FALSE(answer.answered);
     EXPECT_FALSE(answer.state);
     EXPECT_EQ(answer.sheets, 0);
     EXPECT_EQ(readPrintAnswer(home.file("tmp/missing.dat").string()).sheets, 0);
