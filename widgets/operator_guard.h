@@ -20,9 +20,11 @@ template <typename Slot> auto guardedSlot(QWidget *parent, const char *where, Sl
 {
     return [parent, where, slot = std::move(slot)](auto &&...arguments) mutable -> void {
         runGuarded(parent, where, [&] {
+            // Qt may form the call with fewer arguments while it matches the signal; only
+            // the two forms the slot takes are ever called.
             if constexpr (std::is_invocable_v<Slot &, decltype(arguments)...>)
                 slot(std::forward<decltype(arguments)>(arguments)...);
-            else
+            else if constexpr (std::is_invocable_v<Slot &>)
                 slot();
         });
     };
